@@ -1,0 +1,7 @@
+# Warnings for our own targets: call tl_warnings(target) on each.
+function(tl_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(TL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

@@ -1,0 +1,88 @@
+#include "Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <array>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tl {
+
+namespace {
+
+std::mutex g_mutex;
+std::array<QString, 4> g_overrides;
+
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+// A folder of ours under the shared temp folder: made with mode 0700, and
+// used only when it is a real folder owned by us (not a link someone planted).
+QString privateTemp()
+{
+    const QString base = QDir::tempPath();
+    const QString path = base + QStringLiteral("/tracklens-%1").arg(getuid());
+    const QByteArray native = QFile::encodeName(path);
+    mkdir(native.constData(), 0700);
+    struct stat st {};
+    if (lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+        if ((st.st_mode & 077) != 0)
+            chmod(native.constData(), 0700);
+        return path;
+    }
+    // Someone else holds the name: take a fresh unique folder instead.
+    QByteArray pattern = QFile::encodeName(path + QStringLiteral("-XXXXXX"));
+    if (char* made = mkdtemp(pattern.data()))
+        return QFile::decodeName(made);
+    return base;
+}
+
+QString defaultFolder(Folder folder)
+{
+    switch (folder) {
+    case Folder::Documents:
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    case Folder::UserConfig:
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    case Folder::Temp:
+        return privateTemp();
+    case Folder::Program:
+        return programFolder();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString StandardFolder(Folder folder)
+{
+    QString path;
+    {
+        std::lock_guard lock(g_mutex);
+        path = g_overrides[std::size_t(folder)];
+    }
+    if (path.isEmpty())
+        path = defaultFolder(folder);
+    if (folder != Folder::Program)
+        QDir().mkpath(path);
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+void SetFolderOverride(Folder folder, const QString& path)
+{
+    std::lock_guard lock(g_mutex);
+    g_overrides[std::size_t(folder)] = path;
+}
+
+}  // namespace tl

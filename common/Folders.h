@@ -1,0 +1,22 @@
+// The standard folders the programs keep their files in.
+#pragma once
+
+#include <QString>
+
+namespace tl {
+
+enum class Folder {
+    Documents,   // the user's documents (output folders go below it)
+    UserConfig,  // the per-user configuration folder ($XDG_CONFIG_HOME)
+    Temp,        // our private temporary folder, <temp>/tracklens-<uid>, mode 0700
+    Program,     // the folder of the running program (resources lie beside it)
+};
+
+// The folder's path without a trailing separator. Documents, UserConfig and
+// Temp are created when missing.
+QString StandardFolder(Folder folder);
+
+// Points a folder somewhere else (tests); an empty path restores the default.
+void SetFolderOverride(Folder folder, const QString& path);
+
+}  // namespace tl

@@ -1,0 +1,100 @@
+// INI profile files with the semantics of the Windows profile functions the
+// recorder and the original tools were built on: case-insensitive section and
+// key names, first match wins, unknown lines kept as they are, quotes around a
+// value stripped, integers taken from the leading number, binary structs as
+// hex bytes followed by a checksum byte.
+//
+// ProfileFile holds one file in memory: load once, read and write any number
+// of keys, save once (temp file + rename). The Get/Write functions below do
+// one read or one read-modify-write of the file per call.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace tl {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16Le, Latin1 };
+
+class ProfileFile {
+public:
+    ProfileFile() = default;
+
+    // Loads a file. A missing file gives an empty profile and true (as the
+    // Windows functions treat a missing file); an unreadable one gives false.
+    bool load(const QString& path);
+    // Parses bytes as a profile file would be read.
+    void loadBytes(const QByteArray& bytes);
+
+    QString path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+    QString errorString() const { return m_error; }
+    TextEncoding encoding() const { return m_encoding; }
+    bool isModified() const { return m_modified; }
+
+    bool hasSection(QStringView section) const;
+    bool hasKey(QStringView section, QStringView key) const;
+    QString readString(QStringView section, QStringView key, const QString& def = {}) const;
+    int readInt(QStringView section, QStringView key, int def) const;
+    // Fills out only when the stored value has exactly size bytes and a
+    // matching checksum; otherwise out is untouched and false is returned.
+    bool readStruct(QStringView section, QStringView key, void* out, std::size_t size) const;
+    // The key/value pairs of the first section of that name, in file order.
+    std::vector<std::pair<QString, QString>> readSection(QStringView section) const;
+    QStringList sectionNames() const;
+
+    void writeString(QStringView section, QStringView key, const QString& value);
+    void writeInt(QStringView section, QStringView key, long long value);
+    void writeStruct(QStringView section, QStringView key, const void* data, std::size_t size);
+    void deleteKey(QStringView section, QStringView key);
+    void deleteSection(QStringView section);
+
+    // Writes the whole file atomically to path() (or the given path).
+    bool save();
+    bool saveAs(const QString& path);
+    QByteArray toBytes() const;
+
+private:
+    struct Line {
+        QString text;
+        QString eol;  // "\r\n", "\n", "\r" or "" for a last line without one
+    };
+    int findSection(QStringView section) const;            // index of header line, -1
+    int sectionEnd(int headerLine) const;                  // first line after section
+    int findKey(int headerLine, QStringView key) const;    // index of key line, -1
+    void insertLine(int at, const QString& text);
+    QString newLineEnding() const;
+
+    QString m_path;
+    QString m_error;
+    std::vector<Line> m_lines;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    QString m_eol = QStringLiteral("\r\n");
+    bool m_modified = false;
+};
+
+// Encodes bytes as a profile struct: uppercase hex pairs and the checksum
+// byte (sum of the bytes modulo 256). Decoding checks length and checksum.
+QString EncodeProfileStruct(const void* data, std::size_t size);
+bool DecodeProfileStruct(QStringView text, void* out, std::size_t size);
+
+// One call, one access of the file, as the Windows functions do. The writes
+// return false when the file could not be written; the old file is then kept.
+QString GetPrivateProfileString(QStringView section, QStringView key, const QString& def,
+                                const QString& path);
+int GetPrivateProfileInt(QStringView section, QStringView key, int def, const QString& path);
+bool GetPrivateProfileStruct(QStringView section, QStringView key, void* out, std::size_t size,
+                             const QString& path);
+bool WritePrivateProfileString(QStringView section, QStringView key, const QString& value,
+                               const QString& path);
+bool WritePrivateProfileStruct(QStringView section, QStringView key, const void* data,
+                               std::size_t size, const QString& path);
+bool DeletePrivateProfileKey(QStringView section, QStringView key, const QString& path);
+
+}  // namespace tl

@@ -1,0 +1,158 @@
+#include "copier/Kitcopier.h"
+
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tl::copier::CopyResult;
+using tl::test::TempDir;
+
+TEST(KitcopierArguments, SourceAndMode)
+{
+    const struct {
+        QStringList args;
+        const char* source;
+        long mode;
+        bool bar;
+    } cases[] = {
+        {{"/x/setup.exe", "|", "0"}, "/x/setup.exe", 0, true},
+        {{"/My", "Tools/tool.exe", "|", "1"}, "/My Tools/tool.exe", 1, true},
+        {{"/My  Tools/tool.exe", "|", " 2"}, "/My  Tools/tool.exe", 2, true},  // one quoted token
+        {{"/a", "|", "abc"}, "/a", 0, true},
+        {{"/a", "|", "-3x"}, "/a", -3, true},
+        {{"|", "1"}, "", 1, true},
+        {{"/a", "|"}, "/a", 0, true},
+        {{"/a", "b"}, "/a b", 0, false},
+        {{"/a", "|", "2", "|", "1"}, "/a", 2, true},
+        {{}, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = tl::copier::ParseArguments(c.args);
+        EXPECT_EQ(r.source, QString::fromUtf8(c.source)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.mode, c.mode) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.hasBar, c.bar) << c.args.join(' ').toStdString();
+    }
+}
+
+class KitcopierRun : public ::testing::Test {
+protected:
+    TempDir src;
+    TempDir dest;
+};
+
+TEST_F(KitcopierRun, DestinationByMode)
+{
+    const QString source = src.write("My Tools/tool-v2.bin", "payload");
+    const struct {
+        QString mode;
+        const char* name;
+    } cases[] = {{"0", "setup.exe"}, {"1", "tunekit.exe"}, {"2", "tool-v2.bin"},
+                 {"abc", "setup.exe"}, {"7", "setup.exe"}};
+    for (const auto& c : cases) {
+        const auto out = tl::copier::RunCopy({source, "|", c.mode}, dest.path());
+        EXPECT_EQ(out.result, CopyResult::Copied) << c.mode.toStdString();
+        EXPECT_EQ(out.destination, dest.file(c.name));
+        EXPECT_EQ(dest.read(c.name), "payload");
+    }
+    // The multi-word source given as separate words.
+    const auto split = tl::copier::RunCopy({src.file("My"), "Tools/tool-v2.bin", "|", "1"}, dest.path());
+    EXPECT_EQ(split.result, CopyResult::Copied);
+}
+
+TEST_F(KitcopierRun, ModeTwoTakesTheLastMatchInNameOrder)
+{
+    src.write("kit-1.bin", "one");
+    src.write("kit-3.bin", "three");
+    src.write("kit-2.bin", "two");
+    EXPECT_EQ(tl::copier::LastMatchingName(src.file("kit-*.bin")), "kit-3.bin");
+    EXPECT_EQ(tl::copier::LastMatchingName(src.file("KIT-2.BIN")), "kit-2.bin");
+    EXPECT_TRUE(tl::copier::LastMatchingName(src.file("none-*")).isEmpty());
+    // A pattern names the copy but is no file to copy: nothing is copied.
+    const auto out = tl::copier::RunCopy({src.file("kit-*.bin"), "|", "2"}, dest.path());
+    EXPECT_EQ(out.result, CopyResult::NoSource);
+    EXPECT_FALSE(QFileInfo::exists(dest.file("kit-3.bin")));
+}
+
+TEST_F(KitcopierRun, NothingToCopy)
+{
+    const struct {
+        QStringList args;
+        CopyResult result;
+    } cases[] = {
+        {{"|", "0"}, CopyResult::NoSource},
+        {{src.file("missing.exe"), "|", "0"}, CopyResult::NoSource},
+        {{src.file("missing.exe"), "|", "2"}, CopyResult::NoSource},
+        {{src.path(), "|", "0"}, CopyResult::NoSource},  // a folder
+        {{src.file("a.exe")}, CopyResult::BadCommandLine},
+        {{}, CopyResult::BadCommandLine},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tl::copier::RunCopy(c.args, dest.path()).result, c.result) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(QDir(dest.path()).isEmpty());
+}
+
+TEST_F(KitcopierRun, ReadOnlyDestinationIsReplaced)
+{
+    const QString source = src.write("new.exe", "new");
+    const QString target = dest.write("setup.exe", "old");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_EQ(tl::copier::RunCopy({source, "|", "0"}, dest.path()).result, CopyResult::Copied);
+    EXPECT_EQ(dest.read("setup.exe"), "new");
+}
+
+TEST_F(KitcopierRun, SourceAlreadyInPlaceIsKept)
+{
+    const QString source = dest.write("tool.bin", "precious");
+    const auto out = tl::copier::RunCopy({source, "|", "2"}, dest.path());
+    EXPECT_EQ(out.result, CopyResult::AlreadyInPlace);
+    EXPECT_EQ(dest.read("tool.bin"), "precious");
+}
+
+TEST_F(KitcopierRun, FailedCopyLeavesTheOldDestination)
+{
+    const QString source = src.write("new.exe", "new");
+    dest.write("setup.exe", "old");
+    QDir().mkpath(dest.file("tunekit.exe"));  // a folder in the way
+    EXPECT_EQ(tl::copier::RunCopy({source, "|", "1"}, dest.path()).result, CopyResult::Failed);
+    if (!tl::test::RunningAsRoot()) {
+        QFile::setPermissions(dest.path(), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(tl::copier::RunCopy({source, "|", "0"}, dest.path()).result, CopyResult::Failed);
+        QFile::setPermissions(dest.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    EXPECT_EQ(dest.read("setup.exe"), "old");
+}
+
+TEST_F(KitcopierRun, ProgramExitStatus)
+{
+    const QString source = src.write("s p a c e/kit.bin", "data");
+    const struct {
+        QStringList args;
+        int status;
+        const char* copied;
+    } cases[] = {
+        {{source, "|", "1"}, 0, "tunekit.exe"},
+        {{src.file("s"), "p", "a", "c", "e/kit.bin", "|", "2"}, 0, "kit.bin"},
+        {{src.file("missing"), "|", "0"}, 1, nullptr},
+        {{source}, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        p.setWorkingDirectory(dest.path());
+        p.start(KITCOPIER_EXE, c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
+        if (c.copied) {
+            EXPECT_EQ(dest.read(c.copied), "data");
+        }
+    }
+}
+
+}  // namespace
