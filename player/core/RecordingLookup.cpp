@@ -1,0 +1,80 @@
+#include "RecordingLookup.h"
+
+#include "common/Text.h"
+#include "player/core/RecordingFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tl {
+
+QString ReplaceMediaExtension(const QString& path, const QString& ext)
+{
+    const QString suffix = path.right(4);
+    if (suffix.compare(QLatin1String(".mdt"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String(".mdd"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String(".mdx"), Qt::CaseInsensitive) == 0)
+        return path.left(path.size() - 4) + ext;
+    return path + ext;
+}
+
+QString ExistingFileNoCase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return path;
+    const QString found = FindFileNoCase(info.absolutePath(), info.fileName());
+    if (!found.isEmpty() && QFileInfo(found).isFile())
+        return found;
+    return {};
+}
+
+QString GetTimeTextFromFileName(const QString& path)
+{
+    return QFileInfo(path).completeBaseName().mid(11, 15);
+}
+
+namespace {
+
+std::optional<MediaFileHeader> ReadFirstHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return std::nullopt;
+    MediaFileHeader header;
+    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+        return std::nullopt;
+    return header;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ReadIndexStartTime(const QString& path)
+{
+    const auto header = ReadFirstHeader(path);
+    if (!header)
+        return std::nullopt;
+    return std::int64_t(header->time) * 1000;
+}
+
+std::optional<std::int64_t> ReadIndexZonedStartTime(const QString& path)
+{
+    const auto header = ReadFirstHeader(path);
+    if (!header)
+        return std::nullopt;
+    return (std::int64_t(header->time) + std::int64_t(header->zoneMinutes) * 60) * 1000 + header->milliseconds;
+}
+
+int DeleteTempIndexes(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 1;
+    QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.mdx")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        QFile::remove(entry.absoluteFilePath());
+    return 1;
+}
+
+}  // namespace tl
