@@ -1,0 +1,827 @@
+#include "player/core/InfoFrameIdx.h"
+#include "player/core/RecordingLookup.h"
+
+#include "common/Folders.h"
+#include "tests/player/core/RecordingFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+namespace tl {
+namespace {
+
+using test::FixtureRecording;
+using test::MakeFrame;
+
+constexpr std::int64_t T0 = 1700000000000LL;  // a whole second
+const QString kTitle = QStringLiteral("0000000042_20231114_221320_001");
+
+class FakeShell : public FrameIndexShell {
+public:
+    bool displayTime = false;
+    bool smart = false;
+    int audioChannel = 0;
+    int pcZone = 0;
+    bool answer = true;
+    int prompts = 0;
+    std::uint32_t accepted = 0;
+    int progressShown = 0;
+    int progressHidden = 0;
+    std::uint8_t recorderType = 0;
+    QString vehicle, driver;
+    int feeds = 0;
+    int clears = 0;
+    QStringList list;
+    QStringList logs;
+
+    bool DisplayTimeInPcZone() const override { return displayTime; }
+    bool SmartCalibration() const override { return smart; }
+    int AudioChannel() const override { return audioChannel; }
+    int PcZoneMinutes(std::int64_t) const override { return pcZone; }
+    void ShowLoadingProgress(bool show, const QString&) override { (show ? progressShown : progressHidden)++; }
+    void SetRecorderType(std::uint8_t type) override { recorderType = type; }
+    bool AskRecordingPassword(std::uint32_t) override
+    {
+        ++prompts;
+        return answer;
+    }
+    std::uint32_t AcceptedPassword() const override { return accepted; }
+    void SetAcceptedPassword(std::uint32_t p) override { accepted = p; }
+    void SetVehicleDriverIds(const QString& v, const QString& d) override
+    {
+        vehicle = v;
+        driver = d;
+    }
+    void FeedInfoViews(CInfoFrameIdx&) override { ++feeds; }
+    void ClearChannel0Picture() override { ++clears; }
+    QStringList ActiveRecordingList() const override { return list; }
+    void WriteLog(const QString& text) override { logs << text; }
+};
+
+// Five seconds: per half second a video frame of channels 0 and 1 (a key
+// frame on the whole second), an audio block and a sensor record; one
+// external device record per second. Written in file order.
+FixtureRecording StandardRecording(std::int16_t zone = 0)
+{
+    FixtureRecording rec(T0, zone);
+    rec.SetIds(QStringLiteral("12GA3456"), QStringLiteral("DRIVER7"));
+    rec.streamHeader.channelCount = 2;
+    for (int s = 0; s < 5; ++s) {
+        for (int half = 0; half < 2; ++half) {
+            const std::int64_t t = T0 + s * 1000 + half * 500;
+            MediaFrameInfo& v = rec.Add(MakeFrame(kFrameVideo, 0, t, 100, half == 0 ? 2 : 1));
+            v.zoneMinutes = zone;
+            v.recorderType = 5;
+            v.eventBits = s == 2 ? kEventShock : 0;
+            v.eventBits2 = s == 3 ? kEventBrake : 0;
+            rec.Add(MakeFrame(kFrameAudio, 0, t + 10, 80)).zoneMinutes = zone;
+            rec.Add(MakeFrame(kFrameVideo, 1, t + 20, 60, half == 0 ? 2 : 1)).zoneMinutes = zone;
+            rec.Add(MakeFrame(kFrameSensor, 0, t + 50, 0)).zoneMinutes = zone;
+        }
+        MediaFrameInfo& e = rec.Add(MakeFrame(kFrameExternal, 0, T0 + s * 1000 + 600, 32));
+        e.zoneMinutes = zone;
+        e.externalType = 3;
+    }
+    return rec;
+}
+
+class FrameIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetFolderOverride(Folder::Temp, dir.file(QStringLiteral("private"))); }
+    void TearDown() override { SetFolderOverride(Folder::Temp, QString()); }
+
+    QString privateFolder() const { return dir.file(QStringLiteral("private")); }
+
+    test::TempDir dir;
+    FakeShell shell;
+};
+
+// A copy of a packed field (gtest binds references, which packed fields cannot take).
+template <typename T>
+T Val(T value)
+{
+    return value;
+}
+
+std::vector<std::int64_t> Times(const CInfoFrameIdx& index)
+{
+    std::vector<std::int64_t> out;
+    for (const FrameIndexRecord& r : index.Records())
+        out.push_back(CInfoFrameIdx::RecordMs(r.info));
+    return out;
+}
+
+TEST(FrameIndexRecordTest, StridesAreFixed)
+{
+    EXPECT_EQ(sizeof(FrameIndexRecord), 122u);
+    EXPECT_EQ(sizeof(CompactFrameRecord), 66u);
+}
+
+TEST_F(FrameIndexTest, IndexFileLoadKeepsChannelZeroWithZoneEventsAndFrameNumbers)
+{
+    FixtureRecording rec = StandardRecording(540);
+    rec.SetPassword(0);
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+
+    // 10 video + 10 audio + 10 sensor + 5 external records of channel 0.
+    EXPECT_EQ(index.Count(), 35u);
+    EXPECT_EQ(index.VideoFrameCount(0), 10u);
+    const std::int64_t shift = 540LL * 60 * 1000;
+    EXPECT_EQ(index.StartMs(), T0 + shift);
+    EXPECT_EQ(index.EndMs(), T0 + 4500 + shift);
+    EXPECT_EQ(index.EndTimeMs(), index.EndMs());
+    EXPECT_TRUE(index.SensorAligned());
+    const auto times = Times(index);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+
+    std::uint32_t frame = 0;
+    for (const FrameIndexRecord& r : index.Records()) {
+        EXPECT_EQ(Val(r.info.channel), 0);
+        if (r.info.kind == kFrameVideo) {
+            EXPECT_EQ(Val(r.frameNumber), ++frame);
+            const int second = int((CInfoFrameIdx::RecordMs(r.info) - shift - T0) / 1000);
+            const std::uint16_t expected = second == 2 ? kEventShock : second == 3 ? kEventBrake : 0;
+            EXPECT_EQ(Val(r.info.eventBits), expected);
+        } else {
+            EXPECT_EQ(Val(r.frameNumber), 0u);
+        }
+    }
+    EXPECT_EQ(index.GetVehicleId(), QStringLiteral("12GA3456"));
+    EXPECT_EQ(shell.vehicle, QStringLiteral("12GA3456"));
+    EXPECT_EQ(shell.driver, QStringLiteral("DRIVER7"));
+    EXPECT_EQ(shell.recorderType, 5);
+    EXPECT_EQ(shell.feeds, 1);
+    EXPECT_EQ(shell.progressShown, 1);
+    EXPECT_EQ(shell.progressHidden, 1);
+    EXPECT_EQ(index.GetFilePath(), path);
+    EXPECT_TRUE(index.MediaOpen());
+    // Positions start on the first record of each kind.
+    EXPECT_EQ(index.VideoPos(0), 0);
+    EXPECT_EQ(Val(index.Record(index.AudioPos(0))->info.kind), kFrameAudio);
+    EXPECT_EQ(Val(index.Record(index.SensorPos())->info.kind), kFrameSensor);
+    EXPECT_EQ(Val(index.Record(index.ExternalPos())->info.kind), kFrameExternal);
+}
+
+TEST_F(FrameIndexTest, EveryLoadPathOnOneRecording)
+{
+    FixtureRecording rec = StandardRecording(540);
+    const QString path = rec.Write(dir.path(), kTitle);
+    const std::int64_t shift = 540LL * 60 * 1000;
+
+    CInfoFrameIdx scanOrIndex;
+    ASSERT_EQ(scanOrIndex.LoadFile(path, false, false), 1);
+    EXPECT_EQ(scanOrIndex.Count(), rec.frames.size());  // all channels and kinds, zone not applied
+    EXPECT_EQ(scanOrIndex.StartMs(), T0);
+    EXPECT_EQ(scanOrIndex.EndMs(), T0 + 4520);  // the last video record of any channel
+    EXPECT_FALSE(scanOrIndex.MediaOpen());
+    for (std::size_t i = 0; i < rec.frames.size(); ++i)  // file order kept: no order flag
+        EXPECT_EQ(Val(scanOrIndex.Record(int(i))->info.dataOffset), Val(rec.frames[i].dataOffset));
+
+    CInfoFrameIdx scan;
+    ASSERT_EQ(scan.ScanMediaFile(path), 1);
+    EXPECT_EQ(scan.Count(), rec.frames.size());
+    EXPECT_EQ(scan.ChannelCount(), 2u);
+    EXPECT_EQ(scan.VideoFrameCount(0), 10u);
+    EXPECT_EQ(scan.VideoFrameCount(1), 10u);
+    EXPECT_EQ(scan.StartMs(), T0);
+    EXPECT_EQ(scan.EndMs(), T0 + 4600);  // the last record of any kind
+    EXPECT_EQ(scan.GetDriverId(), QStringLiteral("DRIVER7"));
+    EXPECT_EQ(Val(scan.Record(scan.Count() - 2)->info.eventBits), 0);
+    EXPECT_EQ(Val(scan.Record(2)->frameNumber), 1u);  // the first video frame of channel 1
+
+    CInfoFrameIdx compact;
+    ASSERT_EQ(compact.LoadFile(path, false, true), 1);
+    EXPECT_TRUE(compact.IsCompact());
+    EXPECT_EQ(compact.Count(), 10u);
+    EXPECT_EQ(compact.StartMs(), T0 + shift);
+    EXPECT_EQ(compact.EndMs(), T0 + 4500 + shift);
+    EXPECT_EQ(Val(compact.CompactRecord(4)->events), kEventShock);
+    EXPECT_EQ(Val(compact.CompactRecord(6)->events), kEventBrake);
+    EXPECT_EQ(Val(compact.CompactRecord(6)->events2), kEventBrake);
+    EXPECT_EQ(compact.CompactRecord(10), nullptr);
+    EXPECT_EQ(compact.Record(0), nullptr);
+    EXPECT_EQ(compact.ReadFrameData(0, 0), nullptr);
+
+    CInfoFrameIdx exportIndex;
+    ASSERT_EQ(exportIndex.OpenIndex(path), 1);
+    EXPECT_EQ(exportIndex.Count(), 30u);  // video of both channels and audio
+    EXPECT_EQ(exportIndex.StartMs(), T0 + shift);
+    EXPECT_EQ(exportIndex.EndMs(), T0 + 4520 + shift);
+    EXPECT_EQ(exportIndex.ChannelCount(), 1u);
+    EXPECT_TRUE(exportIndex.MediaOpen());
+    EXPECT_NE(exportIndex.ReadFrameData(0, 0), nullptr);
+}
+
+TEST_F(FrameIndexTest, DataReadsReturnTheRecordsBytes)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    for (int i = 0; i < int(index.Count()); ++i) {
+        const MediaFrameInfo& info = index.Record(i)->info;
+        const std::uint8_t* data = nullptr;
+        if (info.kind == kFrameVideo)
+            data = index.ReadFrameData(i, 0);
+        else if (info.kind == kFrameAudio)
+            data = index.ReadAudioData(i, 0);
+        else if (info.kind == kFrameExternal)
+            data = index.ReadKind3Data(i);
+        else
+            continue;
+        ASSERT_NE(data, nullptr) << i;
+        std::size_t filePos = 0;
+        while (rec.frames[filePos].dataOffset != info.dataOffset)
+            ++filePos;
+        for (std::uint32_t k = 0; k < info.dataSize; ++k)
+            ASSERT_EQ(data[k], test::DataByte(filePos, k));
+    }
+    // Out-of-range arguments and no position give null.
+    EXPECT_EQ(index.ReadFrameData(int(index.Count()), 0), nullptr);
+    EXPECT_EQ(index.ReadFrameData(0, 1), nullptr);
+    EXPECT_EQ(index.ReadFrameData(-2, 0), nullptr);
+    index.SetExternalPos(-1);
+    EXPECT_EQ(index.ReadKind3Data(-1), nullptr);
+    index.Reset();
+    EXPECT_EQ(index.ReadFrameData(0, 0), nullptr);
+}
+
+TEST_F(FrameIndexTest, MissingIndexIsRebuiltPrivatelyAndReusedForTheSameMediaOnly)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.file(QStringLiteral("cardA")), kTitle, false);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.Count(), 35u);
+    const QString temp = index.TempIndexPath();
+    EXPECT_TRUE(temp.startsWith(privateFolder() + u'/')) << qPrintable(temp);
+    ASSERT_TRUE(QFileInfo(temp).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(kTitle + QStringLiteral(".mdx"))));
+
+    // Mark the rebuilt index: a reuse shows the mark.
+    QByteArray bytes = dir.read(temp);
+    MediaFrameInfo first;
+    std::memcpy(&first, bytes.constData() + 36, sizeof first);
+    first.gX = 1234;
+    std::memcpy(bytes.data() + 36, &first, sizeof first);
+    FixtureRecording::WriteFile(temp, bytes);
+    index.Reset();
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.TempIndexPath(), temp);
+    EXPECT_EQ(Val(index.Record(0)->info.gX), 1234);
+
+    // A recording of the same title in another folder, with other content,
+    // gets its own index.
+    FixtureRecording other(T0);
+    for (int i = 0; i < 3; ++i)
+        other.Add(MakeFrame(kFrameVideo, 0, T0 + i * 1000, 40 + i, 2));
+    const QString otherPath = other.Write(dir.file(QStringLiteral("cardB")), kTitle, false);
+    index.Reset();
+    ASSERT_EQ(index.LoadFile(otherPath, true, false), 1);
+    EXPECT_EQ(index.Count(), 3u);
+    EXPECT_NE(index.TempIndexPath(), temp);
+    EXPECT_EQ(Val(index.Record(2)->info.dataSize), 42u);
+    EXPECT_NE(index.ReadFrameData(2, 0), nullptr);
+
+    // A media file rewritten after the rebuild is not given the old index.
+    FixtureRecording changed(T0 + 5000);
+    changed.Add(MakeFrame(kFrameVideo, 0, T0 + 5000, 10, 2));
+    changed.Write(dir.file(QStringLiteral("cardA")), kTitle, false);
+    index.Reset();
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.Count(), 1u);
+}
+
+TEST_F(FrameIndexTest, CreatingAnIndexCleansOnlyOurFolder)
+{
+    const QString ours = QDir(privateFolder()).filePath(QStringLiteral("old.mdx"));
+    const QString oursOther = QDir(privateFolder()).filePath(QStringLiteral("keep.txt"));
+    const QString shared = dir.file(QStringLiteral("sharedtmp/otherprogram.mdx"));
+    FixtureRecording::WriteFile(ours, "x");
+    FixtureRecording::WriteFile(oursOther, "x");
+    FixtureRecording::WriteFile(shared, "x");
+    {
+        CInfoFrameIdx index;
+        EXPECT_FALSE(QFileInfo::exists(ours));
+        FixtureRecording::WriteFile(ours, "y");
+    }
+    EXPECT_FALSE(QFileInfo::exists(ours));  // the destructor cleans too
+    EXPECT_TRUE(QFileInfo::exists(oursOther));
+    EXPECT_TRUE(QFileInfo::exists(shared));
+}
+
+TEST_F(FrameIndexTest, PasswordPromptFollowsTheAcceptedPassword)
+{
+    FixtureRecording withPassword = StandardRecording();
+    withPassword.SetPassword(4321);
+    const QString p = withPassword.Write(dir.file(QStringLiteral("p")), kTitle);
+    FixtureRecording without = StandardRecording();
+    const QString none = without.Write(dir.file(QStringLiteral("n")), kTitle);
+
+    CInfoFrameIdx index(&shell);
+    const struct {
+        QString path;
+        int promptsAfter;
+    } steps[] = {{p, 1}, {p, 1}, {none, 1}, {p, 2}};
+    for (const auto& step : steps) {
+        index.Reset();
+        ASSERT_EQ(index.LoadFile(step.path, true, false), 1);
+        EXPECT_EQ(shell.prompts, step.promptsAfter);
+    }
+    EXPECT_EQ(index.Password(), 4321u);
+    EXPECT_EQ(shell.accepted, 4321u);
+
+    // Cancel: the load fails and the progress is hidden.
+    shell.accepted = 0;
+    shell.answer = false;
+    index.Reset();
+    EXPECT_EQ(index.LoadFile(p, true, false), 0);
+    EXPECT_EQ(shell.prompts, 3);
+    EXPECT_EQ(shell.accepted, 0u);
+    EXPECT_EQ(shell.progressShown, shell.progressHidden);
+}
+
+// Writes an index file of raw bytes beside a valid media file.
+QString WriteWithIndex(const test::TempDir& dir, const QString& sub, const QByteArray& index)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.file(sub), kTitle, false);
+    FixtureRecording::WriteFile(ReplaceMediaExtension(path, QStringLiteral(".mdx")), index);
+    return path;
+}
+
+TEST_F(FrameIndexTest, HostileIndexesFailCleanly)
+{
+    FixtureRecording rec = StandardRecording();
+    rec.MediaBytes();
+    const QByteArray good = rec.IndexBytes();
+
+    QByteArray badMagic = good;
+    badMagic[0] = 0;
+    QByteArray headerOnly = good.left(36);
+    QByteArray shortHeader = good.left(20);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int indexLoad, compactLoad, exportLoad, indexOrScan;
+    } cases[] = {
+        {"no records", headerOnly, 0, 0, 0, 0},
+        {"bad magic", badMagic, 0, 0, 0, 1 /* scans the media file */},
+        {"shorter than a header", shortHeader, 0, 0, 0, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = WriteWithIndex(dir, QStringLiteral("h%1").arg(n++), c.bytes);
+        CInfoFrameIdx index(&shell);
+        EXPECT_EQ(index.LoadFile(path, true, false), c.indexLoad) << c.name;
+        index.Reset();
+        EXPECT_EQ(index.LoadFile(path, false, true), c.compactLoad) << c.name;
+        index.Reset();
+        EXPECT_EQ(index.OpenIndex(path), c.exportLoad) << c.name;
+        index.Reset();
+        EXPECT_EQ(index.LoadFile(path, false, false), c.indexOrScan) << c.name;
+    }
+
+    // 500,001 records: refused without reading the file; the index-or-scan
+    // load falls back to the media file.
+    {
+        const QString path = WriteWithIndex(dir, QStringLiteral("big"), good.left(36));
+        QFile f(ReplaceMediaExtension(path, QStringLiteral(".mdx")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(36 + 117LL * 500001));
+        f.close();
+        CInfoFrameIdx index(&shell);
+        EXPECT_EQ(index.LoadFile(path, true, false), 0);
+        EXPECT_EQ(index.LoadFile(path, false, true), 0);
+        EXPECT_EQ(index.LoadFile(path, false, false), 1);
+        EXPECT_EQ(index.Count(), rec.frames.size());
+    }
+}
+
+TEST_F(FrameIndexTest, AnIndexOfTrailingBytesAndBadRecordsStillLoads)
+{
+    FixtureRecording rec = StandardRecording();
+    rec.MediaBytes();
+    // A record whose data runs past the end of the media file, and one whose
+    // offset lies far beyond it.
+    rec.frames[0].dataSize = 0xFFFFFF00u;
+    rec.frames[4].dataOffset = 0xFFFFFFF0u;
+    QByteArray bytes = rec.IndexBytes();
+    bytes.append("trailing", 8);  // fewer than 117 bytes: ignored
+    const QString path = WriteWithIndex(dir, QStringLiteral("t"), bytes);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.Count(), 35u);
+    EXPECT_EQ(index.ReadFrameData(0, 0), nullptr);
+    int fourth = -1;
+    for (int i = 0; i < int(index.Count()); ++i)
+        if (index.Record(i)->info.dataOffset == 0xFFFFFFF0u)
+            fourth = i;
+    ASSERT_GE(fourth, 0);
+    EXPECT_EQ(index.ReadFrameData(fourth, 0), nullptr);
+    EXPECT_NE(index.ReadFrameData(1, 0), nullptr);
+}
+
+TEST_F(FrameIndexTest, RecordsFarApartSortConsistently)
+{
+    // Times about 50 days apart: a 32-bit millisecond difference overflows.
+    FixtureRecording rec(T0);
+    const std::int64_t far = 50LL * 24 * 3600 * 1000;
+    const std::int64_t order[] = {T0 + far, T0, T0 + 2 * far, T0 + 500, T0 + far + 1};
+    for (std::int64_t t : order) {
+        MediaFrameInfo& f = rec.Add(MakeFrame(kFrameVideo, 0, t, 10, 2));
+        f.orderFlag = 1;
+    }
+    const QString path = rec.Write(dir.path(), kTitle);
+    for (int form = 0; form < 3; ++form) {
+        CInfoFrameIdx index(&shell);
+        const int ok = form == 0 ? index.LoadFile(path, true, false)
+                     : form == 1 ? index.LoadFile(path, false, false)
+                                 : index.ScanMediaFile(path);
+        ASSERT_EQ(ok, 1);
+        EXPECT_EQ(Times(index), (std::vector<std::int64_t>{T0, T0 + 500, T0 + far, T0 + far + 1, T0 + 2 * far}))
+            << form;
+    }
+}
+
+TEST_F(FrameIndexTest, ScansKeepFileOrderWithoutTheOrderFlag)
+{
+    FixtureRecording rec(T0);
+    rec.Add(MakeFrame(kFrameVideo, 0, T0 + 2000, 10, 2));
+    rec.Add(MakeFrame(kFrameVideo, 0, T0 + 1000, 10, 2));
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index;
+    ASSERT_EQ(index.LoadFile(path, false, false), 1);
+    EXPECT_EQ(Times(index), (std::vector<std::int64_t>{T0 + 2000, T0 + 1000}));
+    index.Reset();
+    ASSERT_EQ(index.ScanMediaFile(path), 1);
+    EXPECT_EQ(Times(index), (std::vector<std::int64_t>{T0 + 2000, T0 + 1000}));
+}
+
+TEST_F(FrameIndexTest, ScanSizesChannelStateForTheChannelsItKeeps)
+{
+    for (int headerChannels : {0, 1}) {
+        FixtureRecording rec(T0);
+        rec.streamHeader.channelCount = std::uint8_t(headerChannels);
+        for (int i = 0; i < 4; ++i) {
+            rec.Add(MakeFrame(kFrameVideo, 0, T0 + i * 100, 10, 2));
+            rec.Add(MakeFrame(kFrameVideo, 1, T0 + i * 100 + 1, 10, 2));
+            rec.Add(MakeFrame(kFrameVideo, 2, T0 + i * 100 + 2, 10, 2));  // not kept
+        }
+        const QString path = rec.Write(dir.file(QString::number(headerChannels)), kTitle, false);
+        CInfoFrameIdx index;
+        ASSERT_EQ(index.ScanMediaFile(path), 1);
+        EXPECT_EQ(index.Count(), 8u);
+        EXPECT_EQ(index.ChannelCount(), 2u);
+        EXPECT_EQ(index.VideoFrameCount(1), 4u);
+        index.IndexChannelFrames(2);
+        EXPECT_EQ(index.VideoPos(1), 7);
+    }
+}
+
+TEST_F(FrameIndexTest, ScanStopsAtTheRecordCap)
+{
+    FixtureRecording rec(T0);
+    rec.frames.reserve(500001);
+    for (int i = 0; i < 500001; ++i)
+        rec.Add(MakeFrame(kFrameSensor, 0, T0 + i, 0));
+    const QString path = rec.Write(dir.path(), kTitle, false);
+    rec.frames = {};
+    CInfoFrameIdx index;
+    ASSERT_EQ(index.ScanMediaFile(path), 1);
+    EXPECT_EQ(index.Count(), 500000u);
+}
+
+TEST_F(FrameIndexTest, MediaAsMddOnly)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle, true, true);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_TRUE(index.GetFilePath().endsWith(QStringLiteral(".mdd")));
+    EXPECT_TRUE(index.MediaOpen());
+    EXPECT_EQ(index.GetVehicleId(), QStringLiteral("12GA3456"));
+    EXPECT_NE(index.ReadFrameData(-1, 0), nullptr);
+    EXPECT_TRUE(shell.logs.isEmpty());
+}
+
+TEST_F(FrameIndexTest, OnlyOtherChannelsFailsWithThePathKept)
+{
+    FixtureRecording rec(T0);
+    rec.Add(MakeFrame(kFrameVideo, 1, T0, 10, 2));
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    EXPECT_EQ(index.LoadFile(path, true, false), 0);
+    EXPECT_EQ(index.GetFilePath(), path);
+    EXPECT_EQ(shell.progressShown, shell.progressHidden);
+}
+
+TEST_F(FrameIndexTest, SmartCalibrationAndPcZone)
+{
+    FixtureRecording rec(T0);
+    const std::int16_t gx[] = {10, 30, 25};
+    for (int i = 0; i < 3; ++i) {
+        MediaFrameInfo& v = rec.Add(MakeFrame(kFrameVideo, 0, T0 + i * 100, 10, 2));
+        v.gX = gx[i];
+        v.gZ = std::int16_t(1000 + i);
+        v.zoneMinutes = 60;
+        MediaFrameInfo& s = rec.Add(MakeFrame(kFrameSensor, 0, T0 + i * 100 + 50, 0));
+        s.gX = std::int16_t(-gx[i]);
+        s.zoneMinutes = 60;
+    }
+    const QString path = rec.Write(dir.path(), kTitle);
+    shell.smart = true;
+    shell.displayTime = true;
+    shell.pcZone = -300;
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    const std::int16_t videoX[] = {0, 20, -5};
+    const std::int16_t sensorX[] = {0, -20, 5};
+    const std::int16_t videoZ[] = {1000, 1001, 1001};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Val(index.Record(2 * i)->info.gX), videoX[i]);
+        EXPECT_EQ(Val(index.Record(2 * i)->info.gZ), videoZ[i]);
+        EXPECT_EQ(Val(index.Record(2 * i + 1)->info.gX), sensorX[i]);
+    }
+    EXPECT_EQ(index.StartMs(), T0 - 300LL * 60 * 1000);
+}
+
+TEST_F(FrameIndexTest, CopyTakesRecordsAndPositionsButNotTheFile)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    std::int64_t st = 0;
+    index.SeekToTime(T0 + 2000, st);
+    CInfoFrameIdx copy;
+    copy = index;
+    EXPECT_EQ(copy.Count(), index.Count());
+    EXPECT_EQ(copy.VideoPos(0), index.VideoPos(0));
+    EXPECT_EQ(copy.VideoFrameCount(0), 10u);
+    EXPECT_EQ(copy.GetFilePath(), path);
+    EXPECT_FALSE(copy.MediaOpen());
+    EXPECT_EQ(copy.ReadFrameData(-1, 0), nullptr);
+    EXPECT_EQ(std::memcmp(copy.Record(5), index.Record(5), sizeof(FrameIndexRecord)), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Seeks and searches on a hand-made index
+
+class SeekTest : public FrameIndexTest {
+protected:
+    // Channel 0 video at 0, 400, 800 (key frames at 0 and 800), a gap, then
+    // 3000 and 3400; a type-0 frame at 3200 that seeks pass over. Audio at
+    // 10, 1010, 2011 (a gap of 1001 ms), 2511. Sensor at 100, 1100. A single
+    // external device record at 500.
+    void SetUp() override
+    {
+        FrameIndexTest::SetUp();
+        FixtureRecording rec(T0);
+        auto video = [&](std::int64_t t, int type) { rec.Add(MakeFrame(kFrameVideo, 0, T0 + t, 20, std::uint8_t(type))); };
+        auto audio = [&](std::int64_t t, std::uint32_t size = 8) { rec.Add(MakeFrame(kFrameAudio, 0, T0 + t, size)); };
+        video(0, 2);
+        audio(10);
+        rec.Add(MakeFrame(kFrameSensor, 0, T0 + 100, 0));
+        video(400, 1);
+        rec.Add(MakeFrame(kFrameExternal, 0, T0 + 500, 32));
+        video(800, 2);
+        audio(1010);
+        rec.Add(MakeFrame(kFrameSensor, 0, T0 + 1100, 0));
+        audio(2011);
+        audio(2511);
+        video(3000, 1);
+        video(3200, 0);
+        video(3400, 1);
+        path = rec.Write(dir.path(), kTitle);
+        ASSERT_EQ(index.LoadFile(path, true, false), 1);
+        for (int i = 0; i < int(index.Count()); ++i)
+            at[index.Record(i)->info.kind][CInfoFrameIdx::RecordMs(index.Record(i)->info) - T0] = i;
+    }
+    int Video(std::int64_t t) { return at[kFrameVideo][t]; }
+    int Audio(std::int64_t t) { return at[kFrameAudio][t]; }
+
+    QString path;
+    CInfoFrameIdx index{&shell};
+    std::map<int, std::map<std::int64_t, int>> at;
+};
+
+TEST_F(SeekTest, SeekToTimeTable)
+{
+    const std::int64_t unchanged = 777;
+    const struct {
+        std::int64_t t;       // relative to T0
+        std::int64_t video;   // expected frame time
+        std::int64_t st;      // expected st (relative), or unchanged
+        std::int64_t audio;   // expected audio record time, -1 none
+        std::int64_t sensor;  // expected sensor time, -1 none
+    } cases[] = {
+        {-5000, 0, unchanged, -1, -1},   // before the first frame
+        {0, 0, 0, 10, 100},              // exact; audio and sensor of the same second
+        {999, 0, 0, 10, 100},            // the first second's frame
+        {1000, 400, 400, 10, 100},       // T+1000 passes a frame over
+        {1399, 400, 400, 1010, 100},
+        {1799, 800, 800, 1010, 100},
+        {1800, 3000, unchanged, 1010, 100},  // exactly T+1000 of the last frame before a gap
+        {2500, 3000, unchanged, 2011, 100},  // inside a gap
+        {2999, 3000, unchanged, 2011, 100},
+        {99999, 3400, unchanged, 2011, 100}, // after the last frame
+    };
+    for (const auto& c : cases) {
+        std::int64_t st = unchanged;
+        EXPECT_EQ(index.SeekToTime(T0 + c.t, st), 1);
+        EXPECT_EQ(index.VideoPos(0), Video(c.video)) << c.t;
+        EXPECT_EQ(st == unchanged ? unchanged : st - T0, c.st) << c.t;
+        EXPECT_EQ(index.AudioPos(0), c.audio < 0 ? -1 : Audio(c.audio)) << c.t;
+        EXPECT_EQ(index.SensorPos(), c.sensor < 0 ? -1 : at[kFrameSensor][c.sensor]) << c.t;
+        EXPECT_EQ(index.ExternalPos(), -1) << c.t;  // the only external record is never chosen
+    }
+}
+
+TEST_F(SeekTest, SearchesTable)
+{
+    const int n = int(index.Count());
+    // NextRecordOfKind
+    EXPECT_EQ(index.NextRecordOfKind(-1, kFrameVideo, 0), Video(0));
+    EXPECT_EQ(index.NextRecordOfKind(Video(0), kFrameAudio, 0), Audio(10));
+    EXPECT_EQ(index.NextRecordOfKind(n - 1, kFrameVideo, 0), -1);
+    EXPECT_EQ(index.NextRecordOfKind(0, kFrameVideo, 1), -1);  // no channel 1 positions
+    EXPECT_EQ(index.NextRecordOfKind(-7, kFrameVideo, 0), -1);
+    // NextKeyFrameNear
+    EXPECT_EQ(index.NextKeyFrameNear(Video(0), 0, 0, true), Video(800));
+    EXPECT_EQ(index.NextKeyFrameNear(-1, 0, T0 + 1800, false), Video(800));
+    EXPECT_EQ(index.NextKeyFrameNear(-1, 0, T0 + 1801, false), -1);
+    EXPECT_EQ(index.NextKeyFrameNear(-1, 0, T0 + 700, false), Video(0));
+    EXPECT_EQ(index.NextKeyFrameNear(-1, 0, T0 - 1, false), -1);
+    // PrevVideoRecord skips the type-0 frame
+    EXPECT_EQ(index.PrevVideoRecord(Video(3400), 0), Video(3000));
+    EXPECT_EQ(index.PrevVideoRecord(0, 0), -1);
+    // PrevVideoNear
+    EXPECT_EQ(index.PrevVideoNear(0, n, T0 + 2400), Video(3400));
+    EXPECT_EQ(index.PrevVideoNear(0, Video(3400), T0 + 2000), Video(3000));
+    EXPECT_EQ(index.PrevVideoNear(0, Video(3000), T0 + 1500), -1);
+    // NextAudioWithin: 1000 ms gap continues, 1001 ms stops
+    EXPECT_EQ(index.NextAudioWithin(Audio(10), 0), Audio(1010));
+    EXPECT_EQ(index.NextAudioWithin(Audio(1010), 0), -1);
+    EXPECT_EQ(index.NextAudioWithin(-1, 0), Audio(10));
+    EXPECT_EQ(index.NextAudioWithin(Audio(2511), 0), -1);
+    // FindAudioForTime
+    EXPECT_TRUE(index.FindAudioForTime(0, T0 + 950));
+    EXPECT_EQ(index.AudioPos(0), Audio(10));
+    EXPECT_FALSE(index.FindAudioForTime(0, T0 + 1500));
+    EXPECT_EQ(index.AudioPos(0), -1);
+    EXPECT_FALSE(index.FindAudioForTime(3, T0));
+    // FindKind3Record never takes the last external record
+    index.SetExternalPos(-1);
+    EXPECT_EQ(index.FindKind3Record(T0 / 1000 + 100), -1);
+}
+
+TEST_F(SeekTest, IndexChannelFramesFirstAndLast)
+{
+    index.IndexChannelFrames(2);
+    EXPECT_EQ(index.VideoPos(0), Video(3400));
+    EXPECT_EQ(index.AudioPos(0), Audio(2511));
+    index.IndexChannelFrames(1);
+    EXPECT_EQ(index.VideoPos(0), Video(0));
+    EXPECT_EQ(index.ExternalPos(), at[kFrameExternal][500]);
+}
+
+TEST_F(SeekTest, LoadFileAtTime)
+{
+    // A time in the loaded recording reuses it.
+    std::int64_t st = T0 + 1200;
+    EXPECT_EQ(index.LoadFileAtTime(path, st, false), 1);
+    EXPECT_EQ(index.VideoPos(0), Video(400));
+    EXPECT_EQ(st, T0 + 400);
+    EXPECT_EQ(shell.feeds, 1);  // not reloaded
+    // In the last second but after the last frame: reused, on the first
+    // frame of that second.
+    st = T0 + 3999;
+    EXPECT_EQ(index.LoadFileAtTime(path, st, false), 1);
+    EXPECT_EQ(index.VideoPos(0), Video(3000));
+    EXPECT_EQ(shell.feeds, 1);
+    // No time: loads and seeks to the last millisecond of the first second.
+    st = 0;
+    EXPECT_EQ(index.LoadFileAtTime(path, st, false), 1);
+    EXPECT_EQ(shell.feeds, 2);
+    EXPECT_EQ(index.VideoPos(0), Video(0));
+    EXPECT_EQ(st, T0);
+    // Force reloads.
+    st = T0 + 1200;
+    EXPECT_EQ(index.LoadFileAtTime(path, st, true), 1);
+    EXPECT_EQ(shell.feeds, 3);
+    // A time outside: 0, the recording stays loaded.
+    st = T0 + 60000;
+    EXPECT_EQ(index.LoadFileAtTime(path, st, false), 0);
+    EXPECT_EQ(shell.feeds, 4);
+    EXPECT_GT(index.Count(), 0u);
+    // Another recording of overlapping time is loaded, not mistaken for this one.
+    FixtureRecording other(T0);
+    other.Add(MakeFrame(kFrameVideo, 0, T0 + 100, 10, 2));
+    const QString otherPath = other.Write(dir.file(QStringLiteral("event")), kTitle);
+    st = T0 + 500;
+    EXPECT_EQ(index.LoadFileAtTime(otherPath, st, false), 1);
+    EXPECT_EQ(st, T0 + 100);
+    EXPECT_EQ(index.GetFilePath(), otherPath);
+    EXPECT_EQ(index.Count(), 1u);
+    // A missing recording fails.
+    EXPECT_EQ(index.LoadFileAtTime(dir.file(QStringLiteral("none.mdt")), st, false), 0);
+}
+
+TEST_F(SeekTest, NextAudioFrameAndBlocks)
+{
+    index.SetAudioPos(0, -1);
+    std::uint8_t buffer[16];
+    std::size_t copied = 0;
+    EXPECT_EQ(index.GetNextAudioFrame(buffer, sizeof buffer, &copied), 1);
+    EXPECT_EQ(copied, 8u);
+    EXPECT_EQ(index.AudioPos(0), Audio(10));
+    EXPECT_EQ(index.GetNextAudioFrame(buffer, 4, &copied), 0);  // does not fit: nothing copied
+    EXPECT_EQ(index.AudioPos(0), Audio(1010));
+    EXPECT_EQ(index.GetNextAudioFrame(buffer, sizeof buffer, &copied), 0);  // the 1001 ms gap
+    shell.audioChannel = 5;
+    EXPECT_EQ(index.GetNextAudioFrame(buffer, sizeof buffer, &copied), 0);
+}
+
+TEST_F(FrameIndexTest, AudioBlocksGatherWhatFits)
+{
+    for (std::uint32_t size : {800u, 900u}) {
+        FixtureRecording rec(T0);
+        rec.Add(MakeFrame(kFrameVideo, 0, T0, 10, 2));
+        for (int i = 0; i < 12; ++i)
+            rec.Add(MakeFrame(kFrameAudio, 0, T0 + 100 * i, size));
+        const QString path = rec.Write(dir.file(QString::number(size)), kTitle);
+        CInfoFrameIdx index;
+        ASSERT_EQ(index.OpenIndex(path), 1);
+        index.SetAudioPos(0, -1);
+        std::vector<std::uint8_t> block(CInfoFrameIdx::kAudioBlockSize);
+        const std::size_t length = index.GetAudioBlock(0, block.data(), block.size());
+        EXPECT_EQ(length, size == 800 ? 8000u : 7200u);
+        EXPECT_EQ(index.AudioPos(0), size == 800 ? 10 : 8);
+        EXPECT_EQ(block[0], test::DataByte(1, 0));
+        EXPECT_EQ(index.GetAudioBlock(1, block.data(), block.size()), 0u);
+    }
+}
+
+TEST_F(FrameIndexTest, ReadsFromTwoThreads)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    std::vector<int> video, audio;
+    for (int i = 0; i < int(index.Count()); ++i)
+        (index.Record(i)->info.kind == kFrameVideo ? video : audio).push_back(i);
+    int videoFailures = 0;
+    std::thread feeder([&] {
+        std::uint8_t buffer[256];
+        for (int round = 0; round < 200; ++round) {
+            index.SetAudioPos(0, -1);
+            while (index.GetNextAudioFrame(buffer, sizeof buffer)) {
+            }
+        }
+    });
+    for (int round = 0; round < 200; ++round)
+        for (int i : video)
+            videoFailures += index.ReadFrameData(i, 0) == nullptr;
+    feeder.join();
+    EXPECT_EQ(videoFailures, 0);
+}
+
+TEST_F(FrameIndexTest, NextFileNameInTheActiveList)
+{
+    shell.list = {QStringLiteral("/a/1.mdt"), QStringLiteral("/a/2.mdt"), QStringLiteral("/a/3.mdt")};
+    CInfoFrameIdx index(&shell);
+    EXPECT_EQ(index.GetNextFileName(QStringLiteral("/a/1.mdt")), QStringLiteral("/a/2.mdt"));
+    EXPECT_EQ(index.GetNextFileName(QStringLiteral("/a/3.mdt")), QString());
+    EXPECT_EQ(index.GetNextFileName(QStringLiteral("/A/1.mdt")), QString());
+    EXPECT_EQ(index.OpenNextFile(1), 0);
+    CInfoFrameIdx quiet;
+    EXPECT_EQ(quiet.GetNextFileName(QStringLiteral("/a/1.mdt")), QString());
+}
+
+TEST_F(FrameIndexTest, IndexHeaderTimes)
+{
+    FixtureRecording rec(T0 + 250, 540);
+    const QString path = rec.Write(dir.path(), kTitle);
+    const QString mdx = ReplaceMediaExtension(path, QStringLiteral(".mdx"));
+    EXPECT_EQ(ReadIndexStartTime(mdx), T0);
+    EXPECT_EQ(ReadIndexZonedStartTime(mdx), T0 + 540LL * 60 * 1000 + 250);
+    FixtureRecording::WriteFile(mdx, QByteArray(20, 'x'));
+    EXPECT_FALSE(ReadIndexStartTime(mdx));
+    EXPECT_FALSE(ReadIndexZonedStartTime(dir.file(QStringLiteral("missing.mdx"))));
+    EXPECT_EQ(GetTimeTextFromFileName(path), QStringLiteral("20231114_221320"));
+}
+
+}  // namespace
+}  // namespace tl
