@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 #include <fcntl.h>
@@ -33,85 +34,145 @@ constexpr qint64 kRecordSize = sizeof(MediaFrameInfo);
 constexpr qint64 kMaxIndexFileSize = kIndexHeaderSize + kRecordSize * CInfoFrameIdx::kMaxRecords + kRecordSize - 1;
 constexpr int kLoadAttempts = 3;
 
-enum class ImageState { Missing, Empty, TooBig, Short, Ok };
+enum class ImageState { Missing, Empty, TooBig, Ok };
 
-struct IndexImage {
-    ImageState state = ImageState::Missing;
-    QByteArray bytes;
+}  // namespace
+
+namespace detail {
+
+// An index file read in one pass: the header first, then the records a chunk
+// at a time, so that only the record array itself is ever held whole. A
+// rebuilt index already in memory is read the same way.
+class IndexReader {
+public:
+    IndexReader() = default;
+    ~IndexReader()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    IndexReader(const IndexReader&) = delete;
+    IndexReader& operator=(const IndexReader&) = delete;
+
+    void Open(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        m_size = st.st_size;
+        if (m_size == 0) {
+            m_state = ImageState::Empty;
+            return;
+        }
+        if (m_size > kMaxIndexFileSize) {
+            m_state = ImageState::TooBig;
+            return;
+        }
+        char head[kIndexHeaderSize + 5] = {};
+        const qint64 want = std::min<qint64>(m_size, sizeof head);
+        if (ReadAt(head, want, 0) != want)
+            return;  // unreadable: treated as missing
+        std::memcpy(&m_header, head, sizeof m_header);
+        m_recorderType = std::uint8_t(head[kIndexHeaderSize + 4]);
+        m_state = ImageState::Ok;
+    }
+
+    void UseBytes(QByteArray bytes)
+    {
+        m_bytes = std::move(bytes);
+        m_size = m_bytes.size();
+        m_state = m_size == 0 ? ImageState::Empty : ImageState::Ok;
+        std::memset(&m_header, 0, sizeof m_header);
+        std::memcpy(&m_header, m_bytes.constData(), std::size_t(std::min<qint64>(m_size, sizeof m_header)));
+        if (m_size > kIndexHeaderSize + 4)
+            m_recorderType = std::uint8_t(m_bytes.at(kIndexHeaderSize + 4));
+    }
+
+    ImageState State() const { return m_state; }
+    const MediaFileHeader& Header() const { return m_header; }
+    std::uint32_t Magic() const { return m_size >= 4 ? m_header.magic : 0; }
+    std::uint8_t FirstRecorderType() const { return m_recorderType; }
+    // Whole records in the file; a trailing partial record is ignored.
+    qint64 RecordCount() const { return m_size < kIndexHeaderSize ? 0 : (m_size - kIndexHeaderSize) / kRecordSize; }
+    // The index magic and 1 to 500,000 records.
+    bool Usable() const
+    {
+        const qint64 n = RecordCount();
+        return m_state == ImageState::Ok && Magic() == kIndexFileMagic && n >= 1 && n <= CInfoFrameIdx::kMaxRecords;
+    }
+
+    // Calls fn with the raw bytes of each record in file order. False when
+    // the file could not be read whole.
+    template <typename Fn>
+    bool ForEach(Fn&& fn)
+    {
+        const qint64 n = RecordCount();
+        if (!m_bytes.isEmpty()) {
+            for (qint64 i = 0; i < n; ++i)
+                fn(m_bytes.constData() + kIndexHeaderSize + i * kRecordSize);
+            return true;
+        }
+        if (m_fd < 0)
+            return false;
+        constexpr qint64 kChunk = 8192;
+        std::vector<char> buffer(std::size_t(kChunk * kRecordSize));
+        for (qint64 first = 0; first < n; first += kChunk) {
+            const qint64 count = std::min(kChunk, n - first);
+            if (ReadAt(buffer.data(), count * kRecordSize, kIndexHeaderSize + first * kRecordSize) != count * kRecordSize)
+                return false;
+            for (qint64 i = 0; i < count; ++i)
+                fn(buffer.data() + i * kRecordSize);
+        }
+        return true;
+    }
+
+private:
+    qint64 ReadAt(char* to, qint64 size, qint64 offset)
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(m_fd, to + done, std::size_t(size - done), off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    int m_fd = -1;
+    qint64 m_size = 0;
+    ImageState m_state = ImageState::Missing;
+    MediaFileHeader m_header{};
+    std::uint8_t m_recorderType = 0;
+    QByteArray m_bytes;
 };
 
-// Reads a whole index file with one read. A file beyond the record cap is
-// not read at all.
-IndexImage ReadIndexImage(const QString& path)
+}  // namespace detail
+
+using detail::IndexReader;
+
+namespace {
+
+// The channel and kind of a raw file record.
+inline std::uint8_t RawChannel(const char* raw)
 {
-    IndexImage image;
-    if (path.isEmpty())
-        return image;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return image;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return image;
-    }
-    if (st.st_size == 0) {
-        image.state = ImageState::Empty;
-    } else if (st.st_size > kMaxIndexFileSize) {
-        image.state = ImageState::TooBig;
-    } else {
-        image.bytes.resize(qsizetype(st.st_size));
-        qint64 done = 0;
-        while (done < st.st_size) {
-            const ssize_t n = ::read(fd, image.bytes.data() + done, std::size_t(st.st_size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        image.state = done == st.st_size ? ImageState::Ok : ImageState::Short;
-        if (image.state != ImageState::Ok)
-            image.bytes.clear();
-    }
-    ::close(fd);
-    return image;
+    return std::uint8_t(raw[offsetof(MediaFrameInfo, channel)]);
+}
+inline std::uint8_t RawKind(const char* raw)
+{
+    return std::uint8_t(raw[offsetof(MediaFrameInfo, kind)]);
 }
 
-std::uint32_t ImageMagic(const QByteArray& bytes)
+inline void CopyInfo(MediaFrameInfo& to, const char* raw)
 {
-    std::uint32_t magic = 0;
-    if (bytes.size() >= 4)
-        std::memcpy(&magic, bytes.constData(), 4);
-    return magic;
-}
-
-// Number of whole records in an index image; 0 when it is shorter than a header.
-qint64 ImageRecordCount(const QByteArray& bytes)
-{
-    if (bytes.size() < kIndexHeaderSize)
-        return 0;
-    return (bytes.size() - kIndexHeaderSize) / kRecordSize;
-}
-
-// A usable index image: the index magic and 1 to 500,000 records.
-bool ImageUsable(const IndexImage& image)
-{
-    if (image.state != ImageState::Ok || ImageMagic(image.bytes) != kIndexFileMagic)
-        return false;
-    const qint64 n = ImageRecordCount(image.bytes);
-    return n >= 1 && n <= CInfoFrameIdx::kMaxRecords;
-}
-
-const MediaFrameInfo* ImageRecords(const QByteArray& bytes)
-{
-    return reinterpret_cast<const MediaFrameInfo*>(bytes.constData() + kIndexHeaderSize);
-}
-
-// Unaligned-safe copy of one file record.
-inline void CopyInfo(MediaFrameInfo& to, const MediaFrameInfo* from)
-{
-    std::memcpy(&to, from, sizeof to);
+    std::memcpy(&to, raw, sizeof to);
 }
 
 QString TextField(const char16_t* field, int capacity)
@@ -144,9 +205,10 @@ inline std::int64_t SortKey(const MediaFrameInfo& info)
     return std::int64_t(info.time) * 1000 + info.milliseconds;
 }
 
-template <typename Record, typename Key>
-void SortByTime(std::vector<Record>& records, Key key)
+template <typename Records, typename Key>
+void SortByTime(Records& records, Key key)
 {
+    using Record = typename Records::value_type;
     const bool sorted = std::is_sorted(records.begin(), records.end(),
                                        [&](const Record& a, const Record& b) { return key(a) < key(b); });
     if (sorted)
@@ -157,7 +219,7 @@ void SortByTime(std::vector<Record>& records, Key key)
         order[i] = {key(records[i]), std::uint32_t(i)};
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Record> out;
+    Records out;
     out.reserve(records.size());
     for (const auto& [k, i] : order)
         out.push_back(records[i]);
@@ -371,17 +433,20 @@ QByteArray CInfoFrameIdx::ObtainTempIndex(const QString& path)
     // the media file's start time.
     const QFileInfo existing(destination);
     if (existing.isFile() && !existing.isSymLink() && existing.lastModified() >= QFileInfo(media).lastModified()) {
-        IndexImage image = ReadIndexImage(destination);
+        QFile indexFile(destination);
         QFile mediaFile(media);
+        MediaFileHeader indexHeader{};
         MediaFileHeader mediaHeader{};
-        if (image.state == ImageState::Ok && image.bytes.size() >= kIndexHeaderSize && mediaFile.open(QIODevice::ReadOnly)
+        if (existing.size() <= kMaxIndexFileSize && indexFile.open(QIODevice::ReadOnly) && mediaFile.open(QIODevice::ReadOnly)
             && mediaFile.read(reinterpret_cast<char*>(&mediaHeader), sizeof mediaHeader) == qint64(sizeof mediaHeader)) {
-            MediaFileHeader indexHeader;
-            std::memcpy(&indexHeader, image.bytes.constData(), sizeof indexHeader);
-            if (indexHeader.time == mediaHeader.time && indexHeader.zoneMinutes == mediaHeader.zoneMinutes
-                && indexHeader.milliseconds == mediaHeader.milliseconds) {
-                m_tempIndexPath = destination;
-                return image.bytes;
+            QByteArray bytes = indexFile.readAll();
+            if (bytes.size() >= kIndexHeaderSize) {
+                std::memcpy(&indexHeader, bytes.constData(), sizeof indexHeader);
+                if (indexHeader.time == mediaHeader.time && indexHeader.zoneMinutes == mediaHeader.zoneMinutes
+                    && indexHeader.milliseconds == mediaHeader.milliseconds) {
+                    m_tempIndexPath = destination;
+                    return bytes;
+                }
             }
         }
     }
@@ -451,6 +516,18 @@ bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
     return true;
 }
 
+bool CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexReader& reader)
+{
+    reader.Open(ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx"))));
+    if (rebuild && (reader.State() == ImageState::Missing || reader.State() == ImageState::Empty)) {
+        QByteArray bytes = ObtainTempIndex(path);
+        if (bytes.isEmpty())
+            return false;
+        reader.UseBytes(std::move(bytes));
+    }
+    return true;
+}
+
 int CInfoFrameIdx::LoadIndexFile(const QString& path)
 {
     BeginLoad(false);
@@ -458,42 +535,39 @@ int CInfoFrameIdx::LoadIndexFile(const QString& path)
     m_endMs = 0;
 
     // The index beside the media data file, else a rebuilt one of ours.
-    QString indexPath = ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx")));
-    IndexImage image = ReadIndexImage(indexPath);
-    if (image.state == ImageState::Missing || image.state == ImageState::Empty) {
-        image.bytes = ObtainTempIndex(path);
-        if (image.bytes.isEmpty())
-            return 0;
-        image.state = ImageState::Ok;
-    }
-    if (!ImageUsable(image))
+    IndexReader reader;
+    if (!OpenIndexFile(path, true, reader) || !reader.Usable())
         return 0;
-    const qint64 n = ImageRecordCount(image.bytes);
-    const MediaFrameInfo* fileRecords = ImageRecords(image.bytes);
+    const qint64 n = reader.RecordCount();
 
     ProgressScope progress(*m_shell);
-    m_shell->SetRecorderType(std::uint8_t(image.bytes.at(40)));
+    m_shell->SetRecorderType(reader.FirstRecorderType());
 
-    // Channel 0 only, each in its own zeroed slot.
+    // Channel 0 only, in one pass: zone, frame numbers, calibration, events.
     const bool calibrate = m_shell->SmartCalibration();
-    std::vector<FrameIndexRecord> records(static_cast<std::size_t>(n));
-    std::uint32_t count = 0;
+    const bool pcZone = m_shell->DisplayTimeInPcZone();
+    FrameRecords records;
+    records.reserve(std::size_t(n));
     std::uint32_t videoFrames = 0;
     MediaFrameInfo previousVideo{};
     MediaFrameInfo previousSensor{};
     bool seenVideo = false;
     bool seenSensor = false;
-    for (qint64 i = 0; i < n; ++i) {
-        FrameIndexRecord& slot = records[count];
-        CopyInfo(slot.info, fileRecords + i);
+    bool sorted = true;
+    std::int64_t lastKey = std::numeric_limits<std::int64_t>::min();
+    const bool complete = reader.ForEach([&](const char* raw) {
+        if (RawChannel(raw) != 0)
+            return;
+        FrameIndexRecord& slot = records.emplace_back();
         MediaFrameInfo& info = slot.info;
-        if (info.channel != 0)
-            continue;
-        const MediaFrameInfo stored = info;
-        ApplyZone(info);
+        CopyInfo(info, raw);
+        const int zone = pcZone ? m_shell->PcZoneMinutes(RecordMs(info)) : info.zoneMinutes;
+        info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(zone) * 60);
         if (info.kind == kFrameVideo)
             slot.frameNumber = ++videoFrames;
         if (calibrate && (info.kind == kFrameVideo || info.kind == kFrameSensor)) {
+            MediaFrameInfo stored;
+            CopyInfo(stored, raw);
             MediaFrameInfo& previous = info.kind == kFrameVideo ? previousVideo : previousSensor;
             bool& seen = info.kind == kFrameVideo ? seenVideo : seenSensor;
             if (!seen) {
@@ -508,21 +582,23 @@ int CInfoFrameIdx::LoadIndexFile(const QString& path)
             previous = stored;
             seen = true;
         }
-        ++count;
-    }
-    // Slots past count may hold a skipped record's copy: clear them away.
-    records.resize(count);
+        info.eventBits |= info.eventBits2;
+        const std::int64_t key = SortKey(info);
+        sorted = sorted && key >= lastKey;
+        lastKey = key;
+    });
+    if (!complete)
+        return 0;
+    const std::uint32_t count = std::uint32_t(records.size());
     m_records = std::move(records);
     m_count = count;
     m_videoFrameCount[0] = videoFrames;
-    image.bytes = QByteArray();  // the file image is no longer needed
     if (count == 0) {
         m_mediaPath = path;
         return 0;
     }
-    for (FrameIndexRecord& r : m_records)
-        r.info.eventBits |= r.info.eventBits2;
-    SortRecords();
+    if (!sorted)
+        SortRecords();
 
     for (const FrameIndexRecord& r : m_records) {
         if (r.info.kind == kFrameVideo && r.info.frameType == 2) {
@@ -580,24 +656,24 @@ int CInfoFrameIdx::LoadIndexOrScan(const QString& path)
     for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
         m_startMs = 0;
         m_endMs = 0;
-        const IndexImage image = ReadIndexImage(ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx"))));
-        if (image.state == ImageState::Short)
-            continue;
-        if (image.state != ImageState::Ok || ImageMagic(image.bytes) != kIndexFileMagic
-            || ImageRecordCount(image.bytes) > kMaxRecords)
+        IndexReader reader;
+        OpenIndexFile(path, false, reader);
+        if (reader.State() != ImageState::Ok || reader.Magic() != kIndexFileMagic || reader.RecordCount() > kMaxRecords)
             return ScanMediaFile(path);
-        const qint64 n = ImageRecordCount(image.bytes);
+        const qint64 n = reader.RecordCount();
         if (n == 0)
             return 0;
-        const MediaFrameInfo* fileRecords = ImageRecords(image.bytes);
-        std::vector<FrameIndexRecord> records(static_cast<std::size_t>(n));
+        FrameRecords records;
+        records.reserve(std::size_t(n));
         bool ordered = false;
-        for (qint64 i = 0; i < n; ++i) {
-            MediaFrameInfo& info = records[std::size_t(i)].info;
-            CopyInfo(info, fileRecords + i);
+        const bool complete = reader.ForEach([&](const char* raw) {
+            MediaFrameInfo& info = records.emplace_back().info;
+            CopyInfo(info, raw);
             info.eventBits |= info.eventBits2;
             ordered = ordered || info.orderFlag != 0;
-        }
+        });
+        if (!complete)
+            continue;  // read again from the start
         m_records = std::move(records);
         m_count = std::uint32_t(n);
         if (ordered)
@@ -637,7 +713,7 @@ int CInfoFrameIdx::ScanMediaFile(const QString& path)
     if (walk.records.empty())
         return 0;
 
-    std::vector<FrameIndexRecord> records;
+    FrameRecords records;
     records.reserve(walk.records.size());
     bool ordered = false;
     int highestChannel = -1;
@@ -674,23 +750,22 @@ int CInfoFrameIdx::LoadCompact(const QString& path)
     BeginLoad(true);
     m_startMs = 0;
     m_endMs = 0;
-    const IndexImage image = ReadIndexImage(ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx"))));
-    if (!ImageUsable(image))
+    IndexReader reader;
+    OpenIndexFile(path, false, reader);
+    if (!reader.Usable())
         return 0;
-    const qint64 n = ImageRecordCount(image.bytes);
-    const MediaFrameInfo* fileRecords = ImageRecords(image.bytes);
-    std::vector<CompactFrameRecord> compact;
-    compact.reserve(std::size_t(n));
-    for (qint64 i = 0; i < n; ++i) {
+    CompactRecords compact;
+    compact.reserve(std::size_t(reader.RecordCount()));
+    const bool complete = reader.ForEach([&](const char* raw) {
+        if (RawChannel(raw) != 0 || RawKind(raw) != kFrameVideo)
+            return;
         MediaFrameInfo info;
-        CopyInfo(info, fileRecords + i);
-        if (info.channel != 0 || info.kind != kFrameVideo)
-            continue;
+        CopyInfo(info, raw);
         ApplyZone(info);
-        CompactFrameRecord c{};
+        CompactFrameRecord& c = compact.emplace_back();
         c.time = info.time;
         c.milliseconds = info.milliseconds;
-        std::memcpy(c.gpsBlock, reinterpret_cast<const std::uint8_t*>(&info) + 45, sizeof c.gpsBlock);
+        std::memcpy(c.gpsBlock, raw + offsetof(MediaFrameInfo, gpsStatus), sizeof c.gpsBlock);
         c.events = std::uint16_t(info.eventBits | info.eventBits2);
         c.events2 = info.eventBits2;
         c.word92 = info.reserved6;
@@ -698,8 +773,9 @@ int CInfoFrameIdx::LoadCompact(const QString& path)
         c.signalBits = info.signalBits;
         c.speed = info.speed;
         c.alarms = info.alarmBits;
-        compact.push_back(c);
-    }
+    });
+    if (!complete)
+        return 0;
     SortByTime(compact, [](const CompactFrameRecord& c) { return std::int64_t(c.time) * 1000 + c.milliseconds; });
     if (compact.empty())
         return 0;
@@ -715,41 +791,31 @@ int CInfoFrameIdx::LoadCompact(const QString& path)
 int CInfoFrameIdx::OpenIndex(const QString& path)
 {
     BeginLoad(false);
-    const QString besidePath = ReplaceMediaExtension(path, QStringLiteral(".mdx"));
-    m_tempIndexPath = besidePath;
+    m_tempIndexPath = ReplaceMediaExtension(path, QStringLiteral(".mdx"));
     m_startMs = 0;
     m_endMs = 0;
-    IndexImage image = ReadIndexImage(ExistingFileNoCase(besidePath));
-    if (image.state == ImageState::Missing || image.state == ImageState::Empty) {
-        image.bytes = ObtainTempIndex(path);
-        if (image.bytes.isEmpty())
-            return 0;
-        image.state = ImageState::Ok;
-    }
-    if (!ImageUsable(image))
+    IndexReader reader;
+    if (!OpenIndexFile(path, true, reader) || !reader.Usable())
         return 0;
-    const qint64 n = ImageRecordCount(image.bytes);
-    const MediaFrameInfo* fileRecords = ImageRecords(image.bytes);
-    std::vector<FrameIndexRecord> records;
-    records.reserve(std::size_t(n));
+    FrameRecords records;
+    records.reserve(std::size_t(reader.RecordCount()));
     bool firstVideo = true;
-    for (qint64 i = 0; i < n; ++i) {
-        FrameIndexRecord slot{};
-        CopyInfo(slot.info, fileRecords + i);
-        MediaFrameInfo& info = slot.info;
-        if (info.kind != kFrameVideo && info.kind != kFrameAudio)
-            continue;
+    const bool complete = reader.ForEach([&](const char* raw) {
+        const std::uint8_t kind = RawKind(raw);
+        if (kind != kFrameVideo && kind != kFrameAudio)
+            return;
+        MediaFrameInfo& info = records.emplace_back().info;
+        CopyInfo(info, raw);
         info.eventBits |= info.eventBits2;
         ApplyZone(info);
-        if (info.kind == kFrameVideo) {
+        if (kind == kFrameVideo) {
             if (firstVideo)
                 m_startMs = RecordMs(info);
             firstVideo = false;
             m_endMs = RecordMs(info);
         }
-        records.push_back(slot);
-    }
-    if (records.empty())
+    });
+    if (!complete || records.empty())
         return 0;
     m_records = std::move(records);
     m_count = std::uint32_t(m_records.size());

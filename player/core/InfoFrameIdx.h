@@ -2,6 +2,7 @@
 // time, its identity, and the open media data file the frames are read from.
 #pragma once
 
+#include "player/core/LargeBlockAllocator.h"
 #include "player/core/RecordingFiles.h"
 
 #include <QByteArray>
@@ -50,7 +51,14 @@ static_assert(offsetof(CompactFrameRecord, events) == 49);
 static_assert(offsetof(CompactFrameRecord, signalBits) == 57);
 static_assert(offsetof(CompactFrameRecord, alarms) == 60);
 
+// The record arrays of an index.
+using FrameRecords = std::vector<FrameIndexRecord, LargeBlockAllocator<FrameIndexRecord>>;
+using CompactRecords = std::vector<CompactFrameRecord, LargeBlockAllocator<CompactFrameRecord>>;
+
 class CInfoFrameIdx;
+namespace detail {
+class IndexReader;
+}
 
 // What the player shell lends a frame index: viewer settings, the loading
 // progress, the recording-password prompt and its memory, the identity texts,
@@ -155,8 +163,8 @@ public:
     const FrameIndexRecord* Record(int index) const;
     FrameIndexRecord* Record(int index);
     const CompactFrameRecord* CompactRecord(int index) const;
-    const std::vector<FrameIndexRecord>& Records() const { return m_records; }
-    std::vector<FrameIndexRecord>& Records() { return m_records; }
+    const FrameRecords& Records() const { return m_records; }
+    FrameRecords& Records() { return m_records; }
 
     QString GetVehicleId() const { return m_vehicleId; }
     QString GetDriverId() const { return m_driverId; }
@@ -200,6 +208,7 @@ private:
         std::vector<std::uint8_t> bytes;
     };
 
+    bool OpenIndexFile(const QString& path, bool rebuild, detail::IndexReader& reader);
     int LoadIndexFile(const QString& path);
     int LoadIndexOrScan(const QString& path);
     bool ReadMediaHeaders(const QString& path);
@@ -224,8 +233,8 @@ private:
     bool m_sensorAligned = false;
     bool m_compact = false;
     std::mutex m_lock;
-    std::vector<FrameIndexRecord> m_records;
-    std::vector<CompactFrameRecord> m_compactRecords;
+    FrameRecords m_records;
+    CompactRecords m_compactRecords;
     std::uint32_t m_count = 0;
     std::uint32_t m_channelCount = 1;
     std::uint32_t m_password = 0;
