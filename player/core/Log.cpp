@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <time.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,11 +30,13 @@ constexpr std::int64_t kRetryNs = 500'000'000;
 // A viewer that stops reading holds a caller at most this long per entry.
 constexpr int kSendTimeoutMs = 1000;
 
+// A coarse monotonic clock: a few milliseconds of resolution are plenty for
+// the retry pause, and it costs far less than the precise one.
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 // The connection to the viewer. The flags are read without the lock on the

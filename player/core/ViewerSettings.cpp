@@ -328,8 +328,12 @@ void CViewerSettings::Load(const QLocale& locale)
             this->*k.field = r;
     }
 
-    for (int channel = 0; channel < int(paneChannel.size()); ++channel)
-        paneChannel[std::size_t(channel)] = file.readInt(kGui, paneChannelKey(channel), channel);
+    // A position outside the nine panes would point past them: such a value
+    // reads as the channel's own position.
+    for (int channel = 0; channel < int(paneChannel.size()); ++channel) {
+        const int position = file.readInt(kGui, paneChannelKey(channel), channel);
+        paneChannel[std::size_t(channel)] = position >= 0 && position < int(paneChannel.size()) ? position : channel;
+    }
     for (int position = 0; position < int(zoom.size()); ++position)
         zoom[std::size_t(position)] =
             ParseZoomRecord(file.readString(kGui, zoomKey(position), QStringLiteral("1,0,0,0,0,0,0,0,0,0,0,0")));

@@ -218,6 +218,8 @@ TEST_F(ViewerSettingsTest, LoadReadsStoredValuesAndRepairsBadOnes)
                       "GSENSORRECT=%2\r\n"
                       "MOSAIC=00FF\r\n"
                       "POSCHANNEL1=7\r\n"
+                      "POSCHANNEL3=9\r\n"
+                      "POSCHANNEL4=-1\r\n"
                       "[runparam]\r\n"
                       "hddloadfolder=/media/x\r\n")
                   .arg(shortRect, badSum)
@@ -238,6 +240,8 @@ TEST_F(ViewerSettingsTest, LoadReadsStoredValuesAndRepairsBadOnes)
     EXPECT_EQ(s.mosaic, tl::MosaicRegions{});
     EXPECT_EQ(s.paneChannel[1], 7);
     EXPECT_EQ(s.paneChannel[2], 2);
+    EXPECT_EQ(s.paneChannel[3], 3);
+    EXPECT_EQ(s.paneChannel[4], 4);
     EXPECT_EQ(s.hddLoadFolder, "/media/x");
     EXPECT_EQ(s.signalNames[4], "CarPluse");
     EXPECT_EQ(s.alarmInputNames[3], "ALARM4");
