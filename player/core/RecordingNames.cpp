@@ -47,8 +47,8 @@ QString swapExtension(const QString& path, QStringView from, QStringView to)
     const qsizetype base = path.size() - n;
     QString out = path;
     for (qsizetype i = 0; i < n; ++i) {
-        if (path[base + i] == from[i])
-            continue;  // letters that are the same stay as they are
+        if (from[i] == to[i])
+            continue;  // what both extensions share stays as it is
         const QChar c = to[i];
         out[base + i] = path[base + i].isUpper() ? c.toUpper() : c.toLower();
     }
