@@ -25,17 +25,9 @@ int digitsValue(QStringView s)
     return v;
 }
 
-int daysInMonth(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
-    return kDays[month - 1];
-}
-
 bool validDate(int year, int month, int day)
 {
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= GetDaysInMonth(year, month);
 }
 
 // Replaces a ".from" extension (any letter case) by ".to" in the same case.

@@ -112,6 +112,31 @@ int DayOfWeekFromDate(int year, int month, int day)
     return w;
 }
 
+int GetFirstWeekday(int year, int month)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = 1;
+    t.tm_hour = 12;  // midday: no zone change moves it to another day
+    t.tm_isdst = -1;
+    if (std::mktime(&t) == std::time_t(-1))
+        return -1;
+    return t.tm_wday;
+}
+
+int GetDaysInMonth(int year, int month)
+{
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        return 31;
+    case 2:
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
+    default:
+        return 30;
+    }
+}
+
 QString CutToken(QString& text, QStringView separators)
 {
     if (separators.isEmpty())

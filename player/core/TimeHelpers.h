@@ -49,6 +49,13 @@ std::int16_t GetTimeZoneOffset(SYSTEMTIME st, int* daylight = nullptr);
 // 0 (Sunday) .. 6 (Saturday) for a Gregorian date.
 int DayOfWeekFromDate(int year, int month, int day);
 
+// The calendar questions of the month views (the driving analysis's calendar
+// forwards to these). The weekday (0 = Sunday) of the first day of a month in
+// local time, or -1 when local time cannot be computed; year 1900 or later.
+int GetFirstWeekday(int year, int month);
+// Days of a month: 28-31 by the Gregorian rule; 30 for a month outside 1-12.
+int GetDaysInMonth(int year, int month);
+
 // "YYYY.MM.DD HH:MM:SS.mmm" into fields; parts that are not numbers give 0.
 // The day of week stays 0.
 SYSTEMTIME ParseDateTimeText(const QString& text);

@@ -177,6 +177,21 @@ TEST(TimeHelpers, TimeZoneOffsetFollowsDaylightSaving)
     }
 }
 
+TEST(TimeHelpers, MonthCalendar)
+{
+    ZoneGuard zone("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_EQ(tl::GetFirstWeekday(2024, 2), 4);   // Thursday
+    EXPECT_EQ(tl::GetFirstWeekday(2024, 9), 0);   // Sunday
+    EXPECT_EQ(tl::GetFirstWeekday(2049, 12), 3);  // Wednesday
+    EXPECT_EQ(tl::GetFirstWeekday(2000, 1), 6);   // Saturday
+    struct Case {
+        int year, month, days;
+    } cases[] = {{2024, 1, 31}, {2024, 2, 29}, {2023, 2, 28}, {1900, 2, 28}, {2000, 2, 29},
+                 {2024, 4, 30}, {2024, 11, 30}, {2024, 12, 31}, {2024, 0, 30}, {2024, 13, 30}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tl::GetDaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
 TEST(TimeHelpers, ParseDateTimeText)
 {
     struct Case {
