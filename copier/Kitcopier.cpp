@@ -75,8 +75,10 @@ CopyOutcome RunCopy(const QStringList& args, const QString& currentFolder)
     if (destination.isEmpty())
         return {CopyResult::NoSource, {}, QStringLiteral("no file matches %1").arg(request.source)};
 
+    if (!QFileInfo(request.source).isFile())
+        return {CopyResult::NoSource, destination, QStringLiteral("no such file: %1").arg(request.source)};
     QFile source(request.source);
-    if (!QFileInfo(request.source).isFile() || !source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly))
         return {CopyResult::NoSource, destination,
                 QStringLiteral("cannot read %1: %2").arg(request.source, source.errorString())};
 

@@ -230,12 +230,13 @@ TEST(ProfileFileIo, FailedWritesAreReported)
     QDir().mkpath(dir.file("folder.ini"));
     EXPECT_FALSE(tl::WritePrivateProfileString(u"A", u"b", "c", dir.file("folder.ini")));
 
-    if (tl::test::RunningAsRoot())
-        GTEST_SKIP() << "root ignores read-only folders";
     const QString path = dir.write("ro/settings.ini", "[A]\r\nb=old\r\n");
-    chmod(qPrintable(dir.file("ro")), 0555);
-    EXPECT_FALSE(tl::WritePrivateProfileString(u"A", u"b", "new", path));
-    chmod(qPrintable(dir.file("ro")), 0755);
+    {
+        tl::test::ReadOnlyFolder readOnly(dir.file("ro"));
+        if (!readOnly.effective())
+            GTEST_SKIP() << "this machine lets us write into a read-only folder";
+        EXPECT_FALSE(tl::WritePrivateProfileString(u"A", u"b", "new", path));
+    }
     EXPECT_EQ(dir.read("ro/settings.ini"), "[A]\r\nb=old\r\n");
 }
 

@@ -121,10 +121,11 @@ TEST_F(KitcopierRun, FailedCopyLeavesTheOldDestination)
     dest.write("setup.exe", "old");
     QDir().mkpath(dest.file("tunekit.exe"));  // a folder in the way
     EXPECT_EQ(tl::copier::RunCopy({source, "|", "1"}, dest.path()).result, CopyResult::Failed);
-    if (!tl::test::RunningAsRoot()) {
-        QFile::setPermissions(dest.path(), QFile::ReadOwner | QFile::ExeOwner);
-        EXPECT_EQ(tl::copier::RunCopy({source, "|", "0"}, dest.path()).result, CopyResult::Failed);
-        QFile::setPermissions(dest.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        tl::test::ReadOnlyFolder readOnly(dest.path());
+        if (readOnly.effective()) {
+            EXPECT_EQ(tl::copier::RunCopy({source, "|", "0"}, dest.path()).result, CopyResult::Failed);
+        }
     }
     EXPECT_EQ(dest.read("setup.exe"), "old");
 }

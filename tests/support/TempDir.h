@@ -23,4 +23,21 @@ private:
 // True when running as root, which ignores file permissions.
 bool RunningAsRoot();
 
+// Makes a folder unwritable while it lives: mode 0555, and for root (whom
+// modes do not stop) the file system's immutable flag. effective() says
+// whether writing there really fails on this machine.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool effective() const { return m_effective; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_effective = false;
+};
+
 }  // namespace tl::test
