@@ -56,6 +56,20 @@ QString positionText(double v, const char* positive, const char* negative)
                    p.hundredths, v < 0 ? negative : positive);
 }
 
+QString sectorText(int sector)
+{
+    switch (sector) {
+    case 1: return GetLangText(u"GUI", u"COURSE_NE", QStringLiteral("COURSE_NE"));
+    case 2: return GetLangText(u"GUI", u"COURSE_E", QStringLiteral("COURSE_E"));
+    case 3: return GetLangText(u"GUI", u"COURSE_SE", QStringLiteral("COURSE_SE"));
+    case 4: return GetLangText(u"GUI", u"COURSE_S", QStringLiteral("COURSE_S"));
+    case 5: return GetLangText(u"GUI", u"COURSE_SW", QStringLiteral("COURSE_SW"));
+    case 6: return GetLangText(u"GUI", u"COURSE_W", QStringLiteral("COURSE_W"));
+    case 7: return GetLangText(u"GUI", u"COURSE_NW", QStringLiteral("COURSE_NW"));
+    default: return GetLangText(u"GUI", u"COURSE_N", QStringLiteral("COURSE_N"));
+    }
+}
+
 }  // namespace
 
 void NmeaToDegrees(double& latitude, double& longitude)
@@ -94,9 +108,6 @@ QString FormatLongitudeText(double longitude)
 
 QString FormatCourseText(float course)
 {
-    static constexpr const char16_t* kSectors[] = {u"COURSE_N",  u"COURSE_NE", u"COURSE_E",
-                                                   u"COURSE_SE", u"COURSE_S",  u"COURSE_SW",
-                                                   u"COURSE_W",  u"COURSE_NW"};
     if (!std::isfinite(course) || course < 0.0f || course >= 360.0f) {
         // Whole degrees of what is there; a value beyond any course shows X alone.
         if (!std::isfinite(course) || std::fabs(course) > 1e6f)
@@ -108,8 +119,7 @@ QString FormatCourseText(float course)
     while (sector < 8 && double(course) >= kBounds[sector])
         ++sector;
     sector %= 8;  // from 337.5 on it is north again
-    const QString key = QString::fromUtf16(kSectors[sector]);
-    return FormatC("%d\u02DA %s", int(course), qUtf8Printable(GetLangText(u"GUI", key, key)));
+    return FormatC("%d\u02DA %s", int(course), qUtf8Printable(sectorText(sector)));
 }
 
 }  // namespace tl

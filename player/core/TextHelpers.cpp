@@ -9,9 +9,14 @@ namespace tl {
 
 namespace {
 
-QString guiText(const QString& key)
+QString amText()
 {
-    return GetLangText(u"GUI", key, key);
+    return GetLangText(u"GUI", u"AM", QStringLiteral("AM"));
+}
+
+QString pmText()
+{
+    return GetLangText(u"GUI", u"PM", QStringLiteral("PM"));
 }
 
 struct AmPmStore {
@@ -46,12 +51,16 @@ QString timeText(int hour, int minute, int second, int hundredths, bool withHund
 
 QString GetWeekdayText(int weekday)
 {
-    static constexpr const char16_t* kKeys[] = {u"SUNDAYL",   u"MONDAYL", u"TUESDAYL",
-                                                u"WEDNESDAYL", u"THURSDAYL", u"FRIDAYL",
-                                                u"SATURDAYL"};
-    if (weekday < 0 || weekday > 6)
-        return {};
-    return guiText(QString::fromUtf16(kKeys[weekday]));
+    switch (weekday) {
+    case 0: return GetLangText(u"GUI", u"SUNDAYL", QStringLiteral("SUNDAYL"));
+    case 1: return GetLangText(u"GUI", u"MONDAYL", QStringLiteral("MONDAYL"));
+    case 2: return GetLangText(u"GUI", u"TUESDAYL", QStringLiteral("TUESDAYL"));
+    case 3: return GetLangText(u"GUI", u"WEDNESDAYL", QStringLiteral("WEDNESDAYL"));
+    case 4: return GetLangText(u"GUI", u"THURSDAYL", QStringLiteral("THURSDAYL"));
+    case 5: return GetLangText(u"GUI", u"FRIDAYL", QStringLiteral("FRIDAYL"));
+    case 6: return GetLangText(u"GUI", u"SATURDAYL", QStringLiteral("SATURDAYL"));
+    default: return {};
+    }
 }
 
 QString FormatDateText(int year, int month, int day, int dateFormat)
@@ -72,7 +81,7 @@ QString FormatTimeText(int hour, int minute, int second, int hundredths, bool wi
     if (timeFormat == 0)
         return timeText(hour, minute, second, hundredths, withHundredths, 0, {}, {});
     return timeText(hour, minute, second, hundredths, withHundredths, timeFormat,
-                    guiText(QStringLiteral("AM")), guiText(QStringLiteral("PM")));
+                    amText(), pmText());
 }
 
 QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, int timeFormat)
@@ -92,8 +101,8 @@ QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, i
 
 void LoadAmPmTexts()
 {
-    QString am = guiText(QStringLiteral("AM"));
-    QString pm = guiText(QStringLiteral("PM"));
+    QString am = amText();
+    QString pm = pmText();
     AmPmStore& store = amPmStore();
     std::lock_guard guard(store.lock);
     store.am = std::move(am);
@@ -116,25 +125,27 @@ QString PmText()
 
 QString GetEventTypeText(int eventBits, int recorderType)
 {
-    if (eventBits & 0x0008)
-        return guiText(recorderType < 3 ? QStringLiteral("TURN") : QStringLiteral("TURNLEFT"));
+    if (eventBits & 0x0008) {
+        return recorderType < 3 ? GetLangText(u"GUI", u"TURN", QStringLiteral("TURN"))
+                                : GetLangText(u"GUI", u"TURNLEFT", QStringLiteral("TURNLEFT"));
+    }
     if (eventBits & 0x4000)
-        return guiText(QStringLiteral("TURNRIGHT"));
+        return GetLangText(u"GUI", u"TURNRIGHT", QStringLiteral("TURNRIGHT"));
     if (eventBits & 0x0010)
-        return guiText(QStringLiteral("ACCEL"));
+        return GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL"));
     if (eventBits & 0x0020)
-        return guiText(QStringLiteral("BRAKE"));
+        return GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
     if (eventBits & 0x0040)
-        return guiText(QStringLiteral("SHOCK"));
+        return GetLangText(u"GUI", u"SHOCK", QStringLiteral("SHOCK"));
     if (eventBits & 0x0400)
-        return guiText(QStringLiteral("PANIC"));
+        return GetLangText(u"GUI", u"PANIC", QStringLiteral("PANIC"));
     if (eventBits & 0x0100)
-        return guiText(QStringLiteral("SPEEDOVER"));
+        return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER"));
     if (eventBits & 0x1000)
-        return guiText(QStringLiteral("SPEEDOVER")) + QLatin1Char('2');
+        return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER")) + QLatin1Char('2');
     if (eventBits & 0x2000)
-        return guiText(QStringLiteral("CONTDRV"));
-    return GetLangText(u"GUI", u"", QString());
+        return GetLangText(u"GUI", u"CONTDRV", QStringLiteral("CONTDRV"));
+    return {};  // no event kind: the text of no key, which is empty
 }
 
 int HexDigitValue(QChar c)

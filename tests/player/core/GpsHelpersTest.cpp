@@ -1,5 +1,7 @@
 #include "player/core/GpsHelpers.h"
 
+#include "common/LangText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,23 +58,33 @@ TEST(GpsHelpers, PositionTexts)
     EXPECT_EQ(tl::FormatLatitudeText(3759.99999), QString::fromUtf8("37˚59′59.99″N"));
 }
 
+QString Sector(const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    return tl::GetLangText(u"GUI", k, k);
+}
+
 TEST(GpsHelpers, CourseTexts)
 {
     struct Case {
         float course;
-        const char* text;
+        const char* degrees;
+        const char* sector;  // nullptr: the literal X
     } cases[] = {
-        {0.0f, "0˚ COURSE_N"},       {22.4f, "22˚ COURSE_N"},     {22.5f, "22˚ COURSE_NE"},
-        {67.4f, "67˚ COURSE_NE"},    {67.5f, "67˚ COURSE_E"},     {112.5f, "112˚ COURSE_SE"},
-        {157.5f, "157˚ COURSE_S"},   {202.49f, "202˚ COURSE_S"},  {202.5f, "202˚ COURSE_SW"},
-        {247.5f, "247˚ COURSE_W"},   {292.5f, "292˚ COURSE_NW"},  {337.4f, "337˚ COURSE_NW"},
-        {337.5f, "337˚ COURSE_N"},   {359.99f, "359˚ COURSE_N"},  {360.0f, "360˚ X"},
-        {720.5f, "720˚ X"},          {-0.5f, "0˚ X"},             {-22.5f, "-22˚ X"},
-        {std::numeric_limits<float>::quiet_NaN(), "X"},
-        {std::numeric_limits<float>::infinity(), "X"},
+        {0.0f, "0", "COURSE_N"},       {22.4f, "22", "COURSE_N"},     {22.5f, "22", "COURSE_NE"},
+        {67.4f, "67", "COURSE_NE"},    {67.5f, "67", "COURSE_E"},     {112.5f, "112", "COURSE_SE"},
+        {157.5f, "157", "COURSE_S"},   {202.49f, "202", "COURSE_S"},  {202.5f, "202", "COURSE_SW"},
+        {247.5f, "247", "COURSE_W"},   {292.5f, "292", "COURSE_NW"},  {337.4f, "337", "COURSE_NW"},
+        {337.5f, "337", "COURSE_N"},   {359.99f, "359", "COURSE_N"},  {360.0f, "360", nullptr},
+        {720.5f, "720", nullptr},      {-0.5f, "0", nullptr},         {-22.5f, "-22", nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tl::FormatCourseText(c.course), QString::fromUtf8(c.text)) << c.course;
+    for (const Case& c : cases) {
+        const QString expected = QString::fromUtf8(c.degrees) + QString::fromUtf8("˚ ")
+                                 + (c.sector ? Sector(c.sector) : QStringLiteral("X"));
+        EXPECT_EQ(tl::FormatCourseText(c.course), expected) << c.course;
+    }
+    EXPECT_EQ(tl::FormatCourseText(std::numeric_limits<float>::quiet_NaN()), QStringLiteral("X"));
+    EXPECT_EQ(tl::FormatCourseText(std::numeric_limits<float>::infinity()), QStringLiteral("X"));
 }
 
 }  // namespace

@@ -1,8 +1,28 @@
 #include "player/core/TextHelpers.h"
 
+#include "common/LangText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The language's text of a GUI key (the key itself when there is none), with
+// "AM"/"PM" at the front of an expected text replaced by the language's words.
+QString Gui(const QString& key)
+{
+    return tl::GetLangText(u"GUI", key, key);
+}
+
+QString Expected(const char* text)
+{
+    QString t = QString::fromUtf8(text);
+    for (const QString& word : {QStringLiteral("AM"), QStringLiteral("PM")}) {
+        const qsizetype at = t.indexOf(word + u' ');
+        if (at >= 0 && (at == 0 || t[at - 1] == u' '))
+            t.replace(at, word.size(), Gui(word));
+    }
+    return t;
+}
 
 tl::SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms)
 {
@@ -44,7 +64,7 @@ TEST(TextHelpers, TimeTexts)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tl::FormatTimeText(c.h, c.m, c.s, c.hundredths, c.withHundredths, c.timeFormat),
-                  QString::fromUtf8(c.text))
+                  Expected(c.text))
             << c.text;
     }
 }
@@ -77,16 +97,16 @@ TEST(TextHelpers, DateTimeFormatTable)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tl::FormatDateTimeText(c.st, c.withHundredths, c.dateFormat, c.timeFormat),
-                  QString::fromUtf8(c.text))
+                  Expected(c.text))
             << c.text;
     }
 }
 
 TEST(TextHelpers, WeekdayTexts)
 {
-    EXPECT_EQ(tl::GetWeekdayText(0), QStringLiteral("SUNDAYL"));
-    EXPECT_EQ(tl::GetWeekdayText(3), QStringLiteral("WEDNESDAYL"));
-    EXPECT_EQ(tl::GetWeekdayText(6), QStringLiteral("SATURDAYL"));
+    const char* keys[] = {"SUNDAYL", "MONDAYL", "TUESDAYL", "WEDNESDAYL", "THURSDAYL", "FRIDAYL", "SATURDAYL"};
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(tl::GetWeekdayText(d), Gui(QString::fromLatin1(keys[d])));
     EXPECT_EQ(tl::GetWeekdayText(7), QString());
     EXPECT_EQ(tl::GetWeekdayText(-1), QString());
 }
@@ -98,7 +118,7 @@ TEST(TextHelpers, EventPrecedence)
         int recorderType;
         const char* text;
     } cases[] = {
-        {0x0030, 3, "ACCEL"},         // acceleration before braking
+        {0x0030, 3, "ACCEL"},  // key of the expected language text         // acceleration before braking
         {0x1000, 3, "SPEEDOVER2"},
         {0x1100, 3, "SPEEDOVER"},     // the first limit before the second
         {0x0008, 2, "TURN"},
@@ -113,8 +133,14 @@ TEST(TextHelpers, EventPrecedence)
         {0x0806, 3, ""},              // alarm, signal and parking are not event kinds here
         {0, 3, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tl::GetEventTypeText(c.bits, c.recorderType), QString::fromUtf8(c.text)) << c.bits;
+    for (const Case& c : cases) {
+        QString expected = QString::fromUtf8(c.text);
+        if (expected == QStringLiteral("SPEEDOVER2"))
+            expected = Gui(QStringLiteral("SPEEDOVER")) + u'2';
+        else if (!expected.isEmpty())
+            expected = Gui(expected);
+        EXPECT_EQ(tl::GetEventTypeText(c.bits, c.recorderType), expected) << c.bits;
+    }
 }
 
 TEST(TextHelpers, HexDigits)
