@@ -34,7 +34,8 @@ QString PmText();
 // The language text of the first event kind set in an event word, in the
 // order turn (left), turn right, acceleration, braking, shock, panic, over
 // speed, second over speed, continuous driving. recorderType is that of the
-// loaded recording: below 3 bit 0x0008 is a turn of either side.
+// loaded recording: below 3 bit 0x0008 is a turn of either side. Empty when
+// none of these bits is set.
 QString GetEventTypeText(int eventBits, int recorderType);
 
 // 0-15 for a hexadecimal digit, 0 for any other character.
