@@ -114,8 +114,12 @@ bool CCodecH264::PrepareConverter(int sourceFormat)
     // A converter for another source format keeps the picture controls.
     int brightness = 0, contrast = 1 << 16, saturation = 1 << 16;
     const bool keep = m_converter && ReadColorDetails(brightness, contrast, saturation);
-    SwsContext* converter = sws_getContext(m_width, m_height, format, m_width, m_height,
-                                           AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    // The recorder's 4:2:0 pictures take the fast converter; for other
+    // layouts its chroma filtering is visibly off, so they get bicubic.
+    const bool fast = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    SwsContext* converter =
+        sws_getContext(m_width, m_height, format, m_width, m_height, AV_PIX_FMT_BGR24,
+                       fast ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!converter)
         return false;
     sws_freeContext(m_converter);

@@ -106,7 +106,7 @@ private:
     AVBufferRef* m_packetBuffer = nullptr;
     SwsContext* m_converter = nullptr;
     int m_converterSource = -1;  // source pixel format of the converter
-    bool m_hasPicture = false;
+    std::atomic<bool> m_hasPicture{false};
     std::atomic<bool> m_busy{false};
 };
 
