@@ -1,4 +1,4 @@
-// MPEG-4 Part 2 codec through the Xvid library, which is loaded by name at
+// MPEG-4 video codec through the Xvid library, which is loaded by name at
 // run time (libxvidcore.so.4) only when a decoder or encoder is first made.
 // Nothing in the player decodes or encodes through it; the video export
 // dialog holds one and tears it down. Failures are return values with at
