@@ -140,14 +140,6 @@ void DrawList(Pen& d)
     }
 }
 
-void DrawLoop(Pen& d)
-{
-    d.Arc(0.5, 0.5, 0.3, 30, 150);
-    d.Arc(0.5, 0.5, 0.3, 210, 150);
-    d.Poly({{0.72, 0.2}, {0.78, 0.36}, {0.62, 0.38}}, false);
-    d.Poly({{0.28, 0.8}, {0.22, 0.64}, {0.38, 0.62}}, false);
-}
-
 void DrawPin(Pen& d)
 {
     d.Poly({{0.38, 0.12}, {0.62, 0.12}, {0.58, 0.45}, {0.72, 0.58}, {0.28, 0.58}, {0.42, 0.45}}, true);
@@ -274,19 +266,17 @@ bool DrawIcon(QPainter& p, const QString& name, const QRectF& box, const QColor&
         d.Line(0.76, 0.26, 0.76, 0.74);
         d.Poly({{0.26, 0.26}, {0.62, 0.5}, {0.26, 0.74}}, true, true);
     } else if (name == QLatin1String("recstart")) {
-        Pen red(p, box, kRecord);
+        Pen red(p, box, ink == kInkDim ? kInkDim : kRecord);
         red.Circle(0.5, 0.5, 0.22, true);
         d.Circle(0.5, 0.5, 0.34);
     } else if (name == QLatin1String("recstop")) {
-        Pen red(p, box, kRecord);
+        Pen red(p, box, ink == kInkDim ? kInkDim : kRecord);
         red.Rect(0.32, 0.32, 0.36, 0.36, true);
         d.Circle(0.5, 0.5, 0.38);
     } else if (name == QLatin1String("trglist")) {
         DrawList(d);
         Pen bolt(p, box, accent);
         bolt.Poly({{0.9, 0.08}, {0.7, 0.42}, {0.86, 0.42}, {0.66, 0.8}}, false);
-    } else if (name == QLatin1String("loop")) {
-        DrawLoop(d);
     } else if (name == QLatin1String("pin")) {
         DrawPin(d);
     } else {
@@ -417,13 +407,24 @@ QImage DrawCheckButtonStrip(const ManifestEntry& e)
     for (int k = 0; k < 4; ++k) {
         const QRect cell(k * e.cellWidth, 0, e.cellWidth, e.cellHeight);
         FillCell(p, cell, fills[k], small ? fills[k] : (k >= 2 ? kHoverBorder : kCellBorder), small ? 0 : 3);
-        // The icon stands left of the caption (the caption is centred just
-        // right of the middle), or fills a small button.
-        const double side = small ? cell.height() : cell.height() * 0.6;
-        const QRectF box = small ? QRectF(cell.left(), cell.top(), side, side)
-                                 : QRectF(cell.left() + 4, cell.top() + (cell.height() - side) / 2, side, side);
-        if (!DrawIcon(p, e.art, box, inks[k], kAccent))
+        if (small) {
+            // A small button: the icon fills it.
+            if (!DrawIcon(p, e.art, QRectF(cell), inks[k], kAccent))
+                return {};
+            continue;
+        }
+        // A lamp left of the caption (the caption is centred just right of
+        // the middle): dark while off, lit while on.
+        if (e.art != QLatin1String("lamp"))
             return {};
+        const double r = cell.height() * 0.14;
+        const QPointF centre(cell.left() + 4 + r, cell.top() + cell.height() / 2.0);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(k >= 2 ? QColor(13, 61, 110) : QColor(58, 64, 74), 1.2));
+        p.setBrush(k >= 2 ? QColor(120, 255, 150) : QColor(70, 76, 86));
+        p.drawEllipse(centre, r, r);
+        p.restore();
     }
     return image;
 }
