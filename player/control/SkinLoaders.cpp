@@ -18,7 +18,8 @@ void Place(Control& control, int id, int x, int y, int width, int height, bool v
     control.setParent(parent);
     control.SetControlId(id);
     control.setGeometry(x, y, width, height);
-    control.setVisible(visible);
+    // Without a parent the control would become a window of its own.
+    control.setVisible(visible && parent != nullptr);
 }
 
 }  // namespace

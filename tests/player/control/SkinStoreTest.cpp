@@ -234,6 +234,10 @@ TEST(SkinStore, DescriptionRecords)
     dir.write("empty.dsc", Description({}, 0));
     store.LoadDescription(dir.file("empty.dsc"));
     EXPECT_EQ(store.Count(), 0u);
+    tl::MessageRecorder boxes;
+    store.LoadBitmap(7, holder);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "CHECKFILE : .dsc,.chk");
 }
 
 TEST(SkinStore, MissingNumberShowsTheMessageAndCreatesNothing)
@@ -415,6 +419,47 @@ TEST(SkinStore, ImagePathBesideTheDescription)
     EXPECT_EQ(tl::SkinImagePathFor("/opt/tl/Tracklens.dsc"), "/opt/tl/Tracklens.chk");
     EXPECT_EQ(tl::SkinImagePathFor("/opt/x.dsc/Tracklens.dsc"), "/opt/x.dsc/Tracklens.chk");
     EXPECT_EQ(tl::SkinImagePathFor("/opt/tl/SKIN.DSC"), "/opt/tl/SKIN.CHK");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinManifest, RejectsMistakes)
+{
+    std::vector<tl::skinpack::ManifestEntry> entries;
+    QString error;
+    const char* good = R"({"pictures": [
+        {"number": 8, "kind": "button", "cell": [40, 30], "art": "sdcard", "visible": false, "place": [5, 38, 45, 68]},
+        {"number": 32, "kind": "column", "cells": 8, "cell": [72, 20], "art": "speeds", "bpp": 32, "order": "top-down"}]})";
+    ASSERT_TRUE(tl::skinpack::ParseManifest(good, entries, error)) << qPrintable(error);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Width(), 160);
+    EXPECT_FALSE(entries[0].visible);
+    EXPECT_EQ(entries[0].left, 5);
+    EXPECT_EQ(entries[1].Height(), 160);
+    EXPECT_TRUE(entries[1].topDown);
+
+    for (const char* bad : {
+             R"({"pictures": [{"number": 1, "kind": "button", "cell": [4, 4], "art": "x"},
+                              {"number": 1, "kind": "button", "cell": [4, 4], "art": "x"}]})",
+             R"({"pictures": [{"number": 1, "kind": "button", "cells": 3, "cell": [4, 4], "art": "x"}]})",
+             R"({"pictures": [{"number": 1, "kind": "knob", "cell": [4, 4], "art": "x"}]})",
+             R"({"pictures": [{"number": 1, "kind": "picture", "cell": [0, 4], "art": "x"}]})",
+             R"({"pictures": [{"number": 1, "kind": "picture", "cell": [4, 4], "art": "x", "bpp": 8}]})",
+             R"({"pictures": []})",
+             "{",
+         }) {
+        EXPECT_FALSE(tl::skinpack::ParseManifest(bad, entries, error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    // A drawing we do not have gives no picture, so the builder stops.
+    tl::skinpack::ManifestEntry unknown;
+    unknown.kind = tl::skinpack::Kind::Button;
+    unknown.cells = 4;
+    unknown.cellWidth = unknown.cellHeight = 10;
+    unknown.art = "nothing";
+    EXPECT_TRUE(tl::skinpack::DrawPicture(unknown).isNull());
 }
 
 }  // namespace
