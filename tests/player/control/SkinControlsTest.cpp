@@ -10,7 +10,7 @@
 #include "player/control/SkinLoaders.h"
 #include "player/core/SkinStore.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,16 +21,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace tl::test {
-QCoreApplication* MakeApplication(int& argc, char** argv)
-{
-    // Also when the test list is gathered outside the test presets.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-}
-}  // namespace tl::test
 
 namespace {
 
