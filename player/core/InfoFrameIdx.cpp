@@ -2,9 +2,11 @@
 
 #include "common/Folders.h"
 #include "common/LangText.h"
+#include "player/core/Log.h"
 #include "player/core/MediaWalker.h"
 #include "player/core/RecordingLookup.h"
 #include "player/core/RecordingPassword.h"
+#include "player/core/TimeHelpers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -245,16 +247,12 @@ private:
 
 int FrameIndexShell::PcZoneMinutes(std::int64_t wallMs) const
 {
-    // The fields read once as UTC and once as the PC's local time.
-    const time_t seconds = time_t(FloorDiv1000(wallMs));
-    struct tm fields {};
-    if (!gmtime_r(&seconds, &fields))
-        return 0;
-    fields.tm_isdst = -1;
-    const time_t local = mktime(&fields);
-    if (local == time_t(-1))
-        return 0;
-    return int((seconds - local) / 60);
+    return GetTimeZoneOffset(MsToSystemTime(wallMs));
+}
+
+void FrameIndexShell::WriteLog(const QString& text)
+{
+    TL_WRITE_LOG("%s", qUtf8Printable(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -1203,6 +1201,39 @@ int CInfoFrameIdx::LoadFileAtTime(const QString& path, std::int64_t& stMs, bool 
     if (inside(t))
         return seek();
     return 0;
+}
+
+int CInfoFrameIdx::LoadFileAtTime(const QString& path, SYSTEMTIME& st, bool force)
+{
+    const std::int64_t given = SystemTimeToMs(st);
+    std::int64_t ms = given;
+    const int result = LoadFileAtTime(path, ms, force);
+    if (ms != given)
+        st = MsToSystemTime(ms);
+    return result;
+}
+
+int CInfoFrameIdx::SeekToTime(std::int64_t t, SYSTEMTIME& st)
+{
+    constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min();
+    std::int64_t found = kUnset;
+    SeekToTime(t, found);
+    if (found != kUnset) {
+        const SYSTEMTIME best = MsToSystemTime(found);
+        if (best.wYear != 0)
+            st = best;
+    }
+    return 1;
+}
+
+bool CInfoFrameIdx::FindAudioForTime(int channel, SYSTEMTIME st)
+{
+    return FindAudioForTime(channel, SystemTimeToMs(st));
+}
+
+SYSTEMTIME CInfoFrameIdx::EndTime() const
+{
+    return m_endTimeMs ? MsToSystemTime(m_endTimeMs) : SYSTEMTIME{};
 }
 
 QString CInfoFrameIdx::GetNextFileName(const QString& current) const

@@ -4,6 +4,7 @@
 
 #include "player/core/LargeBlockAllocator.h"
 #include "player/core/RecordingFiles.h"
+#include "player/core/TimeHelpers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -96,7 +97,8 @@ public:
     // when no tab is active or no source is loaded.
     virtual QStringList ActiveRecordingList() const { return {}; }
 
-    virtual void WriteLog(const QString& /*text*/) {}
+    // The log (source InfoFrameIdx); by default the player's log.
+    virtual void WriteLog(const QString& text);
 };
 
 class CInfoFrameIdx {
@@ -129,6 +131,7 @@ public:
     // Loads (or keeps) the recording and seeks to stMs; stMs comes back as the
     // time of the frame found. 0 when the load fails or the time lies outside.
     int LoadFileAtTime(const QString& path, std::int64_t& stMs, bool force);
+    int LoadFileAtTime(const QString& path, SYSTEMTIME& st, bool force);
     int OpenNextFile(std::int64_t /*sequence*/) { return 0; }
     int OpenPrevFile(std::int64_t /*sequence*/) { return 0; }
     // The recording after current in the recording list's active tab, or empty.
@@ -136,13 +139,17 @@ public:
 
     // Positions, searches and seeks.
     void IndexChannelFrames(int mode);  // 1 first records, 2 last records
+    // Positions every channel at t. stMs (or st) becomes the time of the
+    // channel frame whose second holds t, and keeps its value otherwise.
     int SeekToTime(std::int64_t t, std::int64_t& stMs);
+    int SeekToTime(std::int64_t t, SYSTEMTIME& st);
     int NextRecordOfKind(int from, int kind, int channel) const;
     int NextKeyFrameNear(int from, int channel, std::int64_t t, bool takeFirst) const;
     int PrevVideoRecord(int from, int channel) const;
     int PrevVideoNear(int channel, int from, std::int64_t t) const;
     int NextAudioWithin(int from, int channel) const;
     bool FindAudioForTime(int channel, std::int64_t stMs);
+    bool FindAudioForTime(int channel, SYSTEMTIME st);
     int FindKind3Record(std::int64_t seconds);
 
     // Data reads from the open media data file. The bytes stay valid until the
@@ -175,6 +182,7 @@ public:
     std::int64_t EndMs() const { return m_endMs; }
     // The end time the index-file load keeps for a backward step into this recording.
     std::int64_t EndTimeMs() const { return m_endTimeMs; }
+    SYSTEMTIME EndTime() const;
     bool SensorAligned() const { return m_sensorAligned; }
     std::uint32_t ChannelCount() const { return m_channelCount; }
     std::uint32_t Password() const { return m_password; }

@@ -50,7 +50,7 @@ std::optional<MediaFileHeader> ReadFirstHeader(const QString& path)
 
 }  // namespace
 
-std::optional<std::int64_t> ReadIndexStartTime(const QString& path)
+std::optional<std::int64_t> ReadIndexStartMs(const QString& path)
 {
     const auto header = ReadFirstHeader(path);
     if (!header)
@@ -58,12 +58,24 @@ std::optional<std::int64_t> ReadIndexStartTime(const QString& path)
     return std::int64_t(header->time) * 1000;
 }
 
-std::optional<std::int64_t> ReadIndexZonedStartTime(const QString& path)
+std::optional<std::int64_t> ReadIndexZonedStartMs(const QString& path)
 {
     const auto header = ReadFirstHeader(path);
     if (!header)
         return std::nullopt;
     return (std::int64_t(header->time) + std::int64_t(header->zoneMinutes) * 60) * 1000 + header->milliseconds;
+}
+
+SYSTEMTIME ReadIndexStartTime(const QString& path)
+{
+    const auto ms = ReadIndexStartMs(path);
+    return ms ? MsToSystemTime(*ms) : SYSTEMTIME{};
+}
+
+SYSTEMTIME ReadIndexZonedStartTime(const QString& path)
+{
+    const auto ms = ReadIndexZonedStartMs(path);
+    return ms ? MsToSystemTime(*ms) : SYSTEMTIME{};
 }
 
 int DeleteTempIndexes(const QString& folder)

@@ -2,6 +2,8 @@
 // start time in an index header, and the cleaning of rebuilt indexes.
 #pragma once
 
+#include "player/core/TimeHelpers.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,8 +26,11 @@ QString GetTimeTextFromFileName(const QString& path);
 // of the recorder's wall clock: without the zone and with 0 ms, or with the
 // zone and the header's milliseconds. Empty when the file is missing, empty
 // or shorter than a header.
-std::optional<std::int64_t> ReadIndexStartTime(const QString& path);
-std::optional<std::int64_t> ReadIndexZonedStartTime(const QString& path);
+std::optional<std::int64_t> ReadIndexStartMs(const QString& path);
+std::optional<std::int64_t> ReadIndexZonedStartMs(const QString& path);
+// The same as SYSTEMTIME; all zero on any failure.
+SYSTEMTIME ReadIndexStartTime(const QString& path);
+SYSTEMTIME ReadIndexZonedStartTime(const QString& path);
 
 // Deletes every plain file ending in ".mdx" in folder (our own temporary
 // folder of rebuilt indexes). Files that cannot be deleted are skipped.

@@ -815,12 +815,40 @@ TEST_F(FrameIndexTest, IndexHeaderTimes)
     FixtureRecording rec(T0 + 250, 540);
     const QString path = rec.Write(dir.path(), kTitle);
     const QString mdx = ReplaceMediaExtension(path, QStringLiteral(".mdx"));
-    EXPECT_EQ(ReadIndexStartTime(mdx), T0);
-    EXPECT_EQ(ReadIndexZonedStartTime(mdx), T0 + 540LL * 60 * 1000 + 250);
+    EXPECT_EQ(ReadIndexStartMs(mdx), T0);
+    EXPECT_EQ(ReadIndexZonedStartMs(mdx), T0 + 540LL * 60 * 1000 + 250);
+    const SYSTEMTIME zoned = ReadIndexZonedStartTime(mdx);
+    EXPECT_EQ(zoned.wHour, 7);  // 22:13:20 + 9 hours
+    EXPECT_EQ(zoned.wMilliseconds, 250);
+    const SYSTEMTIME plain = ReadIndexStartTime(mdx);
+    EXPECT_EQ(plain.wHour, 22);
+    EXPECT_EQ(plain.wMilliseconds, 0);
     FixtureRecording::WriteFile(mdx, QByteArray(20, 'x'));
-    EXPECT_FALSE(ReadIndexStartTime(mdx));
-    EXPECT_FALSE(ReadIndexZonedStartTime(dir.file(QStringLiteral("missing.mdx"))));
+    EXPECT_FALSE(ReadIndexStartMs(mdx));
+    EXPECT_EQ(ReadIndexStartTime(mdx), SYSTEMTIME{});
+    EXPECT_FALSE(ReadIndexZonedStartMs(dir.file(QStringLiteral("missing.mdx"))));
     EXPECT_EQ(GetTimeTextFromFileName(path), QStringLiteral("20231114_221320"));
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+TEST_F(SeekTest, WallClockForms)
+{
+    // An all-zero time loads and lands on the first frame of the first second.
+    SYSTEMTIME st{};
+    EXPECT_EQ(index.LoadFileAtTime(path, st, true), 1);
+    EXPECT_EQ(st, MsToSystemTime(T0));
+    // Inside a gap the caller's time stays.
+    SYSTEMTIME mine = MsToSystemTime(T0 + 2500);
+    EXPECT_EQ(index.SeekToTime(T0 + 2500, mine), 1);
+    EXPECT_EQ(mine, MsToSystemTime(T0 + 2500));
+    EXPECT_EQ(index.VideoPos(0), Video(3000));
+    EXPECT_TRUE(index.FindAudioForTime(0, MsToSystemTime(T0 + 950)));
+    EXPECT_EQ(index.EndTime(), MsToSystemTime(T0 + 3400));
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+#include "TextHelpers.h"
+
+#include "common/LangText.h"
+#include "common/Text.h"
+
+#include <mutex>
+
+namespace tl {
+
+namespace {
+
+QString amText()
+{
+    return GetLangText(u"GUI", u"AM", QStringLiteral("AM"));
+}
+
+QString pmText()
+{
+    return GetLangText(u"GUI", u"PM", QStringLiteral("PM"));
+}
+
+struct AmPmStore {
+    std::mutex lock;
+    QString am = QStringLiteral("AM");
+    QString pm = QStringLiteral("PM");
+};
+
+AmPmStore& amPmStore()
+{
+    static AmPmStore store;
+    return store;
+}
+
+QString timeText(int hour, int minute, int second, int hundredths, bool withHundredths,
+                 int timeFormat, const QString& am, const QString& pm)
+{
+    if (timeFormat == 0) {
+        return withHundredths ? FormatC("%.2d:%.2d:%.2d.%.2d", hour, minute, second, hundredths)
+                              : FormatC("%.2d:%.2d:%.2d", hour, minute, second);
+    }
+    const QByteArray prefix = (hour >= 12 ? pm : am).toUtf8();
+    int h = hour % 12;
+    if (h == 0)
+        h = 12;
+    return withHundredths
+               ? FormatC("%s %.2d:%.2d:%.2d.%.2d", prefix.constData(), h, minute, second, hundredths)
+               : FormatC("%s %.2d:%.2d:%.2d", prefix.constData(), h, minute, second);
+}
+
+}  // namespace
+
+QString GetWeekdayText(int weekday)
+{
+    switch (weekday) {
+    case 0: return GetLangText(u"GUI", u"SUNDAYL", QStringLiteral("SUNDAYL"));
+    case 1: return GetLangText(u"GUI", u"MONDAYL", QStringLiteral("MONDAYL"));
+    case 2: return GetLangText(u"GUI", u"TUESDAYL", QStringLiteral("TUESDAYL"));
+    case 3: return GetLangText(u"GUI", u"WEDNESDAYL", QStringLiteral("WEDNESDAYL"));
+    case 4: return GetLangText(u"GUI", u"THURSDAYL", QStringLiteral("THURSDAYL"));
+    case 5: return GetLangText(u"GUI", u"FRIDAYL", QStringLiteral("FRIDAYL"));
+    case 6: return GetLangText(u"GUI", u"SATURDAYL", QStringLiteral("SATURDAYL"));
+    default: return {};
+    }
+}
+
+QString FormatDateText(int year, int month, int day, int dateFormat)
+{
+    switch (dateFormat) {
+    case 1:
+        return FormatC("%.2d.%.2d.%.d ", month, day, year);
+    case 2:
+        return FormatC("%.2d.%.2d.%d ", day, month, year);
+    default:
+        return FormatC("%d.%.2d.%.2d ", year, month, day);
+    }
+}
+
+QString FormatTimeText(int hour, int minute, int second, int hundredths, bool withHundredths,
+                       int timeFormat)
+{
+    if (timeFormat == 0)
+        return timeText(hour, minute, second, hundredths, withHundredths, 0, {}, {});
+    return timeText(hour, minute, second, hundredths, withHundredths, timeFormat,
+                    amText(), pmText());
+}
+
+QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, int timeFormat)
+{
+    const QByteArray time = timeText(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds / 10,
+                                     withHundredths, timeFormat, AmText(), PmText())
+                                .toUtf8();
+    switch (dateFormat) {
+    case 1:
+        return FormatC("%.2d.%.2d.%.d %s", st.wMonth, st.wDay, st.wYear, time.constData());
+    case 2:
+        return FormatC("%.2d.%.2d.%.d %s", st.wDay, st.wMonth, st.wYear, time.constData());
+    default:
+        return FormatC("%.d.%.2d.%.2d %s", st.wYear, st.wMonth, st.wDay, time.constData());
+    }
+}
+
+void LoadAmPmTexts()
+{
+    QString am = amText();
+    QString pm = pmText();
+    AmPmStore& store = amPmStore();
+    std::lock_guard guard(store.lock);
+    store.am = std::move(am);
+    store.pm = std::move(pm);
+}
+
+QString AmText()
+{
+    AmPmStore& store = amPmStore();
+    std::lock_guard guard(store.lock);
+    return store.am;
+}
+
+QString PmText()
+{
+    AmPmStore& store = amPmStore();
+    std::lock_guard guard(store.lock);
+    return store.pm;
+}
+
+QString GetEventTypeText(int eventBits, int recorderType)
+{
+    if (eventBits & 0x0008) {
+        return recorderType < 3 ? GetLangText(u"GUI", u"TURN", QStringLiteral("TURN"))
+                                : GetLangText(u"GUI", u"TURNLEFT", QStringLiteral("TURNLEFT"));
+    }
+    if (eventBits & 0x4000)
+        return GetLangText(u"GUI", u"TURNRIGHT", QStringLiteral("TURNRIGHT"));
+    if (eventBits & 0x0010)
+        return GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL"));
+    if (eventBits & 0x0020)
+        return GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
+    if (eventBits & 0x0040)
+        return GetLangText(u"GUI", u"SHOCK", QStringLiteral("SHOCK"));
+    if (eventBits & 0x0400)
+        return GetLangText(u"GUI", u"PANIC", QStringLiteral("PANIC"));
+    if (eventBits & 0x0100)
+        return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER"));
+    if (eventBits & 0x1000)
+        return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER")) + QLatin1Char('2');
+    if (eventBits & 0x2000)
+        return GetLangText(u"GUI", u"CONTDRV", QStringLiteral("CONTDRV"));
+    return {};  // no event kind: the text of no key, which is empty
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return 0;
+}
+
+QString UnescapeUnicodeText(const QString& text)
+{
+    const QStringView in = QStringView(text).left(256);
+    if (in.isEmpty() || in[0] != u'\\')
+        return in.toString();
+    QString out;
+    for (qsizetype i = 0; i + 6 <= in.size() && in[i] == u'\\'; i += 6) {
+        char16_t unit = 0;
+        for (qsizetype k = i + 2; k < i + 6; ++k)
+            unit = char16_t(unit * 16 + HexDigitValue(in[k]));
+        if (unit == 0)
+            break;
+        out.append(QChar(unit));
+    }
+    return out;
+}
+
+}  // namespace tl

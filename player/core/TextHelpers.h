@@ -1,0 +1,51 @@
+// Weekday, date, time and event texts that follow the viewer settings and the
+// loaded language, and the decoding of "\uXXXX" escaped titles.
+#pragma once
+
+#include "TimeHelpers.h"
+
+#include <QChar>
+#include <QString>
+
+namespace tl {
+
+// The language text of weekday 0 (Sunday) .. 6; empty for any other value.
+QString GetWeekdayText(int weekday);
+
+// The date by the DATEFORMAT setting, followed by one blank: 1 month.day.year,
+// 2 day.month.year, any other value year.month.day.
+QString FormatDateText(int year, int month, int day, int dateFormat);
+
+// The time by the TIMEFORMAT setting: 0 a 24-hour clock, any other value a
+// 12-hour clock prefixed by the language's AM or PM text (looked up now).
+QString FormatTimeText(int hour, int minute, int second, int hundredths, bool withHundredths,
+                       int timeFormat);
+
+// Date and time of st (hundredths from its milliseconds), by DATEFORMAT and
+// TIMEFORMAT; the AM and PM texts are those kept by LoadAmPmTexts.
+QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, int timeFormat);
+
+// Keeps the language's AM and PM texts for FormatDateTimeText; called after
+// every language load. Until then the texts are "AM" and "PM".
+void LoadAmPmTexts();
+QString AmText();
+QString PmText();
+
+// The language text of the first event kind set in an event word, in the
+// order turn (left), turn right, acceleration, braking, shock, panic, over
+// speed, second over speed, continuous driving. recorderType is that of the
+// loaded recording: below 3 bit 0x0008 is a turn of either side. Empty when
+// none of these bits is set.
+QString GetEventTypeText(int eventBits, int recorderType);
+
+// 0-15 for a hexadecimal digit, 0 for any other character.
+int HexDigitValue(QChar c);
+
+// Decodes a text of "\uXXXX" groups (at most 256 characters are read) into
+// the UTF-16 text they spell. A text that does not start with a backslash is
+// returned as it stands. Decoding stops at a group that does not start with a
+// backslash, at a group cut short by the end of the text and at a group that
+// spells the code 0.
+QString UnescapeUnicodeText(const QString& text);
+
+}  // namespace tl
