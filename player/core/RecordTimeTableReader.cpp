@@ -92,7 +92,7 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
     qint64 pos = kFileHeader;
     auto readRows = [&](int rowCount, auto& rows) {
         for (int r = 0; r < rowCount; ++r) {
-            if (r < kRttMaxRows)
+            if (r < kRttMaxCameraRows)
                 std::memcpy(rows[std::size_t(r)].data(), bytes.constData() + pos, kRowBytes);
             pos += kRowBytes;
         }
@@ -107,7 +107,7 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
             Log(log, QStringLiteral("RTT - Invalid RTT Data Header %1").arg(native));
             return std::nullopt;
         }
-        data.rowCount = dataHeader.rowCount;
+        data.rowCount = dataHeader.cameraRows;
         if (bytes.size() < pos + data.rowCount * kRowBytes)
             return std::nullopt;
         readRows(data.rowCount, data.rows);
@@ -119,10 +119,10 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
     Log(log, QStringLiteral("RTT - Invalid RTT File Header %1").arg(native));
     data.twoSections = true;
     pos += kDataHeader;
-    if (bytes.size() < pos + kRttMaxRows * kRowBytes + kFileHeader + kDataHeader)
+    if (bytes.size() < pos + kRttMaxCameraRows * kRowBytes + kFileHeader + kDataHeader)
         return std::nullopt;
-    std::array<std::array<std::uint8_t, 60>, kRttMaxRows> first{};
-    readRows(kRttMaxRows, first);
+    std::array<std::array<std::uint8_t, 60>, kRttMaxCameraRows> first{};
+    readRows(kRttMaxCameraRows, first);
     RttFileHeader secondFile;
     RttDataHeader secondData;
     std::memcpy(&secondFile, bytes.constData() + pos, sizeof secondFile);
@@ -130,11 +130,11 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
     pos += kFileHeader + kDataHeader;
     if (secondFile.magic != kRttFileMagic || secondData.magic != kRttDataMagic)
         return std::nullopt;
-    data.rowCount = secondData.rowCount;
+    data.rowCount = secondData.cameraRows;
     if (bytes.size() < pos + data.rowCount * kRowBytes)
         return std::nullopt;
     readRows(data.rowCount, data.rows);
-    for (int r = 0; r < kRttMaxRows; ++r)
+    for (int r = 0; r < kRttMaxCameraRows; ++r)
         for (int m = 0; m < 60; ++m)
             data.rows[std::size_t(r)][std::size_t(m)] |= first[std::size_t(r)][std::size_t(m)];
     // The recorder's count assumes eight rows; never more than the file holds.
@@ -199,11 +199,11 @@ void ReadRttDay(const QString& root, int year, int month, int day, RttDayTable& 
         if (!data)
             continue;
         const std::array<int, 60> counter = CountSpanMinutes(*data, log);
-        for (int r = 0; r < std::min(data->rowCount, kRttMaxRows); ++r) {
+        for (int r = 0; r < std::min(data->rowCount, kRttMaxCameraRows); ++r) {
             for (int m = 0; m < 60; ++m) {
                 std::uint8_t flags = data->rows[std::size_t(r)][std::size_t(m)];
                 if (counter[std::size_t(m)] > 1 && flags != 0)
-                    flags = kRttSharedMinute;
+                    flags = kRecShared;
                 table.flags[r][hour][m] = flags;
             }
         }
@@ -226,7 +226,7 @@ int LoadHourTable(const QString& root, std::int64_t timeMs, RttSpan* out, int ca
         return 0;
     RttDataHeader dataHeader;
     std::memcpy(&dataHeader, bytes.constData() + kFileHeader, sizeof dataHeader);
-    const qint64 offset = kFileHeader + kDataHeader + dataHeader.rowCount * kRowBytes;
+    const qint64 offset = kFileHeader + kDataHeader + dataHeader.cameraRows * kRowBytes;
     std::vector<RttSpan> spans;
     ReadSpans(bytes, offset, (bytes.size() - offset) / kSpanBytes, spans);
     int copied = 0;

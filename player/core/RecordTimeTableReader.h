@@ -21,7 +21,7 @@ inline constexpr std::size_t kRttMaxSpans = 4096;
 
 // Camera x hour x minute flags of one day.
 struct RttDayTable {
-    std::uint8_t flags[kRttMaxRows][24][60];
+    std::uint8_t flags[kRttMaxCameraRows][24][60];
 };
 
 // One hour file as read: the rows (the OR of both sections in the two-section
@@ -29,7 +29,7 @@ struct RttDayTable {
 struct RttHourData {
     int rowCount = 0;
     bool twoSections = false;
-    std::array<std::array<std::uint8_t, 60>, kRttMaxRows> rows{};
+    std::array<std::array<std::uint8_t, 60>, kRttMaxCameraRows> rows{};
     std::vector<RttSpan> spans;
 };
 

@@ -34,7 +34,7 @@ QByteArray Section(int rows, std::uint8_t fill, bool magics = true)
     fh.magic = magics ? kRttFileMagic : 0x12345678u;
     RttDataHeader dh{};
     dh.magic = magics ? kRttDataMagic : 0;
-    dh.rowCount = std::uint8_t(rows);
+    dh.cameraRows = std::uint8_t(rows);
     QByteArray out(reinterpret_cast<const char*>(&fh), sizeof fh);
     out.append(reinterpret_cast<const char*>(&dh), sizeof dh);
     for (int r = 0; r < rows; ++r)
@@ -70,7 +70,7 @@ TEST_F(RttTest, SharedMinutesBecome255OnlyWhenTwoSpansCoverThem)
     const struct {
         int firstEndSecond;
         std::uint8_t minute20;
-    } cases[] = {{10, 0x01}, {50, kRttSharedMinute}};
+    } cases[] = {{10, 0x01}, {50, kRecShared}};
     for (const auto& c : cases) {
         QByteArray bytes = Section(2, 0x01);
         AppendSpan(bytes, 1, Ten(5, 30), Ten(20, c.firstEndSecond));
