@@ -178,6 +178,17 @@ std::array<int, 60> CountSpanMinutes(const RttHourData& data, const RttLog& log)
     return counter;
 }
 
+std::array<std::array<std::uint8_t, 60>, kRttMaxCameraRows> MarkSharedMinutes(const RttHourData& data,
+                                                                               const std::array<int, 60>& counts)
+{
+    auto rows = data.rows;
+    for (auto& row : rows)
+        for (int m = 0; m < 60; ++m)
+            if (counts[std::size_t(m)] > 1 && row[std::size_t(m)] != 0)
+                row[std::size_t(m)] = kRecShared;
+    return rows;
+}
+
 void ReadRttDay(const QString& root, int year, int month, int day, RttDayTable& table, const RttLog& log)
 {
     std::memset(&table, 0, sizeof table);
@@ -198,15 +209,10 @@ void ReadRttDay(const QString& root, int year, int month, int day, RttDayTable& 
         const auto data = ReadRttHourFile(file.absoluteFilePath(), log);
         if (!data)
             continue;
-        const std::array<int, 60> counter = CountSpanMinutes(*data, log);
-        for (int r = 0; r < std::min(data->rowCount, kRttMaxCameraRows); ++r) {
-            for (int m = 0; m < 60; ++m) {
-                std::uint8_t flags = data->rows[std::size_t(r)][std::size_t(m)];
-                if (counter[std::size_t(m)] > 1 && flags != 0)
-                    flags = kRecShared;
-                table.flags[r][hour][m] = flags;
-            }
-        }
+        const auto rows = MarkSharedMinutes(*data, CountSpanMinutes(*data, log));
+        for (int r = 0; r < std::min(data->rowCount, kRttMaxCameraRows); ++r)
+            for (int m = 0; m < 60; ++m)
+                table.flags[r][hour][m] = rows[std::size_t(r)][std::size_t(m)];
     }
 }
 

@@ -46,6 +46,11 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
 // zero year and spans into the next hour count nothing.
 std::array<int, 60> CountSpanMinutes(const RttHourData& data, const RttLog& log = {});
 
+// The rows as the day table stores them: a minute with flags that more than
+// one span covers becomes 255.
+std::array<std::array<std::uint8_t, 60>, kRttMaxCameraRows> MarkSharedMinutes(const RttHourData& data,
+                                                                               const std::array<int, 60>& counts);
+
 // Fills the day table from every hour file of the day; minutes with flags that
 // more than one span covers become 255.
 void ReadRttDay(const QString& root, int year, int month, int day, RttDayTable& table, const RttLog& log = {});
