@@ -463,7 +463,9 @@ bool CInfoFrameIdx::RebuildIndex(const QString& mediaPath, const QString& destin
     options.followSegments = true;
     options.maxRecords = std::size_t(kMaxRecords);
     const WalkResult walk = WalkMediaFile(mediaPath, options);
-    if (!walk.usable)
+    // The first headers are copied without testing their magics; only a file
+    // that yields no records at all gives no index.
+    if (!walk.usable && walk.records.empty())
         return false;
     MediaFileHeader header = walk.fileHeader;
     header.magic = kIndexFileMagic;

@@ -301,6 +301,22 @@ TEST_F(FrameIndexTest, MissingIndexIsRebuiltPrivatelyAndReusedForTheSameMediaOnl
     EXPECT_EQ(index.Count(), 1u);
 }
 
+TEST_F(FrameIndexTest, RebuildCopiesUntestedHeaders)
+{
+    FixtureRecording rec = StandardRecording();
+    rec.fileHeader.magic = 0x12345678u;
+    const QString path = rec.Write(dir.path(), kTitle, false);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.Count(), 35u);
+    EXPECT_EQ(index.GetVehicleId(), QString());  // the media headers are not usable
+    EXPECT_NE(index.ReadFrameData(0, 0), nullptr);
+    // A media file too short for its headers gives nothing.
+    FixtureRecording::WriteFile(path, QByteArray(100, 'x'));
+    index.Reset();
+    EXPECT_EQ(index.LoadFile(path, true, false), 0);
+}
+
 TEST_F(FrameIndexTest, CreatingAnIndexCleansOnlyOurFolder)
 {
     const QString ours = QDir(privateFolder()).filePath(QStringLiteral("old.mdx"));
