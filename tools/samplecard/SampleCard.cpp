@@ -16,9 +16,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace tl::samplecard {
@@ -62,23 +63,103 @@ bool MakePath(const QString& path, QString* error)
     return false;
 }
 
-template <typename F>
-void RunParallel(int jobs, int threads, F&& job)
-{
-    std::atomic<int> next{0};
-    auto worker = [&]() {
-        for (int j = next++; j < jobs; j = next++)
-            job(j);
+// Encodes the video slices of the whole card on worker threads, at most a
+// window of slices ahead of the writer, which takes them in order. Every
+// slice has its own encoder, so the output does not depend on the threads.
+class EncodePipeline {
+public:
+    EncodePipeline(std::vector<VideoChunk> chunks, int threads)
+        : m_jobs(chunks.size())
+    {
+        for (std::size_t i = 0; i < chunks.size(); ++i)
+            m_jobs[i].chunk = std::move(chunks[i]);
+        m_window = std::size_t(std::max(2, threads * 3));
+        const int n = std::max(1, std::min(threads, int(m_jobs.size())));
+        for (int i = 0; i < n; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~EncodePipeline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        for (auto& t : m_workers)
+            t.join();
+    }
+    EncodePipeline(const EncodePipeline&) = delete;
+    EncodePipeline& operator=(const EncodePipeline&) = delete;
+
+    // Waits for job i; false with the reason when it failed.
+    bool take(std::size_t i, const std::vector<EncodedFrame>** frames, QString* error)
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_jobs[i].done; });
+        if (!m_jobs[i].error.isEmpty()) {
+            *error = m_jobs[i].error;
+            return false;
+        }
+        *frames = &m_jobs[i].frames;
+        return true;
+    }
+    // The writer is done with every job before i.
+    void release(std::size_t i)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (std::size_t j = m_released; j < i && j < m_jobs.size(); ++j)
+                std::vector<EncodedFrame>().swap(m_jobs[j].frames);
+            m_released = std::max(m_released, i);
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    struct Job {
+        VideoChunk chunk;
+        std::vector<EncodedFrame> frames;
+        QString error;
+        bool done = false;
     };
-    const int extra = std::max(0, std::min(threads, jobs) - 1);
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(extra));
-    for (int i = 0; i < extra; ++i)
-        pool.emplace_back(worker);
-    worker();
-    for (auto& t : pool)
-        t.join();
-}
+
+    void work()
+    {
+        while (true) {
+            std::size_t i;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [&] {
+                    return m_stop || m_next >= m_jobs.size() || m_next < m_released + m_window;
+                });
+                if (m_stop || m_next >= m_jobs.size())
+                    return;
+                i = m_next++;
+            }
+            Job& job = m_jobs[i];
+            std::vector<EncodedFrame> frames;
+            QString error;
+            if (!EncodeChunk(job.chunk, &frames, &error) && error.isEmpty())
+                error = QStringLiteral("encoding failed");
+            {
+                std::lock_guard lock(m_mutex);
+                job.frames = std::move(frames);
+                job.error = error;
+                job.done = true;
+            }
+            m_cv.notify_all();
+        }
+    }
+
+    std::vector<Job> m_jobs;
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::size_t m_next = 0;
+    std::size_t m_released = 0;
+    std::size_t m_window = 2;
+    bool m_stop = false;
+};
 
 struct CardPlan {
     std::int64_t startWall = 0;
@@ -115,6 +196,33 @@ MediaStreamHeader MakeStreamHeader(const SampleCardOptions& o)
     return h;
 }
 
+int SliceCount(int seconds)
+{
+    return (seconds + kSliceSeconds - 1) / kSliceSeconds;
+}
+
+// The video slices of one recording, slice by slice, channel by channel.
+void AddChunks(const SampleCardOptions& o, const WrittenRecording& rec, int firstSecond,
+               std::vector<VideoChunk>* chunks)
+{
+    const int fps = o.fps;
+    for (int slice = 0; slice < SliceCount(rec.seconds); ++slice) {
+        for (int c = 0; c < o.channels; ++c) {
+            VideoChunk chunk;
+            chunk.channel = c;
+            chunk.width = o.width;
+            chunk.height = o.height;
+            chunk.fps = fps;
+            const int f0 = slice * kSliceSeconds * fps;
+            const int f1 = std::min(rec.seconds, (slice + 1) * kSliceSeconds) * fps;
+            chunk.firstFrameNumber = std::int64_t(firstSecond) * fps + f0;
+            for (int k = f0; k < f1; ++k)
+                chunk.frameWallMs.push_back(rec.startWallSeconds * 1000 + std::int64_t(k) * 1000 / fps);
+            chunks->push_back(std::move(chunk));
+        }
+    }
+}
+
 struct Entry {
     int ms;
     int rank;     // order of kinds at the same moment
@@ -125,8 +233,9 @@ struct Entry {
 class RecordingWriter {
 public:
     RecordingWriter(const SampleCardOptions& o, const CardPlan& plan, WrittenRecording& rec,
-                    int firstSecond)
-        : m_o(o), m_plan(plan), m_rec(rec), m_first(firstSecond)
+                    int firstSecond, EncodePipeline& pipeline, std::size_t firstJob)
+        : m_o(o), m_plan(plan), m_rec(rec), m_first(firstSecond), m_pipeline(pipeline),
+          m_firstJob(firstJob)
     {
     }
 
@@ -135,12 +244,14 @@ public:
 private:
     MediaFrameInfo baseInfo(int ms, FrameKind kind, int channel) const;
     const DriveSample& sampleAt(int ms) const;
-    bool writeSlices(int firstSlice, int sliceCount, QString* error);
+    bool writeSlice(int slice, QString* error);
 
     const SampleCardOptions& m_o;
     const CardPlan& m_plan;
     WrittenRecording& m_rec;
     int m_first;  // seconds from the card start
+    EncodePipeline& m_pipeline;
+    std::size_t m_firstJob;  // pipeline job of slice 0, channel 0
     MediaFileWriter m_writer;
     MediaStreamHeader m_stream{};
     int m_splitMs = -1;
@@ -178,12 +289,10 @@ bool RecordingWriter::write(QString* error)
     if (m_rec.segments == 2)
         m_splitMs = std::max(1, m_rec.seconds / 2) * 1000;
 
-    const int slices = (m_rec.seconds + kSliceSeconds - 1) / kSliceSeconds;
-    // Enough slices at once to keep every encoder thread busy.
-    const int batch = std::max(1, (2 * m_plan.threads + m_o.channels - 1) / m_o.channels);
-    for (int s = 0; s < slices; s += batch) {
-        if (!writeSlices(s, std::min(batch, slices - s), error))
+    for (int s = 0; s < SliceCount(m_rec.seconds); ++s) {
+        if (!writeSlice(s, error))
             return false;
+        m_pipeline.release(m_firstJob + std::size_t((s + 1) * m_o.channels));
     }
     if (m_rec.segments == 2 && !m_secondSegment) {
         // A recording too short to reach the split still gets its second segment.
@@ -252,38 +361,17 @@ bool RecordingWriter::write(QString* error)
     return true;
 }
 
-bool RecordingWriter::writeSlices(int firstSlice, int sliceCount, QString* error)
+bool RecordingWriter::writeSlice(int slice, QString* error)
 {
     const int fps = m_o.fps;
     const int channels = m_o.channels;
-    const int sec0 = firstSlice * kSliceSeconds;
-    const int sec1 = std::min(m_rec.seconds, (firstSlice + sliceCount) * kSliceSeconds);
-    const std::int64_t recWallMs = m_rec.startWallSeconds * 1000;
-
-    // Encode every (slice, channel) pair on its own.
-    const int jobs = sliceCount * channels;
-    std::vector<std::vector<EncodedFrame>> encoded(static_cast<std::size_t>(jobs));
-    std::vector<QString> errors(static_cast<std::size_t>(jobs));
-    RunParallel(jobs, m_plan.threads, [&](int j) {
-        const int slice = firstSlice + j / channels;
-        VideoChunk chunk;
-        chunk.channel = j % channels;
-        chunk.width = m_o.width;
-        chunk.height = m_o.height;
-        chunk.fps = fps;
-        const int f0 = slice * kSliceSeconds * fps;
-        const int f1 = std::min(m_rec.seconds, (slice + 1) * kSliceSeconds) * fps;
-        chunk.firstFrameNumber = std::int64_t(m_first) * fps + f0;
-        for (int k = f0; k < f1; ++k)
-            chunk.frameWallMs.push_back(recWallMs + std::int64_t(k) * 1000 / fps);
-        if (!EncodeChunk(chunk, &encoded[std::size_t(j)], &errors[std::size_t(j)]) && errors[std::size_t(j)].isEmpty())
-            errors[std::size_t(j)] = QStringLiteral("encoding failed");
-    });
-    for (const QString& e : errors) {
-        if (!e.isEmpty()) {
-            *error = e;
+    const int sec0 = slice * kSliceSeconds;
+    const int sec1 = std::min(m_rec.seconds, (slice + 1) * kSliceSeconds);
+    std::vector<const std::vector<EncodedFrame>*> encoded(static_cast<std::size_t>(channels));
+    for (int c = 0; c < channels; ++c) {
+        const std::size_t job = m_firstJob + std::size_t(slice * channels + c);
+        if (!m_pipeline.take(job, &encoded[std::size_t(c)], error))
             return false;
-        }
     }
 
     std::vector<Entry> entries;
@@ -315,9 +403,7 @@ bool RecordingWriter::writeSlices(int firstSlice, int sliceCount, QString* error
         bool ok = true;
         switch (e.rank) {
         case 0: {  // video
-            const int sliceFrame0 = (e.index / (kSliceSeconds * fps)) * kSliceSeconds * fps;
-            const int job = (e.index / (kSliceSeconds * fps) - firstSlice) * channels + e.channel;
-            const EncodedFrame& f = encoded[std::size_t(job)][std::size_t(e.index - sliceFrame0)];
+            const EncodedFrame& f = (*encoded[std::size_t(e.channel)])[std::size_t(e.index - sec0 * fps)];
             const auto total = std::uint32_t(sizeof(VideoFrameHeader) + std::size_t(f.data.size()));
             if (total >= (1u << 20)) {
                 *error = QStringLiteral("a video frame of %1 bytes does not fit its header").arg(total);
@@ -543,6 +629,14 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
     if (o.damaged)
         damage = PlanDamage(n);
 
+    std::vector<VideoChunk> chunks;
+    std::vector<std::size_t> firstJobs;
+    for (int i = 0; i < n; ++i) {
+        firstJobs.push_back(chunks.size());
+        AddChunks(o, result.recordings[std::size_t(i)], firstSeconds[std::size_t(i)], &chunks);
+    }
+    EncodePipeline pipeline(std::move(chunks), plan.threads);
+
     for (const char* sub : {"config", "device_info", "media/normal", "media/event"}) {
         if (!MakePath(root + QLatin1Char('/') + QLatin1String(sub), &result.error))
             return result;
@@ -563,7 +657,8 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
         r.indexPartialTail = i == damage.partialIndex && !r.mdxPath.isEmpty();
         if (i == damage.twoSegments)
             r.segments = 2;
-        RecordingWriter writer(o, plan, r, firstSeconds[std::size_t(i)]);
+        RecordingWriter writer(o, plan, r, firstSeconds[std::size_t(i)], pipeline,
+                               firstJobs[std::size_t(i)]);
         if (!writer.write(&result.error))
             return result;
 
