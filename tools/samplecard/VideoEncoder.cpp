@@ -87,7 +87,7 @@ QString AvError(int code)
 QImage DrawTestPicture(int channel, int width, int height, std::int64_t wallMs,
                        std::int64_t frameNumber)
 {
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img(width, height, QImage::Format_BGR888);
     static const QColor kBack[] = {QColor(20, 40, 90), QColor(20, 80, 40), QColor(90, 40, 20),
                                    QColor(70, 20, 80)};
     img.fill(kBack[channel % 4]);
@@ -168,7 +168,7 @@ bool EncodeChunk(const VideoChunk& chunk, std::vector<EncodedFrame>* out, QStrin
     if ((rc = av_frame_get_buffer(frame.get(), 0)) < 0)
         return fail(QStringLiteral("cannot allocate a picture: %1").arg(AvError(rc)));
     std::unique_ptr<SwsContext, SwsDeleter> sws(
-        sws_getContext(chunk.width, chunk.height, AV_PIX_FMT_BGRA, chunk.width, chunk.height,
+        sws_getContext(chunk.width, chunk.height, AV_PIX_FMT_BGR24, chunk.width, chunk.height,
                        AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return fail(QStringLiteral("cannot set up the colour conversion"));
