@@ -134,7 +134,7 @@ TEST(SampleCard, IndexCopiesTheRecords)
         ASSERT_EQ(index.size(), qsizetype(36 + 117 * rec.indexRecords + tail));
         MediaFileHeader h;
         std::memcpy(&h, index.constData(), sizeof h);
-        EXPECT_EQ(h.magic, kIndexFileMagic);
+        EXPECT_EQ(+h.magic, kIndexFileMagic);
         EXPECT_EQ(QByteArray(h.kindLetters, 3), QByteArray("mdx"));
 
         const WalkResult walk = WalkMediaFile(rec.mdtPath);
@@ -160,17 +160,17 @@ TEST(SampleCard, MomentFieldsSensorGpsAndEvents)
     for (const WalkedRecord& w : walk.records) {
         const MediaFrameInfo& r = w.info;
         if (r.kind == kFrameSensor) {
-            EXPECT_EQ(r.dataSize, 0u);
+            EXPECT_EQ(+r.dataSize, 0u);
             EXPECT_EQ(r.gpsStatus, 1);
             // NMEA ddmm.mmmm around Seoul.
-            EXPECT_GT(r.latitude, 3730.0);
-            EXPECT_LT(r.latitude, 3740.0);
-            EXPECT_GT(r.longitude, 12655.0);
-            EXPECT_LT(r.longitude, 12700.0);
-            EXPECT_LT(r.heading, 360);
-            EXPECT_GT(r.gZ, 500);
-            EXPECT_EQ(r.eventBits & r.eventBits2, r.eventBits2);  // ORed in
-            EXPECT_EQ(r.recorderType, 4);
+            EXPECT_GT(+r.latitude, 3730.0);
+            EXPECT_LT(+r.latitude, 3740.0);
+            EXPECT_GT(+r.longitude, 12655.0);
+            EXPECT_LT(+r.longitude, 12700.0);
+            EXPECT_LT(+r.heading, 360);
+            EXPECT_GT(+r.gZ, 500);
+            EXPECT_EQ(r.eventBits & r.eventBits2, +r.eventBits2);  // ORed in
+            EXPECT_EQ(+r.recorderType, 4);
             braking |= (r.eventBits2 & kEventBrake) != 0 && r.gX < -300;
         } else if (r.kind == kFrameVideo) {
             // A video frame carries the sensor fields of its 100 ms step.
@@ -178,27 +178,27 @@ TEST(SampleCard, MomentFieldsSensorGpsAndEvents)
             ASSERT_NE(it, sensorAt.end());
             EXPECT_EQ(0, std::memcmp(reinterpret_cast<const char*>(&r) + 45,
                                      reinterpret_cast<const char*>(&it->second) + 45, 117 - 45));
-            EXPECT_EQ(r.width, 160);
-            EXPECT_EQ(r.height, 120);
+            EXPECT_EQ(+r.width, 160);
+            EXPECT_EQ(+r.height, 120);
             VideoFrameHeader vh;
             std::memcpy(&vh, file.constData() + r.dataOffset, sizeof vh);
             EXPECT_EQ(CheckVideoFrameHeader(vh, r.dataSize), VideoHeaderCheck::Valid);
         } else if (r.kind == kFrameAudio) {
-            ASSERT_EQ(r.dataSize, std::uint32_t(samplecard::kAudioBlockBytes));
+            ASSERT_EQ(+r.dataSize, std::uint32_t(samplecard::kAudioBlockBytes));
             const QByteArray block = file.mid(r.dataOffset, 800);
             EXPECT_NE(block.count('\xFF') + block.count('\x7F'), 800) << "silent block";
         } else if (r.kind == kFrameExternal) {
             const QDateTime wall = QDateTime::fromMSecsSinceEpoch(WallMs(r), Qt::UTC);
             if (r.externalType == kExternalType3) {
-                ASSERT_EQ(r.dataSize, 32u);
+                ASSERT_EQ(+r.dataSize, 32u);
                 ExternalRecordType3 x;
                 std::memcpy(&x, file.constData() + r.dataOffset, sizeof x);
                 EXPECT_EQ(x.year + 2000, wall.date().year());
                 EXPECT_EQ(x.second, wall.time().second());
-                EXPECT_GT(x.latitude, 37300000);
+                EXPECT_GT(+x.latitude, 37300000);
             } else {
-                ASSERT_EQ(r.externalType, kExternalType4);
-                ASSERT_EQ(r.dataSize, 39u);
+                ASSERT_EQ(+r.externalType, kExternalType4);
+                ASSERT_EQ(+r.dataSize, 39u);
                 ExternalRecordType4 x;
                 std::memcpy(&x, file.constData() + r.dataOffset, sizeof x);
                 EXPECT_EQ(x.minute, wall.time().minute());
@@ -247,9 +247,9 @@ TEST(SampleCard, CardTree)
     RttDataHeader dh;
     std::memcpy(&fh, rtt.constData(), sizeof fh);
     std::memcpy(&dh, rtt.constData() + 36, sizeof dh);
-    EXPECT_EQ(fh.magic, kRttFileMagic);
-    EXPECT_EQ(dh.magic, kRttDataMagic);
-    ASSERT_EQ(dh.cameraRows, 2);
+    EXPECT_EQ(+fh.magic, kRttFileMagic);
+    EXPECT_EQ(+dh.magic, kRttDataMagic);
+    ASSERT_EQ(+dh.cameraRows, 2);
     const int spans = (rtt.size() - 48 - 2 * 60) / 24;
     EXPECT_EQ((rtt.size() - 48 - 2 * 60) % 24, 0);
     EXPECT_EQ(spans, 3);  // the recordings from 10:00:00 on
@@ -260,8 +260,8 @@ TEST(SampleCard, CardTree)
     }
     RttSpan first;
     std::memcpy(&first, rtt.constData() + 48 + 120, sizeof first);
-    EXPECT_EQ(first.sequence, 3u);
-    EXPECT_EQ(first.end - first.start, 5u);
+    EXPECT_EQ(+first.sequence, 3u);
+    EXPECT_EQ(std::uint64_t(first.end - first.start), 5u);
     EXPECT_EQ(std::int64_t(first.start), card.recordings[2].startWallSeconds);
     // Hour 9: the first two recordings, normal ones, in minute 59.
     const QByteArray rtt9 = ReadAll(card.rttFiles[0]);

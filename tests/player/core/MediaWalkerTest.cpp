@@ -83,10 +83,10 @@ TEST(MediaWalker, WalksEverySegment)
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(r.records[i].segment, i < 3 ? 0 : 1);
         EXPECT_EQ(r.records[i].recordOffset, s.recordOffsets[i]);
-        EXPECT_EQ(r.records[i].info.dataOffset, s.recordOffsets[i] + sizeof(MediaFrameInfo));
+        EXPECT_EQ(+r.records[i].info.dataOffset, s.recordOffsets[i] + sizeof(MediaFrameInfo));
     }
     // The first segment's headers are the ones reported.
-    EXPECT_EQ(r.fileHeader.time, 1700000000u);
+    EXPECT_EQ(+r.fileHeader.time, 1700000000u);
 
     // The single-segment scan stops where the second segment begins, which is
     // not damage.
