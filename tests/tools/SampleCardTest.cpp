@@ -345,6 +345,37 @@ TEST(SampleCard, SameOptionsSameBytes)
     EXPECT_EQ(a, b);
 }
 
+TEST(SampleCard, OneEncoderThreadManyChannelsTwoSegments)
+{
+    tl::test::TempDir dir;
+    auto o = tl::test::TinyCardOptions(dir.file(QStringLiteral("four")));
+    o.durationSeconds = 3;
+    o.recordingSeconds = 3;
+    o.channels = 4;
+    o.threads = 1;
+    o.damaged = false;
+    o.segments = 2;
+    o.password = 0;
+    const auto card = samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    ASSERT_EQ(card.recordings.size(), 1u);
+    const WalkResult walk = WalkMediaFile(card.recordings[0].mdtPath);
+    EXPECT_EQ(walk.segments, 2);
+    EXPECT_EQ(+walk.streamHeader.password, 0);
+    EXPECT_EQ(+walk.streamHeader.channelCount, 4);
+    EXPECT_EQ(card.recordings[0].counts.videoPerChannel, (std::vector<int>{30, 30, 30, 30}));
+    EXPECT_EQ(int(walk.records.size()), card.recordings[0].counts.total());
+    // The second segment starts at the middle second.
+    int firstInSecond = -1;
+    for (const auto& w : walk.records) {
+        if (w.segment == 1) {
+            firstInSecond = int(WallMs(w.info) - card.recordings[0].startWallSeconds * 1000);
+            break;
+        }
+    }
+    EXPECT_EQ(firstInSecond, 1000);
+}
+
 TEST(SampleCard, RefusesBadOptionsAndUsedFolders)
 {
     tl::test::TempDir dir;

@@ -68,12 +68,13 @@ bool MakePath(const QString& path, QString* error)
 // slice has its own encoder, so the output does not depend on the threads.
 class EncodePipeline {
 public:
-    EncodePipeline(std::vector<VideoChunk> chunks, int threads)
+    // The writer takes jobsPerStep jobs at a time before it releases them.
+    EncodePipeline(std::vector<VideoChunk> chunks, int threads, int jobsPerStep)
         : m_jobs(chunks.size())
     {
         for (std::size_t i = 0; i < chunks.size(); ++i)
             m_jobs[i].chunk = std::move(chunks[i]);
-        m_window = std::size_t(std::max(2, threads * 3));
+        m_window = std::size_t(std::max({2, threads * 3, jobsPerStep * 2}));
         const int n = std::max(1, std::min(threads, int(m_jobs.size())));
         for (int i = 0; i < n; ++i)
             m_workers.emplace_back([this] { work(); });
@@ -635,7 +636,7 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
         firstJobs.push_back(chunks.size());
         AddChunks(o, result.recordings[std::size_t(i)], firstSeconds[std::size_t(i)], &chunks);
     }
-    EncodePipeline pipeline(std::move(chunks), plan.threads);
+    EncodePipeline pipeline(std::move(chunks), plan.threads, o.channels);
 
     for (const char* sub : {"config", "device_info", "media/normal", "media/event"}) {
         if (!MakePath(root + QLatin1Char('/') + QLatin1String(sub), &result.error))
