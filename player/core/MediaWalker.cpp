@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tl {
 namespace {
@@ -14,50 +15,50 @@ class ChunkReader {
 public:
     static constexpr qint64 kChunk = 4 * 1024 * 1024;
 
-    explicit ChunkReader(QFile& file, qint64 size) : m_file(file), m_size(size) {}
+    explicit ChunkReader(QFile& file, qint64 size)
+        : m_file(file), m_size(size), m_buf(new char[std::size_t(kChunk)])
+    {
+    }
 
     // Copies up to n bytes at offset into out; returns how many were read.
     qint64 read(qint64 offset, void* out, qint64 n)
     {
         if (offset < 0 || offset >= m_size || n <= 0)
             return 0;
-        n = std::min(n, m_size - offset);
-        if (offset < m_bufStart || offset + n > m_bufStart + qint64(m_buf.size())) {
-            if (!fill(offset, std::max(n, kChunk)))
+        n = std::min({n, m_size - offset, kChunk});
+        if (offset < m_bufStart || offset + n > m_bufStart + m_len) {
+            if (!fill(offset))
                 return 0;
         }
-        const qint64 avail = std::min<qint64>(n, m_bufStart + qint64(m_buf.size()) - offset);
+        const qint64 avail = std::min<qint64>(n, m_bufStart + m_len - offset);
         if (avail <= 0)
             return 0;
-        std::memcpy(out, m_buf.data() + (offset - m_bufStart), std::size_t(avail));
+        std::memcpy(out, m_buf.get() + (offset - m_bufStart), std::size_t(avail));
         return avail;
     }
 
 private:
-    bool fill(qint64 offset, qint64 want)
+    bool fill(qint64 offset)
     {
-        want = std::min(want, m_size - offset);
-        m_buf.resize(std::size_t(want));
+        const qint64 want = std::min(kChunk, m_size - offset);
         m_bufStart = offset;
-        if (!m_file.seek(offset)) {
-            m_buf.clear();
+        m_len = 0;
+        if (!m_file.seek(offset))
             return false;
-        }
-        qint64 got = 0;
-        while (got < want) {
-            const qint64 r = m_file.read(m_buf.data() + got, want - got);
+        while (m_len < want) {
+            const qint64 r = m_file.read(m_buf.get() + m_len, want - m_len);
             if (r <= 0)
                 break;
-            got += r;
+            m_len += r;
         }
-        m_buf.resize(std::size_t(got));
-        return got > 0;
+        return m_len > 0;
     }
 
     QFile& m_file;
     qint64 m_size;
-    std::vector<char> m_buf;
+    std::unique_ptr<char[]> m_buf;  // kChunk bytes
     qint64 m_bufStart = 0;
+    qint64 m_len = 0;
 };
 
 template <typename T>
@@ -96,6 +97,9 @@ WalkResult WalkMediaFile(const QString& path, const WalkOptions& options)
         result.usable = true;
 
     result.segments = 1;
+    // Room for the records of a file of small frames, within the cap.
+    result.records.reserve(std::min<std::size_t>(options.maxRecords,
+                                                 std::size_t(fileSize / (kRecord + 256))));
     qint64 pos = kHeaders;
     while (true) {
         if (result.records.size() >= options.maxRecords) {
