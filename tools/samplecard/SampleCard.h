@@ -2,6 +2,12 @@
 // the recorder's own formats (real H.264 video, mu-law audio, sensor, GPS and
 // tachograph records), the hour record-time tables and the card's setting
 // and version files. Output depends on the options only.
+//
+//   config/setting.ini, device_info/version.ini
+//   media/YYYYMMDD/HH/TITLE.mdt + TITLE.mdx      every recording
+//   media/YYYYMMDD/YYYYMMDD_HH.rtt               one table per hour touched
+//   media/normal/YYYYMMDD/HH/TITLE.*             copies of recordings without events
+//   media/event/YYYYMMDD/HH/TITLE.*              copies of recordings with an event
 #pragma once
 
 #include <QString>
@@ -25,7 +31,11 @@ struct SampleCardOptions {
     int zoneMinutes = 540;
     int password = 0;            // 0 none, else 1000-9999
     int segments = 1;            // 1 or 2 segments in every media file
-    bool damaged = false;        // add the damaged cases readers must survive
+    // Add the damaged cases readers must survive: the last recording's media
+    // file cut inside a frame's data, the one before it without an index, the
+    // third from the end with a partial record after its index, the fourth
+    // from the end in two segments (with fewer recordings some cases share one).
+    bool damaged = false;
     int threads = 0;             // encoder threads, 0 = all cores; does not change the output
 };
 
