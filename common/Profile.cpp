@@ -60,18 +60,6 @@ QString stripQuotes(QStringView value)
     return value.toString();
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // Serialises read-modify-write of one file by the one-call functions, so two
 // threads writing keys of the same file do not lose each other's change.
 std::mutex& fileWriteMutex()
@@ -105,8 +93,8 @@ bool DecodeProfileStruct(QStringView text, void* out, std::size_t size)
         return false;
     std::vector<unsigned char> bytes(size + 1);
     for (std::size_t i = 0; i <= size; ++i) {
-        const int hi = hexDigit(text[qsizetype(2 * i)]);
-        const int lo = hexDigit(text[qsizetype(2 * i + 1)]);
+        const int hi = HexDigit(text[qsizetype(2 * i)]);
+        const int lo = HexDigit(text[qsizetype(2 * i + 1)]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[i] = static_cast<unsigned char>(hi << 4 | lo);

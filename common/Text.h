@@ -16,6 +16,19 @@ int WToI(QStringView text);
 inline int WToL(QStringView text) { return WToI(text); }
 std::int64_t WToI64(QStringView text);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+inline int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
 // A Windows COLORREF (0x00BBGGRR) as a QColor.
 inline QColor ColorRefToQColor(std::uint32_t ref)
 {

@@ -1,5 +1,7 @@
 #include "player/codec/CodecLog.h"
 
+#include "player/core/Log.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -17,10 +19,12 @@ namespace {
 constexpr int kCodecLogLevel = 99;
 constexpr std::size_t kMessageBufferSize = 8192;
 
+// The player's log viewer gets every line; errors also go to stderr.
 void DefaultSink(const CodecLogEntry& entry)
 {
     if (entry.level <= AV_LOG_ERROR)
         std::fprintf(stderr, "%s\n", entry.text);
+    WriteLogText(LogCallSite{0, entry.line, entry.sourceFile}, entry.text);
 }
 
 std::atomic<CodecLogSink> g_sink{&DefaultSink};
@@ -57,6 +61,9 @@ std::string FormatCodecLogLine(const char* className, const void* object, const 
 void CodecLogCallback(void* object, int level, const char* format, va_list args)
 {
     if (level > av_log_get_level())
+        return;
+    // Nobody would see it: spare the formatting on the decoding path.
+    if (level > AV_LOG_ERROR && g_sink.load() == &DefaultSink && !LogViewerListening())
         return;
     const char* className = "";
     if (object) {

@@ -3,6 +3,7 @@
 #include "common/LangText.h"
 #include "common/Text.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace tl {
@@ -150,14 +151,7 @@ QString GetEventTypeText(int eventBits, int recorderType)
 
 int HexDigitValue(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return 0;
+    return std::max(0, HexDigit(c));
 }
 
 QString UnescapeUnicodeText(const QString& text)

@@ -1,0 +1,27 @@
+// trkprobe's subcommands: each turns what the project's readers see in a
+// recording file into a JSON report. New subcommands get their own source
+// file and an entry in the command table (TrkprobeMain.cpp).
+#pragma once
+
+#include "player/core/MediaWalker.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace tl::trkprobe {
+
+struct CommandResult {
+    int exitCode = 0;  // 0 ok, 1 the file could not be read as asked, 2 usage
+    QJsonObject report;
+};
+
+// walk FILE.mdt: segments and records of a media data file.
+CommandResult RunWalk(const QStringList& args);
+// The report of a finished walk (counts by kind and channel, first and last time).
+QJsonObject WalkReport(const QString& path, const WalkResult& walk);
+
+// Runs the subcommand named by args[0]; prints usage on a bad call.
+int RunTrkprobe(const QStringList& args);
+
+}  // namespace tl::trkprobe

@@ -1,0 +1,48 @@
+#include "tools/trkprobe/Probe.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace tl::trkprobe {
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    CommandResult (*run)(const QStringList& args);
+};
+
+constexpr Command kCommands[] = {
+    {"walk", "walk FILE.mdt     segments and records of a media data file", &RunWalk},
+};
+
+void PrintUsage()
+{
+    std::fprintf(stderr, "usage: trkprobe COMMAND ARGS\n");
+    for (const Command& c : kCommands)
+        std::fprintf(stderr, "  %s\n", c.usage);
+}
+
+}  // namespace
+
+int RunTrkprobe(const QStringList& args)
+{
+    if (args.isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    for (const Command& c : kCommands) {
+        if (args[0] == QLatin1String(c.name)) {
+            const CommandResult r = c.run(args.mid(1));
+            std::printf("%s", QJsonDocument(r.report).toJson(QJsonDocument::Indented).constData());
+            if (r.exitCode == 2)
+                PrintUsage();
+            return r.exitCode;
+        }
+    }
+    PrintUsage();
+    return 2;
+}
+
+}  // namespace tl::trkprobe
