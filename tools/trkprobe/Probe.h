@@ -21,6 +21,12 @@ CommandResult RunWalk(const QStringList& args);
 // The report of a finished walk (counts by kind and channel, first and last time).
 QJsonObject WalkReport(const QString& path, const WalkResult& walk);
 
+// index FILE.mdt [--path index|scan|mediascan|compact|open] [--records]: a recording
+// loaded through one of the frame index's load paths.
+CommandResult RunIndex(const QStringList& args);
+// rtt FILE.rtt: minute table and spans of an hour's record-time table.
+CommandResult RunRtt(const QStringList& args);
+
 // Runs the subcommand named by args[0]; prints usage on a bad call.
 int RunTrkprobe(const QStringList& args);
 

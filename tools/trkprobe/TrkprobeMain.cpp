@@ -15,6 +15,10 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"walk", "walk FILE.mdt     segments and records of a media data file", &RunWalk},
+    {"index", "index FILE.mdt [--path index|scan|mediascan|compact|open] [--records]\n"
+              "                    a recording through a frame index load path; --records prints\n"
+              "                    one JSON line per record before the summary", &RunIndex},
+    {"rtt", "rtt FILE.rtt       minute table and spans of an hour's record-time table", &RunRtt},
 };
 
 void PrintUsage()
