@@ -11,7 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -477,10 +477,16 @@ bool CInfoFrameIdx::RebuildIndex(const QString& mediaPath, const QString& destin
     for (const WalkedRecord& record : walk.records)
         bytes.append(reinterpret_cast<const char*>(&record.info), sizeof record.info);
 
+    // Written beside its final name and renamed into place, so that no
+    // reader ever sees half an index. A rebuilt index is a cache: no sync.
     QDir().mkpath(QFileInfo(destination).absolutePath());
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    QTemporaryFile out(destination + QStringLiteral(".XXXXXX"));
+    if (!out.open() || out.write(bytes) != bytes.size() || !out.flush())
         return false;
+    QFile::remove(destination);
+    if (!out.rename(destination))
+        return false;
+    out.setAutoRemove(false);
     if (image)
         *image = std::move(bytes);
     return true;
