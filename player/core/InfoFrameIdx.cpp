@@ -392,10 +392,24 @@ void CInfoFrameIdx::BeginLoad(bool compact)
     m_compact = compact;
 }
 
-void CInfoFrameIdx::ApplyZone(MediaFrameInfo& info) const
+int CInfoFrameIdx::ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const
 {
-    const int zone = m_shell->DisplayTimeInPcZone() ? m_shell->PcZoneMinutes(RecordMs(info)) : info.zoneMinutes;
-    info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(zone) * 60);
+    if (!cache.pcZone)
+        return info.zoneMinutes;
+    // The PC's offset changes only at quarter hours (daylight saving and zone
+    // changes happen there), so one lookup serves every record of a quarter.
+    const std::int64_t ms = RecordMs(info);
+    const std::int64_t quarter = ms >= 0 ? ms / 900000 : -1 - (-ms - 1) / 900000;
+    if (quarter != cache.quarter) {
+        cache.quarter = quarter;
+        cache.minutes = m_shell->PcZoneMinutes(ms);
+    }
+    return cache.minutes;
+}
+
+void CInfoFrameIdx::ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const
+{
+    info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(ZoneMinutes(info, cache)) * 60);
 }
 
 void CInfoFrameIdx::SortRecords()
@@ -551,7 +565,7 @@ int CInfoFrameIdx::LoadIndexFile(const QString& path)
 
     // Channel 0 only, in one pass: zone, frame numbers, calibration, events.
     const bool calibrate = m_shell->SmartCalibration();
-    const bool pcZone = m_shell->DisplayTimeInPcZone();
+    ZoneCache zoneCache{m_shell->DisplayTimeInPcZone()};
     FrameRecords records;
     records.reserve(std::size_t(n));
     std::uint32_t videoFrames = 0;
@@ -567,8 +581,7 @@ int CInfoFrameIdx::LoadIndexFile(const QString& path)
         FrameIndexRecord& slot = records.emplace_back();
         MediaFrameInfo& info = slot.info;
         CopyInfo(info, raw);
-        const int zone = pcZone ? m_shell->PcZoneMinutes(RecordMs(info)) : info.zoneMinutes;
-        info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(zone) * 60);
+        ApplyZone(info, zoneCache);
         if (info.kind == kFrameVideo)
             slot.frameNumber = ++videoFrames;
         if (calibrate && (info.kind == kFrameVideo || info.kind == kFrameSensor)) {
@@ -762,12 +775,13 @@ int CInfoFrameIdx::LoadCompact(const QString& path)
         return 0;
     CompactRecords compact;
     compact.reserve(std::size_t(reader.RecordCount()));
+    ZoneCache zoneCache{m_shell->DisplayTimeInPcZone()};
     const bool complete = reader.ForEach([&](const char* raw) {
         if (RawChannel(raw) != 0 || RawKind(raw) != kFrameVideo)
             return;
         MediaFrameInfo info;
         CopyInfo(info, raw);
-        ApplyZone(info);
+        ApplyZone(info, zoneCache);
         CompactFrameRecord& c = compact.emplace_back();
         c.time = info.time;
         c.milliseconds = info.milliseconds;
@@ -805,6 +819,7 @@ int CInfoFrameIdx::OpenIndex(const QString& path)
         return 0;
     FrameRecords records;
     records.reserve(std::size_t(reader.RecordCount()));
+    ZoneCache zoneCache{m_shell->DisplayTimeInPcZone()};
     bool firstVideo = true;
     const bool complete = reader.ForEach([&](const char* raw) {
         const std::uint8_t kind = RawKind(raw);
@@ -813,7 +828,7 @@ int CInfoFrameIdx::OpenIndex(const QString& path)
         MediaFrameInfo& info = records.emplace_back().info;
         CopyInfo(info, raw);
         info.eventBits |= info.eventBits2;
-        ApplyZone(info);
+        ApplyZone(info, zoneCache);
         if (kind == kFrameVideo) {
             if (firstVideo)
                 m_startMs = RecordMs(info);

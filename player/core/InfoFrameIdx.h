@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -222,7 +223,13 @@ private:
     bool ReadMediaHeaders(const QString& path);
     bool RebuildIndex(const QString& mediaPath, const QString& destination, QByteArray* image);
     void BeginLoad(bool compact);
-    void ApplyZone(MediaFrameInfo& info) const;
+    struct ZoneCache {
+        bool pcZone = false;
+        std::int64_t quarter = std::numeric_limits<std::int64_t>::min();
+        int minutes = 0;
+    };
+    int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const;
+    void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const;
     void SortRecords();
     void ResetPositions(std::uint32_t channels);
     void OpenMedia(const QString& path, bool mddFallback);

@@ -869,3 +869,54 @@ TEST_F(SeekTest, WallClockForms)
 
 }  // namespace
 }  // namespace tl
+
+namespace tl {
+namespace {
+
+// The PC's zone of the test, restored afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        setenv("TZ", m_old.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string m_old = "UTC";
+};
+
+class PcZoneShell : public FrameIndexShell {
+public:
+    bool DisplayTimeInPcZone() const override { return true; }
+};
+
+TEST_F(FrameIndexTest, PcZoneFollowsDaylightSavingPerRecord)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    // 2024-03-31: clocks go from 02:00 to 03:00 in Berlin.
+    const std::int64_t before = SystemTimeToMs({2024, 3, 0, 31, 0, 30, 0, 0});
+    const std::int64_t after = SystemTimeToMs({2024, 3, 0, 31, 4, 0, 0, 0});
+    FixtureRecording rec(before, 540);
+    rec.Add(MakeFrame(kFrameVideo, 0, before, 10, 2)).zoneMinutes = 540;
+    rec.Add(MakeFrame(kFrameVideo, 0, after, 10, 1)).zoneMinutes = 540;
+    const QString path = rec.Write(dir.path(), kTitle);
+    PcZoneShell pcZone;
+    CInfoFrameIdx index(&pcZone);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    EXPECT_EQ(index.StartMs(), before + 60 * 60 * 1000);
+    EXPECT_EQ(index.EndMs(), after + 120 * 60 * 1000);
+    CInfoFrameIdx compact(&pcZone);
+    ASSERT_EQ(compact.LoadCompact(path), 1);
+    EXPECT_EQ(compact.EndMs(), after + 120 * 60 * 1000);
+}
+
+}  // namespace
+}  // namespace tl
