@@ -3,8 +3,11 @@
 // boundary, with a password and the damaged cases.
 #pragma once
 
+#include "player/core/MediaWalker.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
+
+#include <QFile>
 
 #include <memory>
 
@@ -41,6 +44,25 @@ inline const TinyCard& SharedTinyCard()
         return c;
     }();
     return *card;
+}
+
+// Channel 0's video of a media file as a raw H.264 stream (the 40-byte frame
+// headers stripped), or only its video frame onlyFrame.
+inline QByteArray Channel0Stream(const QString& mdt, int onlyFrame = -1)
+{
+    const WalkResult walk = WalkMediaFile(mdt);
+    QFile f(mdt);
+    const QByteArray file = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray out;
+    int n = 0;
+    for (const WalkedRecord& w : walk.records) {
+        if (w.info.kind != kFrameVideo || w.info.channel != 0)
+            continue;
+        if (onlyFrame < 0 || n == onlyFrame)
+            out += file.mid(qsizetype(w.info.dataOffset) + 40, qsizetype(w.info.dataSize) - 40);
+        ++n;
+    }
+    return out;
 }
 
 }  // namespace tl::test

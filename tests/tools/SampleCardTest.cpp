@@ -271,22 +271,6 @@ TEST(SampleCard, CardTree)
 }
 
 // Channel 0's frames without their 40-byte headers, as one H.264 stream.
-QByteArray Channel0Stream(const QString& mdt, int onlyFrame = -1)
-{
-    const WalkResult walk = WalkMediaFile(mdt);
-    const QByteArray file = ReadAll(mdt);
-    QByteArray out;
-    int n = 0;
-    for (const WalkedRecord& w : walk.records) {
-        if (w.info.kind != kFrameVideo || w.info.channel != 0)
-            continue;
-        if (onlyFrame < 0 || n == onlyFrame)
-            out += file.mid(qsizetype(w.info.dataOffset) + 40, qsizetype(w.info.dataSize) - 40);
-        ++n;
-    }
-    return out;
-}
-
 QString Ffprobe()
 {
     return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
@@ -313,10 +297,10 @@ TEST(SampleCard, Channel0VideoDecodesWithFfprobe)
         GTEST_SKIP() << "ffprobe not installed";
     const auto& rec = Card().recordings[0];
     tl::test::TempDir tmp;
-    const QString whole = tmp.write(QStringLiteral("ch0.h264"), Channel0Stream(rec.mdtPath));
+    const QString whole = tmp.write(QStringLiteral("ch0.h264"), tl::test::Channel0Stream(rec.mdtPath));
     EXPECT_EQ(CountFrames(whole), QStringLiteral("160,120,50"));
     // A key frame in the middle decodes on its own (its parameter sets travel with it).
-    const QString key = tmp.write(QStringLiteral("key.h264"), Channel0Stream(rec.mdtPath, 20));
+    const QString key = tmp.write(QStringLiteral("key.h264"), tl::test::Channel0Stream(rec.mdtPath, 20));
     EXPECT_EQ(CountFrames(key), QStringLiteral("160,120,1"));
 }
 

@@ -1,7 +1,9 @@
+#include "tests/player/codec/StreamFixture.h"
 #include "tests/tools/SampleCardSupport.h"
 
 #include "tools/trkprobe/Probe.h"
 
+#include <QImage>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,41 @@ TEST(Trkprobe, WalkReportsCountsTimesAndDamage)
     const auto first = trkprobe::RunWalk({card.recordings[0].mdtPath}).report;
     EXPECT_EQ(first["first"]["text"].toString(), QStringLiteral("2024-03-15 09:59:50.000"));
     EXPECT_EQ(first["last"]["text"].toString(), QStringLiteral("2024-03-15 09:59:54.900"));
+}
+
+TEST(Trkprobe, FrameMatchesFfmpegsDecode)
+{
+    const auto& card = tl::test::SharedTinyCard().result;
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    const auto& rec = card.recordings[0];
+    tl::test::TempDir tmp;
+    const QString stream = tmp.write(QStringLiteral("ch0.h264"), tl::test::Channel0Stream(rec.mdtPath));
+    const auto reference = tl::test::ReferenceBgr(stream, 160, 120);
+    ASSERT_GE(reference.size(), 20u);
+
+    // Frame 17 needs the key frame at 10 and the seven after it.
+    for (int n : {0, 17}) {
+        SCOPED_TRACE(n);
+        const QString png = tmp.file(QStringLiteral("frame%1.png").arg(n));
+        const auto r = trkprobe::RunFrame({rec.mdtPath, "--index", QString::number(n), "--out", png});
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.report["error"].toString());
+        EXPECT_EQ(r.report["keyFrame"].toInt(), n / 10 * 10);
+        EXPECT_EQ(r.report["frameNumber"].toInt(), n + 1);
+        const QImage picture = QImage(png).convertToFormat(QImage::Format_BGR888);
+        ASSERT_EQ(picture.size(), QSize(160, 120));
+        QByteArray bgr;
+        for (int y = 0; y < picture.height(); ++y)
+            bgr.append(reinterpret_cast<const char*>(picture.constScanLine(y)), 160 * 3);
+        EXPECT_GE(tl::test::Psnr(reinterpret_cast<const std::uint8_t*>(bgr.constData()),
+                                 reinterpret_cast<const std::uint8_t*>(reference[std::size_t(n)].constData()),
+                                 std::size_t(bgr.size())),
+                  40.0);
+    }
+    const QString png = tmp.file(QStringLiteral("x.png"));
+    EXPECT_EQ(trkprobe::RunFrame({rec.mdtPath, "--index", "100000", "--out", png}).exitCode, 1);
+    EXPECT_EQ(trkprobe::RunFrame({"/nonexistent.mdt", "--index", "0", "--out", png}).exitCode, 1);
+    EXPECT_EQ(trkprobe::RunFrame({rec.mdtPath, "--index", "-1", "--out", png}).exitCode, 2);
+    EXPECT_EQ(trkprobe::RunFrame({rec.mdtPath, "--out", png}).exitCode, 2);
 }
 
 TEST(Trkprobe, BadCalls)

@@ -17,14 +17,6 @@
 namespace tl::trkprobe {
 namespace {
 
-// The shell of a probe: the password is reported, never asked for.
-class ProbeShell : public FrameIndexShell {
-public:
-    bool AskRecordingPassword(std::uint32_t) override { return true; }
-    void WriteLog(const QString& text) override { logs.append(text); }
-    QJsonArray logs;
-};
-
 void PrintLine(const QJsonObject& object)
 {
     std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());

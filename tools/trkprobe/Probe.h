@@ -3,8 +3,10 @@
 // file and an entry in the command table (TrkprobeMain.cpp).
 #pragma once
 
+#include "player/core/InfoFrameIdx.h"
 #include "player/core/MediaWalker.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,19 @@ QJsonObject WalkReport(const QString& path, const WalkResult& walk);
 CommandResult RunIndex(const QStringList& args);
 // rtt FILE.rtt: minute table and spans of an hour's record-time table.
 CommandResult RunRtt(const QStringList& args);
+
+// frame FILE.mdt --index N --out PICTURE.png: channel 0's video frame N
+// (0-based, in index order) decoded from the key frame before it.
+CommandResult RunFrame(const QStringList& args);
+
+// The frame index's shell in a probe: a recording password is reported,
+// never asked for; log lines are kept for the report.
+class ProbeShell : public FrameIndexShell {
+public:
+    bool AskRecordingPassword(std::uint32_t) override { return true; }
+    void WriteLog(const QString& text) override { logs.append(text); }
+    QJsonArray logs;
+};
 
 // Runs the subcommand named by args[0]; prints usage on a bad call.
 int RunTrkprobe(const QStringList& args);

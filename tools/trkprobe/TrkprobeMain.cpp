@@ -19,6 +19,8 @@ constexpr Command kCommands[] = {
               "                    a recording through a frame index load path; --records prints\n"
               "                    one JSON line per record before the summary", &RunIndex},
     {"rtt", "rtt FILE.rtt       minute table and spans of an hour's record-time table", &RunRtt},
+    {"frame", "frame FILE.mdt --index N --out PICTURE.png\n"
+              "                    channel 0's video frame N (0-based) decoded and written as PNG", &RunFrame},
 };
 
 void PrintUsage()
