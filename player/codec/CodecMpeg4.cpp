@@ -242,18 +242,25 @@ bool CCodecMpeg4::Load()
     return true;
 }
 
+// Binds the library (on first use) and runs its global start-up.
+bool CCodecMpeg4::LoadAndInitialise()
+{
+    if (!Load())
+        return false;
+    XvidGlobalInit init{};
+    init.version = kXvidInterfaceVersion;
+    if (IsFailure(m_xvidGlobal(nullptr, kGlobalInit, &init, nullptr)))
+        return false;
+    return true;
+}
+
 bool CCodecMpeg4::InitDecoder(int width, int height)
 {
     if (m_decoder)
         Release();
     if (width <= 0 || height <= 0 || width > kMaxMpeg4Side || height > kMaxMpeg4Side)
         return false;
-    if (!Load())
-        return false;
-
-    XvidGlobalInit init{};
-    init.version = kXvidInterfaceVersion;
-    if (IsFailure(m_xvidGlobal(nullptr, kGlobalInit, &init, nullptr)))
+    if (!LoadAndInitialise())
         return false;
 
     XvidDecoderCreate create{};
@@ -320,11 +327,7 @@ bool CCodecMpeg4::CreateEncoder(int width, int height)
     DestroyEncoder();
     if (width <= 0 || height <= 0 || width > kMaxMpeg4Side || height > kMaxMpeg4Side)
         return false;
-    if (!Load())
-        return false;
-    XvidGlobalInit init{};
-    init.version = kXvidInterfaceVersion;
-    if (IsFailure(m_xvidGlobal(nullptr, kGlobalInit, &init, nullptr)))
+    if (!LoadAndInitialise())
         return false;
 
     XvidEncoderCreate create{};

@@ -66,6 +66,7 @@ public:
 private:
     using XvidFunction = int (*)(void* handle, int operation, void* param1, void* param2);
     bool Load();
+    bool LoadAndInitialise();
     bool CreateEncoder(int width, int height);
     void DestroyEncoder();
 

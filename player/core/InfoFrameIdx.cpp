@@ -412,6 +412,23 @@ void CInfoFrameIdx::ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const
     info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(ZoneMinutes(info, cache)) * 60);
 }
 
+// The start is the first key frame's time, the end the last video frame's.
+void CInfoFrameIdx::FindStartAndEnd()
+{
+    for (const FrameIndexRecord& r : m_records) {
+        if (r.info.kind == kFrameVideo && r.info.frameType == 2) {
+            m_startMs = RecordMs(r.info);
+            break;
+        }
+    }
+    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+        if (it->info.kind == kFrameVideo) {
+            m_endMs = RecordMs(it->info);
+            break;
+        }
+    }
+}
+
 void CInfoFrameIdx::SortRecords()
 {
     SortByTime(m_records, [](const FrameIndexRecord& r) { return SortKey(r.info); });
@@ -619,18 +636,7 @@ int CInfoFrameIdx::LoadIndexFile(const QString& path)
     if (!sorted)
         SortRecords();
 
-    for (const FrameIndexRecord& r : m_records) {
-        if (r.info.kind == kFrameVideo && r.info.frameType == 2) {
-            m_startMs = RecordMs(r.info);
-            break;
-        }
-    }
-    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
-        if (it->info.kind == kFrameVideo) {
-            m_endMs = RecordMs(it->info);
-            break;
-        }
-    }
+    FindStartAndEnd();
     m_sensorAligned = false;
     for (const FrameIndexRecord& r : m_records) {
         if (r.info.kind == kFrameSensor) {
@@ -697,18 +703,7 @@ int CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         m_count = std::uint32_t(n);
         if (ordered)
             SortRecords();
-        for (const FrameIndexRecord& r : m_records) {
-            if (r.info.kind == kFrameVideo && r.info.frameType == 2) {
-                m_startMs = RecordMs(r.info);
-                break;
-            }
-        }
-        for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
-            if (it->info.kind == kFrameVideo) {
-                m_endMs = RecordMs(it->info);
-                break;
-            }
-        }
+        FindStartAndEnd();
         m_mediaPath = path;
         return 1;
     }

@@ -231,6 +231,7 @@ private:
     int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const;
     void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const;
     void SortRecords();
+    void FindStartAndEnd();
     void ResetPositions(std::uint32_t channels);
     void OpenMedia(const QString& path, bool mddFallback);
     void CloseMedia();
