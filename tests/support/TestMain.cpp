@@ -25,6 +25,9 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", qPrintable(home.path() + "/.config"), 1);
     setenv("XDG_DOCUMENTS_DIR", qPrintable(home.path() + "/Documents"), 1);
     setenv("TZ", "UTC", 0);
+    // Tests never need the desktop: widgets draw offscreen (also when the
+    // build lists the tests on a machine without a display).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication* app = tl::test::MakeApplication ? tl::test::MakeApplication(argc, argv)
                                                       : new QCoreApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
