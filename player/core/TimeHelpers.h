@@ -26,6 +26,21 @@ struct SYSTEMTIME {
     friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
 };
 
+// A time from its parts (the day of the week left 0).
+inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                 int milliseconds = 0)
+{
+    SYSTEMTIME st;
+    st.wYear = std::uint16_t(year);
+    st.wMonth = std::uint16_t(month);
+    st.wDay = std::uint16_t(day);
+    st.wHour = std::uint16_t(hour);
+    st.wMinute = std::uint16_t(minute);
+    st.wSecond = std::uint16_t(second);
+    st.wMilliseconds = std::uint16_t(milliseconds);
+    return st;
+}
+
 // Milliseconds since 1970 of the fields read as UTC; out-of-range fields carry
 // over into the next field (month 13 is January of the next year). The day of
 // week is ignored.

@@ -26,15 +26,7 @@ QString Expected(const char* text)
 
 tl::SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms)
 {
-    tl::SYSTEMTIME st;
-    st.wYear = std::uint16_t(y);
-    st.wMonth = std::uint16_t(mo);
-    st.wDay = std::uint16_t(d);
-    st.wHour = std::uint16_t(h);
-    st.wMinute = std::uint16_t(mi);
-    st.wSecond = std::uint16_t(s);
-    st.wMilliseconds = std::uint16_t(ms);
-    return st;
+    return tl::MakeSystemTime(y, mo, d, h, mi, s, ms);
 }
 
 TEST(TextHelpers, DateTexts)

@@ -13,15 +13,7 @@ using tl::SYSTEMTIME;
 
 SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
-    SYSTEMTIME st;
-    st.wYear = std::uint16_t(y);
-    st.wMonth = std::uint16_t(mo);
-    st.wDay = std::uint16_t(d);
-    st.wHour = std::uint16_t(h);
-    st.wMinute = std::uint16_t(mi);
-    st.wSecond = std::uint16_t(s);
-    st.wMilliseconds = std::uint16_t(ms);
-    return st;
+    return tl::MakeSystemTime(y, mo, d, h, mi, s, ms);
 }
 
 std::string Text(const SYSTEMTIME& st)
