@@ -164,18 +164,24 @@ WallParts SplitWall(std::int64_t wallSeconds)
     return {t.date().year(), t.date().month(), t.date().day(),
             t.time().hour(), t.time().minute(), t.time().second()};
 }
-}  // namespace
-
-ExternalRecordType3 MakeExternalType3(const DriveSample& s, std::int64_t wallSeconds)
+// The date and time fields both tachograph records share.
+template <typename Record>
+void SetRecordTime(Record& r, std::int64_t wallSeconds)
 {
     const WallParts w = SplitWall(wallSeconds);
-    ExternalRecordType3 r{};
     r.year = std::uint8_t(w.year - 2000);
     r.month = std::uint8_t(w.month);
     r.day = std::uint8_t(w.day);
     r.hour = std::uint8_t(w.hour);
     r.minute = std::uint8_t(w.minute);
     r.second = std::uint8_t(w.second);
+}
+}  // namespace
+
+ExternalRecordType3 MakeExternalType3(const DriveSample& s, std::int64_t wallSeconds)
+{
+    ExternalRecordType3 r{};
+    SetRecordTime(r, wallSeconds);
     r.speed = std::uint8_t(std::lround(s.speedKmh));
     r.rpm = s.rpm;
     r.trip = std::uint16_t(std::lround(s.tripKm));
@@ -189,14 +195,8 @@ ExternalRecordType3 MakeExternalType3(const DriveSample& s, std::int64_t wallSec
 
 ExternalRecordType4 MakeExternalType4(const DriveSample& s, std::int64_t wallSeconds)
 {
-    const WallParts w = SplitWall(wallSeconds);
     ExternalRecordType4 r{};
-    r.year = std::uint8_t(w.year - 2000);
-    r.month = std::uint8_t(w.month);
-    r.day = std::uint8_t(w.day);
-    r.hour = std::uint8_t(w.hour);
-    r.minute = std::uint8_t(w.minute);
-    r.second = std::uint8_t(w.second);
+    SetRecordTime(r, wallSeconds);
     r.speed = std::uint16_t(std::lround(s.speedKmh));
     r.rpm = s.rpm;
     const auto lat = std::lround(std::fabs(DegreesToNmea(s.latitude)) * 10000.0);

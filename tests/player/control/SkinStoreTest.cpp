@@ -146,31 +146,42 @@ TEST(SkinStore, BitmapDepthsAndRowOrdersRoundTrip)
     }
 }
 
-// 16 and 32-bit pictures with explicit colour masks (5-6-5, and 8-8-8 in an
+// A bottom-up BMP with explicit colour masks (compression 3).
+QByteArray BitFieldBmp(int width, int height, int bitsPerPixel, const std::uint32_t (&masks)[3],
+                       const QByteArray& pixels)
+{
+    auto put32 = [](QByteArray& b, int at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    QByteArray bmp(14 + 40 + 12, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(bmp, 2, std::uint32_t(bmp.size() + pixels.size()));
+    put32(bmp, 10, 66);
+    put32(bmp, 14, 40);
+    put32(bmp, 18, std::uint32_t(width));
+    put32(bmp, 22, std::uint32_t(height));
+    bmp[26] = 1;
+    bmp[28] = char(bitsPerPixel);
+    put32(bmp, 30, 3);
+    for (int k = 0; k < 3; ++k)
+        put32(bmp, 54 + 4 * k, masks[k]);
+    return bmp + pixels;
+}
+
+tl::SkinPictureResult ReadBmp(QByteArray bmp)
+{
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::ReadOnly);
+    return tl::ReadSkinPicture(buffer, 0);
+}
+
+// Pictures whose colours are given by bit masks (16-bit 5-6-5, 32-bit in an
 // unusual order) as other tools write them.
 TEST(SkinStore, BitFieldPictures)
 {
-    auto put32 = [](QByteArray& b, int at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
     // 2 x 2, 16 bits 5-6-5, bottom-up: rows of 4 bytes.
-    QByteArray bmp(14 + 40 + 12 + 8, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(bmp, 2, std::uint32_t(bmp.size()));
-    put32(bmp, 10, 66);
-    put32(bmp, 14, 40);
-    put32(bmp, 18, 2);
-    put32(bmp, 22, 2);
-    bmp[26] = 1;
-    bmp[28] = 16;
-    put32(bmp, 30, 3);
-    put32(bmp, 54, 0xF800);
-    put32(bmp, 58, 0x07E0);
-    put32(bmp, 62, 0x001F);
     const std::uint16_t px[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // bottom row red green, top row blue white
-    std::memcpy(bmp.data() + 66, px, 8);
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::ReadOnly);
-    auto result = tl::ReadSkinPicture(buffer, 0);
+    auto result = ReadBmp(BitFieldBmp(2, 2, 16, {0xF800, 0x07E0, 0x001F},
+                                      QByteArray(reinterpret_cast<const char*>(px), sizeof px)));
     ASSERT_FALSE(result.image.isNull());
     EXPECT_EQ(result.image.pixel(0, 1), qRgb(255, 0, 0));
     EXPECT_EQ(result.image.pixel(1, 1), qRgb(0, 255, 0));
@@ -178,24 +189,9 @@ TEST(SkinStore, BitFieldPictures)
     EXPECT_EQ(result.image.pixel(1, 0), qRgb(255, 255, 255));
 
     // 1 x 1, 32 bits with red in the low byte.
-    QByteArray bmp32(14 + 40 + 12 + 4, '\0');
-    bmp32[0] = 'B';
-    bmp32[1] = 'M';
-    put32(bmp32, 2, std::uint32_t(bmp32.size()));
-    put32(bmp32, 10, 66);
-    put32(bmp32, 14, 40);
-    put32(bmp32, 18, 1);
-    put32(bmp32, 22, 1);
-    bmp32[26] = 1;
-    bmp32[28] = 32;
-    put32(bmp32, 30, 3);
-    put32(bmp32, 54, 0x000000FF);
-    put32(bmp32, 58, 0x0000FF00);
-    put32(bmp32, 62, 0x00FF0000);
-    put32(bmp32, 66, 0x00332211);
-    QBuffer buffer32(&bmp32);
-    buffer32.open(QIODevice::ReadOnly);
-    result = tl::ReadSkinPicture(buffer32, 0);
+    const std::uint32_t px32 = 0x00332211;
+    result = ReadBmp(BitFieldBmp(1, 1, 32, {0x000000FF, 0x0000FF00, 0x00FF0000},
+                                 QByteArray(reinterpret_cast<const char*>(&px32), 4)));
     ASSERT_FALSE(result.image.isNull());
     EXPECT_EQ(result.image.pixel(0, 0), qRgb(0x11, 0x22, 0x33));
 }
