@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStorageInfo>
 
+#include <blkid/blkid.h>
+
 #include <algorithm>
 
 namespace tl {
@@ -103,6 +105,23 @@ const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem")
 const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 
 }  // namespace
+
+QString ReadVolumeLabel(const QString& deviceOrImage)
+{
+    const QByteArray path = QFile::encodeName(deviceOrImage);
+    blkid_probe pr = blkid_new_probe_from_filename(path.constData());
+    if (pr == nullptr)
+        return {};
+    QString label;
+    blkid_probe_enable_superblocks(pr, 1);
+    blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL);
+    const char* value = nullptr;
+    if (blkid_do_safeprobe(pr) == 0 && blkid_probe_lookup_value(pr, "LABEL", &value, nullptr) == 0
+        && value != nullptr)
+        label = QString::fromUtf8(value);
+    blkid_free_probe(pr);
+    return label;
+}
 
 std::optional<VolumeInfo> VolumeOf(const std::vector<VolumeInfo>& volumes, const QString& path)
 {
@@ -229,7 +248,10 @@ std::vector<VolumeInfo> SystemVolumeProvider::Volumes() const
             continue;
         v.mountPoint = s.rootPath();
         v.device = QString::fromUtf8(s.device());
+        // Qt reads the label from /dev/disk/by-label, which only udev makes.
         v.label = s.name();
+        if (v.label.isEmpty() && byNode.isEmpty() && v.device.startsWith(QStringLiteral("/dev/")))
+            v.label = ReadVolumeLabel(v.device);
         v.ready = s.isReady();
         v.readOnly = s.isReadOnly();
         if (v.ready) {

@@ -72,6 +72,11 @@ std::optional<VolumeInfo> VolumeOf(const std::vector<VolumeInfo>& volumes, const
 VolumeKind ClassifyVolume(const QString& fileSystem, const QString& device,
                           const QString& sysfsRoot = QStringLiteral("/sys"));
 
+// The label of the file system on a block device or an image file, read by
+// libblkid (for machines without UDisks2 and udev); empty when the device
+// cannot be opened (only its group may read it) or its file system has none.
+QString ReadVolumeLabel(const QString& deviceOrImage);
+
 // What UDisks2 tells of one block device.
 struct UDisksBlock {
     QString device;      // "/dev/sdb1"

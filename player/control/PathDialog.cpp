@@ -196,7 +196,7 @@ bool CPathDialog::SelectPath(const QString& path)
             return false;
     }
     m_tree->setCurrentItem(item);
-    m_tree->scrollToItem(item);
+    m_tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
     return true;
 }
 

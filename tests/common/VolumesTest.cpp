@@ -1,6 +1,10 @@
 #include "common/Volumes.h"
 
+#include "tests/support/TempDir.h"
+
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +145,35 @@ TEST(Volumes, TheMachineHasARootVolume)
     EXPECT_GT(home->bytesTotal, 0);
     EXPECT_LE(home->bytesFree, home->bytesTotal);
     EXPECT_FALSE(home->fileSystem.isEmpty());
+}
+
+// Labels as the recorder's cards carry them, read from real file systems.
+TEST(Volumes, LabelsOfImages)
+{
+    tl::test::TempDir dir;
+    struct Case {
+        const char* tool;
+        QStringList args;  // the image's path follows
+        const char* label;
+    } cases[] = {
+        {"mkfs.fat", {"-F", "32", "-n", "TRKVL"}, "TRKVL"},
+        {"mkfs.fat", {"-F", "32"}, ""},
+        {"mkfs.ext4", {"-q", "-L", "Rec Disk"}, "Rec Disk"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        const QString tool = QStandardPaths::findExecutable(QString::fromUtf8(c.tool), {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (tool.isEmpty())
+            continue;
+        const QString image = dir.write(QStringLiteral("fs%1.img").arg(made++), QByteArray(40 << 20, '\0'));
+        QProcess p;
+        p.start(tool, QStringList(c.args) << image);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(tl::ReadVolumeLabel(image), QString::fromUtf8(c.label)) << c.tool << " " << c.label;
+    }
+    if (made == 0)
+        GTEST_SKIP() << "neither mkfs.fat nor mkfs.ext4 is installed";
+    EXPECT_EQ(tl::ReadVolumeLabel(dir.file("missing.img")), QString());
+    EXPECT_EQ(tl::ReadVolumeLabel(dir.write("zeros.img", QByteArray(1 << 20, '\0'))), QString());
 }
