@@ -3,20 +3,13 @@
 // writable, and a folder on an optical disc must lie on UDF 2.0 or later.
 #pragma once
 
+#include "common/Volumes.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace tl {
-
-// What kind of volume holds a folder.
-enum class VolumeKind {
-    None,       // no mounted volume holds the path
-    Fixed,      // a fixed disk (also RAM and unknown volumes)
-    Removable,  // a removable disk (a card reader, a USB stick)
-    Network,    // a network file system
-    Optical,    // a CD, DVD or BD drive
-};
 
 // The facts about a folder and the volume that holds it (for a missing
 // folder: the volume of its nearest existing parent).
@@ -47,11 +40,6 @@ public:
     VolumeFacts Probe(const QString& folder) const override;
     std::optional<int> UdfMajorVersion(const QString& device) const override;
 };
-
-// The kind of a mounted volume from its file-system type, its block device
-// ("/dev/sdb1") and the sysfs tree (normally "/sys").
-VolumeKind ClassifyVolume(const QString& fileSystem, const QString& device,
-                          const QString& sysfsRoot = QStringLiteral("/sys"));
 
 // The UDF revision of a device or image file through libblkid.
 std::optional<int> ReadUdfMajorVersion(const QString& deviceOrImage);

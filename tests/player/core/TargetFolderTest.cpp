@@ -128,6 +128,9 @@ public:
         disk("sdc", "0", "5");  // a DVD drive behind a USB bridge
         disk("mmcblk0", "0", "");
         partition("mmcblk0", "mmcblk0p1");
+        disk("mmcblk1", "0", "SD");  // a card in a built-in slot
+        partition("mmcblk1", "mmcblk1p1");
+        disk("mmcblk2", "0", "MMC");  // a soldered eMMC chip
     }
     QString root() const { return m_dir.path(); }
 
@@ -168,6 +171,8 @@ TEST(TargetFolder, ClassifyVolumes)
         {"udf", "/dev/sr0", VolumeKind::Optical},
         {"iso9660", "/dev/sdc", VolumeKind::Optical},
         {"vfat", "/dev/mmcblk0p1", VolumeKind::Fixed},
+        {"vfat", "/dev/mmcblk1p1", VolumeKind::Removable},
+        {"ext4", "/dev/mmcblk2", VolumeKind::Fixed},
         {"nfs4", "server:/export", VolumeKind::Network},
         {"cifs", "//server/share", VolumeKind::Network},
         {"fuse.sshfs", "user@host:", VolumeKind::Network},
