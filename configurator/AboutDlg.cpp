@@ -3,6 +3,8 @@
 #include "ConfiguratorApp.h"
 #include "VersionTexts.h"
 
+#include "common/LangText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,16 +13,16 @@
 namespace tl {
 
 namespace {
-QString versionLine(const char* key, const QString& value)
+QString versionLine(const QString& label, const QString& value)
 {
-    return CConfiguratorApp::Text(u"GUI", QString::fromLatin1(key)) + QStringLiteral(" : ") + value;
+    return label + QStringLiteral(" : ") + value;
 }
 }  // namespace
 
 CAboutDlg::CAboutDlg(const CConfiguratorApp& app, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutDlg"));
-    setWindowTitle(CConfiguratorApp::Text(u"GUI", QStringLiteral("CONFIGABOUT")));
+    setWindowTitle(GetLangText(u"GUI", u"CONFIGABOUT", QStringLiteral("CONFIGABOUT")));
     auto add = [this](int id, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QStringLiteral("static%1").arg(id));
@@ -33,15 +35,19 @@ CAboutDlg::CAboutDlg(const CConfiguratorApp& app, QWidget* parent) : QDialog(par
     QLabel* title = add(1083, AboutTitleLine(app.VenderCode));
     title->setFont(big);
     layout->addWidget(title);
-    layout->addWidget(add(1005, versionLine("CONFIGVERSION", ConfiguratorVersionLine())));
-    layout->addWidget(add(1007, versionLine("SURPORTFWVERSION", QString::fromLatin1(kSupportedFirmware))));
-    layout->addWidget(add(1008, versionLine("PCVERSION", QString::fromLatin1(kConfiguratorVersion))));
-    QLabel* greyed = add(1075, versionLine("PCVERSION", QString::fromLatin1(kConfiguratorVersion)));
+    const QString configVersion = GetLangText(u"GUI", u"CONFIGVERSION", QStringLiteral("CONFIGVERSION"));
+    const QString firmware = GetLangText(u"GUI", u"SURPORTFWVERSION", QStringLiteral("SURPORTFWVERSION"));
+    const QString pcVersion = GetLangText(u"GUI", u"PCVERSION", QStringLiteral("PCVERSION"));
+    const QString pcLine = versionLine(pcVersion, QString::fromLatin1(kConfiguratorVersion));
+    layout->addWidget(add(1005, versionLine(configVersion, ConfiguratorVersionLine())));
+    layout->addWidget(add(1007, versionLine(firmware, QString::fromLatin1(kSupportedFirmware))));
+    layout->addWidget(add(1008, pcLine));
+    QLabel* greyed = add(1075, pcLine);
     greyed->setEnabled(false);
     layout->addWidget(greyed);
     layout->addWidget(add(1006, AboutNoticeLine(app.VenderCode)));
     layout->addWidget(add(1074, QStringLiteral("Copyright (C) the Tracklens authors.")));
-    auto* ok = new QPushButton(CConfiguratorApp::Text(u"GUI", QStringLiteral("OK")), this);
+    auto* ok = new QPushButton(GetLangText(u"GUI", u"OK", QStringLiteral("OK")), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "DlgWelcome.h"
 #include "PasswordRules.h"
 
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/Text.h"
 
@@ -31,14 +32,9 @@ namespace tl {
 
 namespace {
 
-QString guiText(const char* key)
+void message(QWidget* owner, const QString& text)
 {
-    return CConfiguratorApp::Text(u"GUI", QString::fromLatin1(key));
-}
-
-void message(QWidget* owner, const char* key)
-{
-    ShowMessage(CConfiguratorApp::Text(u"Message", QString::fromLatin1(key)), QStringLiteral("Configurator"),
+    ShowMessage(text, QStringLiteral("Configurator"),
                 MB_OK, owner);
 }
 
@@ -132,14 +128,14 @@ bool CConfiguratorDlg::InitDialog()
             m_tab->addTab(TabLabel(CConfiguratorApp::Text(u"GUI", key)));
         m_tab->setCurrentIndex(0);
     }
-    m_open->setText(guiText("OPEN"));
-    m_save->setText(guiText("SAVE"));
-    m_close->setText(guiText("CLOSE"));
-    m_setup->setText(guiText("SETTINGS"));
-    m_about->setText(guiText("CONFIGABOUT"));
-    m_initSD->setText(guiText("INITSDCARD"));
-    m_ejectSD->setText(guiText("EJECTSDCARD"));
-    setWindowTitle(guiText("DRCONFIG"));
+    m_open->setText(GetLangText(u"GUI", u"OPEN", QStringLiteral("OPEN")));
+    m_save->setText(GetLangText(u"GUI", u"SAVE", QStringLiteral("SAVE")));
+    m_close->setText(GetLangText(u"GUI", u"CLOSE", QStringLiteral("CLOSE")));
+    m_setup->setText(GetLangText(u"GUI", u"SETTINGS", QStringLiteral("SETTINGS")));
+    m_about->setText(GetLangText(u"GUI", u"CONFIGABOUT", QStringLiteral("CONFIGABOUT")));
+    m_initSD->setText(GetLangText(u"GUI", u"INITSDCARD", QStringLiteral("INITSDCARD")));
+    m_ejectSD->setText(GetLangText(u"GUI", u"EJECTSDCARD", QStringLiteral("EJECTSDCARD")));
+    setWindowTitle(GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")));
 
     auto* grid = static_cast<QGridLayout*>(m_pageArea->layout());
     for (int i = 0; i < PAGE_COUNT; ++i) {
@@ -216,7 +212,7 @@ int CConfiguratorDlg::LoadSettings(int flag)
             return result;
         // Refused: the pages go back to the working copy of the load source,
         // and the question comes again.
-        message(this, "CANCELCONFIG");
+        message(this, GetLangText(u"Message", u"CANCELCONFIG", QStringLiteral("CANCELCONFIG")));
         flag = 0;
         result = 0;
     }
@@ -295,11 +291,11 @@ void CConfiguratorDlg::OnSave()
     int number = 0;
     switch (CheckSavePassword(configPassword(), &number)) {
     case SavePassword::Invalid:
-        message(this, "INVALIDPASSWORD");
+        message(this, GetLangText(u"Message", u"INVALIDPASSWORD", QStringLiteral("INVALIDPASSWORD")));
         return;
     case SavePassword::Ask:
         if (!askPassword(number)) {
-            message(this, "SAVECONFIGCANCEL");
+            message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
             return;
         }
         break;
@@ -312,14 +308,15 @@ void CConfiguratorDlg::OnSave()
 int CConfiguratorDlg::SaveSettings()
 {
     const QString initial = SaveTarget.isEmpty() ? QDir::homePath() : SaveTarget;
-    const QString chosen = m_folderPicker ? m_folderPicker->PickFolder(this, guiText("SAVE"), initial, 0) : QString();
+    const QString title = GetLangText(u"GUI", u"SAVE", QStringLiteral("SAVE"));
+    const QString chosen = m_folderPicker ? m_folderPicker->PickFolder(this, title, initial, 0) : QString();
     if (chosen.isEmpty()) {
-        message(this, "SAVECONFIGCANCEL");
+        message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
         return 0;
     }
     const QStorageInfo volume(chosen);
     if (volume.isValid() && volume.isReadOnly()) {
-        message(this, "WRITEPROTECTEDMEDIA");
+        message(this, GetLangText(u"Message", u"WRITEPROTECTEDMEDIA", QStringLiteral("WRITEPROTECTEDMEDIA")));
         return 0;
     }
     SaveTarget = chosen;
@@ -328,10 +325,10 @@ int CConfiguratorDlg::SaveSettings()
     const QString master = configFile(chosen, "master.ini");
     const QString loaded = configFile(LoadSource, "setting.ini");
     if (QFile::exists(target) && target != loaded) {
-        if (ShowMessage(CConfiguratorApp::Text(u"Message", QStringLiteral("OVERWRITE")),
+        if (ShowMessage(GetLangText(u"Message", u"OVERWRITE", QStringLiteral("OVERWRITE")),
                         QStringLiteral("Configurator"), MB_YESNO, this)
             != IDYES) {
-            message(this, "SAVECONFIGCANCEL");
+            message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
             return 0;
         }
         QFile::remove(target);
@@ -342,7 +339,7 @@ int CConfiguratorDlg::SaveSettings()
         if (ISettingPage* p = m_pages[std::size_t(index)])
             p->SaveSetting(target);
     }
-    message(this, "SAVECONFIGOK");
+    message(this, GetLangText(u"Message", u"SAVECONFIGOK", QStringLiteral("SAVECONFIGOK")));
     return 1;
 }
 

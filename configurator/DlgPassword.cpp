@@ -4,6 +4,7 @@
 #include "HXEdit.h"
 #include "PasswordRules.h"
 
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 
 #include <QGridLayout>
@@ -16,15 +17,15 @@ CDlgPassword::CDlgPassword(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DlgPassword"));
     setWindowTitle(QStringLiteral("Configurator"));
-    m_prompt = new QLabel(CConfiguratorApp::Text(u"GUI", QStringLiteral("INPUTPASSWORD")), this);
-    m_label = new QLabel(CConfiguratorApp::Text(u"GUI", QStringLiteral("PASSWORD")), this);
+    m_prompt = new QLabel(GetLangText(u"GUI", u"INPUTPASSWORD", QStringLiteral("INPUTPASSWORD")), this);
+    m_label = new QLabel(GetLangText(u"GUI", u"PASSWORD", QStringLiteral("PASSWORD")), this);
     m_edit = new CHXEdit(this);
     m_edit->setObjectName(QStringLiteral("edit155"));
     m_edit->m_nMode = HXEDIT_DIGITS;
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setMaxLength(5);
-    m_ok = new QPushButton(CConfiguratorApp::Text(u"GUI", QStringLiteral("OK")), this);
+    m_ok = new QPushButton(GetLangText(u"GUI", u"OK", QStringLiteral("OK")), this);
     m_ok->setDefault(true);
 
     auto* grid = new QGridLayout(this);
@@ -45,9 +46,10 @@ void CDlgPassword::OnOK()
     }
     m_edit->setFocus();
     m_edit->clear();
-    const QString key = entry == PasswordEntry::Invalid ? QStringLiteral("INVALIDPASSWORD")
-                                                        : QStringLiteral("PASSWORDNOTEQUAL");
-    ShowMessage(CConfiguratorApp::Text(u"Message", key), QStringLiteral("Configurator"), MB_OK, this);
+    const QString text = entry == PasswordEntry::Invalid
+                             ? GetLangText(u"Message", u"INVALIDPASSWORD", QStringLiteral("INVALIDPASSWORD"))
+                             : GetLangText(u"Message", u"PASSWORDNOTEQUAL", QStringLiteral("PASSWORDNOTEQUAL"));
+    ShowMessage(text, QStringLiteral("Configurator"), MB_OK, this);
 }
 
 }  // namespace tl

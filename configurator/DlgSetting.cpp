@@ -3,6 +3,7 @@
 #include "ConfiguratorApp.h"
 #include "ConfiguratorDlg.h"
 
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 
 #include <QComboBox>
@@ -16,31 +17,26 @@
 
 namespace tl {
 
-namespace {
-QString guiText(const char* key)
-{
-    return CConfiguratorApp::Text(u"GUI", QString::fromLatin1(key));
-}
-}  // namespace
-
 CDlgSetting::CDlgSetting(CConfiguratorApp& app, CConfiguratorDlg& dlg, QWidget* parent)
     : QDialog(parent), m_app(app), m_dlg(dlg)
 {
     setObjectName(QStringLiteral("DlgSetting"));
-    m_languageLabel = new QLabel(guiText("LANGUAGE"), this);
+    m_languageLabel = new QLabel(GetLangText(u"GUI", u"LANGUAGE", QStringLiteral("LANGUAGE")), this);
     m_language = new QComboBox(this);
     m_language->setObjectName(QStringLiteral("combo1002"));
-    m_language->addItem(guiText("ENGLISH"), 0);
-    m_language->addItem(guiText("KOREAN"), 1);
+    m_language->addItem(GetLangText(u"GUI", u"ENGLISH", QStringLiteral("ENGLISH")), 0);
+    m_language->addItem(GetLangText(u"GUI", u"KOREAN", QStringLiteral("KOREAN")), 1);
     m_language->setCurrentIndex(m_language->findData(app.LanguageIndex));  // none when neither
 
-    m_saveDefault = new QPushButton(guiText("SAVEDEFAULTSETTING"), this);
-    m_factory = new QPushButton(guiText("RESETFACTORYSETTING"), this);
+    m_saveDefault =
+        new QPushButton(GetLangText(u"GUI", u"SAVEDEFAULTSETTING", QStringLiteral("SAVEDEFAULTSETTING")), this);
+    m_factory =
+        new QPushButton(GetLangText(u"GUI", u"RESETFACTORYSETTING", QStringLiteral("RESETFACTORYSETTING")), this);
     m_factory->hide();  // kept hidden
-    m_ok = new QPushButton(guiText("OK"), this);
-    m_cancel = new QPushButton(guiText("CANCEL"), this);
+    m_ok = new QPushButton(GetLangText(u"GUI", u"OK", QStringLiteral("OK")), this);
+    m_cancel = new QPushButton(GetLangText(u"GUI", u"CANCEL", QStringLiteral("CANCEL")), this);
     m_ok->setDefault(true);
-    setWindowTitle(guiText("SETTINGS"));
+    setWindowTitle(GetLangText(u"GUI", u"SETTINGS", QStringLiteral("SETTINGS")));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_languageLabel, 0, 0);
@@ -71,8 +67,8 @@ void CDlgSetting::OnApplyLanguage()
     accept();
     if (m_app.LanguageIndex == old)
         return;
-    ShowMessage(CConfiguratorApp::Text(u"Message", QStringLiteral("RESTARTPROGRAM")), QStringLiteral("Configurator"),
-                MB_OK, this);
+    ShowMessage(GetLangText(u"Message", u"RESTARTPROGRAM", QStringLiteral("RESTARTPROGRAM")),
+                QStringLiteral("Configurator"), MB_OK, this);
     // A new instance shows the new language; this one ends only when the new
     // one has started, otherwise it keeps running and the language follows at
     // the next start.
@@ -85,8 +81,8 @@ void CDlgSetting::OnSaveDefault()
     const QString config = QDir::cleanPath(m_app.SettingsDir + QStringLiteral("/config"));
     QDir().mkpath(config);
     const QString path = config + QStringLiteral("/setting.ini");
-    const int answer = ShowMessage(CConfiguratorApp::Text(u"Message", QStringLiteral("SAVEDEFAULTSETTING")),
-                                   guiText("DRCONFIG"), MB_YESNOCANCEL, this);
+    const int answer = ShowMessage(GetLangText(u"Message", u"SAVEDEFAULTSETTING", QStringLiteral("SAVEDEFAULTSETTING")),
+                                   GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")), MB_YESNOCANCEL, this);
     if (answer != IDYES)
         return;
     for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {

@@ -59,7 +59,7 @@ CWndWelcomePane::CWndWelcomePane(QWidget* parent) : QWidget(parent)
 void CWndWelcomePane::DrawProgress(QPainter& painter)
 {
     static const QImage picture = WelcomePicture();
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), QColor(6, 10, 20));
     painter.drawImage(0, 0, picture);
     painter.setPen(kTextColour);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QMenu>
@@ -420,6 +421,20 @@ TEST(HXEdit, PastedTextIsFilteredAndShortcutsWork)
     QAction* paste = tl::CHXEdit::FindPasteAction(menu.get());
     ASSERT_NE(paste, nullptr);
     EXPECT_TRUE(paste->text().contains("Paste"));
+
+    // The box's own menu pastes through the filter too.
+    edit.clear();
+    edit.show();
+    QApplication::clipboard()->setText("x y z");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&edit, &event);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* item = tl::CHXEdit::FindPasteAction(popup);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    popup->close();
+    EXPECT_EQ(edit.text(), QString("xyz"));
 }
 
 TEST(HXEdit, RangeIsCorrectedWhenTheFocusLeaves)
