@@ -334,6 +334,21 @@ TEST_F(ConfiguratorTest, SaveDefaultWritesTheWorkingCopyOnlyOnYes)
     }
 }
 
+TEST_F(ConfiguratorTest, LanguageAndSelfAdjLiveInTheWorkingCopy)
+{
+    EXPECT_EQ(m_app->AppIniPath, m_home.path() + "/.config/HARNOX/Tunekit RB7700D/App.ini");
+    tl::WritePrivateProfileString(u"GUI", u"Language", "1", m_app->AppIniPath);
+    m_app->LoadLanguage();
+    EXPECT_EQ(m_app->LanguageIndex, 1);
+    m_app->LanguageIndex = 0;
+    m_app->SaveLanguage();
+    m_app->SaveSelfAdj(1);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"Language", {}, m_app->AppIniPath), QString("0"));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"SelfAdj", {}, m_app->AppIniPath), QString("1"));
+    // The current folder's App.ini is never written.
+    EXPECT_EQ(m_cwd.read("App.ini"), QByteArray("[GUI]\r\nVender=0\r\n"));
+}
+
 TEST_F(ConfiguratorTest, AboutShowsTheEditionAndTheFixedVersions)
 {
     for (int vender : {11, 22, 0}) {
