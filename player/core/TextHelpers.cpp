@@ -149,26 +149,4 @@ QString GetEventTypeText(int eventBits, int recorderType)
     return {};  // no event kind: the text of no key, which is empty
 }
 
-int HexDigitValue(QChar c)
-{
-    return std::max(0, HexDigit(c));
-}
-
-QString UnescapeUnicodeText(const QString& text)
-{
-    const QStringView in = QStringView(text).left(256);
-    if (in.isEmpty() || in[0] != u'\\')
-        return in.toString();
-    QString out;
-    for (qsizetype i = 0; i + 6 <= in.size() && in[i] == u'\\'; i += 6) {
-        char16_t unit = 0;
-        for (qsizetype k = i + 2; k < i + 6; ++k)
-            unit = char16_t(unit * 16 + HexDigitValue(in[k]));
-        if (unit == 0)
-            break;
-        out.append(QChar(unit));
-    }
-    return out;
-}
-
 }  // namespace tl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TimeHelpers.h"
+#include "common/UnicodeText.h"
 
 #include <QChar>
 #include <QString>
@@ -37,15 +38,5 @@ QString PmText();
 // loaded recording: below 3 bit 0x0008 is a turn of either side. Empty when
 // none of these bits is set.
 QString GetEventTypeText(int eventBits, int recorderType);
-
-// 0-15 for a hexadecimal digit, 0 for any other character.
-int HexDigitValue(QChar c);
-
-// Decodes a text of "\uXXXX" groups (at most 256 characters are read) into
-// the UTF-16 text they spell. A text that does not start with a backslash is
-// returned as it stands. Decoding stops at a group that does not start with a
-// backslash, at a group cut short by the end of the text and at a group that
-// spells the code 0.
-QString UnescapeUnicodeText(const QString& text);
 
 }  // namespace tl

@@ -5,41 +5,14 @@
 // the PC's time zone.
 #pragma once
 
+#include "common/SystemTime.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 
 namespace tl {
-
-// The fields of a Windows SYSTEMTIME: month 1-12, day of week 0 = Sunday.
-struct SYSTEMTIME {
-    std::uint16_t wYear = 0;
-    std::uint16_t wMonth = 0;
-    std::uint16_t wDayOfWeek = 0;
-    std::uint16_t wDay = 0;
-    std::uint16_t wHour = 0;
-    std::uint16_t wMinute = 0;
-    std::uint16_t wSecond = 0;
-    std::uint16_t wMilliseconds = 0;
-
-    friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
-};
-
-// A time from its parts (the day of the week left 0).
-inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                                 int milliseconds = 0)
-{
-    SYSTEMTIME st;
-    st.wYear = std::uint16_t(year);
-    st.wMonth = std::uint16_t(month);
-    st.wDay = std::uint16_t(day);
-    st.wHour = std::uint16_t(hour);
-    st.wMinute = std::uint16_t(minute);
-    st.wSecond = std::uint16_t(second);
-    st.wMilliseconds = std::uint16_t(milliseconds);
-    return st;
-}
 
 // Milliseconds since 1970 of the fields read as UTC; out-of-range fields carry
 // over into the next field (month 13 is January of the next year). The day of
@@ -74,13 +47,6 @@ int GetDaysInMonth(int year, int month);
 // "YYYY.MM.DD HH:MM:SS.mmm" into fields; parts that are not numbers give 0.
 // The day of week stays 0.
 SYSTEMTIME ParseDateTimeText(const QString& text);
-
-// Takes the first token off the front of text: separators at the front are
-// skipped, then the part before the next separator is returned and removed
-// together with that separator. Every character of separators is a separator;
-// an empty separators text means ",". Without a further separator the whole
-// rest is returned and text becomes empty.
-QString CutToken(QString& text, QStringView separators = u",");
 
 // "HH:MM:SS" of a second count (hours may exceed 99).
 QString FormatSecondsText(std::int64_t seconds);

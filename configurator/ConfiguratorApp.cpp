@@ -1,0 +1,106 @@
+#include "ConfiguratorApp.h"
+
+#include "ConfiguratorDlg.h"
+
+#include "common/Folders.h"
+#include "common/LangText.h"
+#include "common/Profile.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace tl {
+
+CConfiguratorApp* g_pConfiguratorApp = nullptr;
+CConfiguratorDlg* g_pConfiguratorDlg = nullptr;
+
+CConfiguratorApp::CConfiguratorApp(const ConfiguratorStartupEnv& env)
+{
+    const ConfiguratorStartup start = RunConfiguratorStartup(env);
+    VenderCode = start.venderCode;
+    SettingsDir = start.settingsDir;
+    AppIniPath = start.appIniPath;
+    ModuleDir = start.moduleDir;
+    CurrentDir = env.currentDir.isEmpty() ? QDir::currentPath() : env.currentDir;
+}
+
+ConfiguratorStartupEnv CConfiguratorApp::DefaultEnv()
+{
+    ConfiguratorStartupEnv env;
+    env.currentDir = QDir::currentPath();
+    env.configBase = StandardFolder(Folder::UserConfig);
+    env.homeDir = QDir::homePath();
+    env.tempDir = StandardFolder(Folder::Temp);
+    env.moduleDir = StandardFolder(Folder::Program);
+    return env;
+}
+
+QString CConfiguratorApp::GetLangText(QStringView section, QStringView key, const QString& def) const
+{
+    return tl::GetLangText(section, key, def);
+}
+
+QString CConfiguratorApp::Text(QStringView section, const QString& key)
+{
+    return tl::GetLangText(section, key, key);
+}
+
+void CConfiguratorApp::LoadLanguageFile(int index)
+{
+    LangFilePath = tl::LoadLanguageFile(index, LangProgram::Configurator, ModuleDir);
+}
+
+int CConfiguratorApp::LoadLanguage()
+{
+    LanguageIndex = AppIniPath.isEmpty() ? 0 : GetPrivateProfileInt(u"GUI", u"Language", 0, AppIniPath);
+    LoadLanguageFile(LanguageIndex);
+    return 1;
+}
+
+int CConfiguratorApp::SaveLanguage()
+{
+    if (!AppIniPath.isEmpty())
+        WritePrivateProfileString(u"GUI", u"Language", QString::number(LanguageIndex), AppIniPath);
+    return 1;
+}
+
+void CConfiguratorApp::SaveSelfAdj(int value)
+{
+    if (!AppIniPath.isEmpty())
+        WritePrivateProfileString(u"GUI", u"SelfAdj", QString::number(value), AppIniPath);
+}
+
+void CConfiguratorApp::CreateFonts()
+{
+    // "HCR Dotum" is stood in for by an installed Hangul face.
+    const QStringList faces = {QStringLiteral("HCR Dotum"), QStringLiteral("NanumGothic"),
+                               QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Sans Serif")};
+    auto make = [&faces](int pixels, bool underline) {
+        QFont font;
+        font.setFamilies(faces);
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::Normal);
+        font.setUnderline(underline);
+        return font;
+    };
+    Font14 = make(14, false);
+    Font12 = make(12, false);
+    Font14Underline = make(14, true);
+}
+
+int CConfiguratorApp::InitInstance()
+{
+    g_pConfiguratorApp = this;
+    CreateFonts();
+    CConfiguratorDlg dlg(*this);
+    g_pConfiguratorDlg = &dlg;
+    LoadLanguage();
+    int result = 0;
+    if (dlg.InitDialog())
+        dlg.exec();
+    g_pConfiguratorDlg = nullptr;
+    return result;
+}
+
+}  // namespace tl

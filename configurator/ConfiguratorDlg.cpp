@@ -1,0 +1,387 @@
+#include "ConfiguratorDlg.h"
+
+#include "AboutDlg.h"
+#include "ConfiguratorApp.h"
+#include "DlgPassword.h"
+#include "DlgSetting.h"
+#include "DlgWelcome.h"
+#include "PasswordRules.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+#include "common/Text.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tl {
+
+namespace {
+
+void message(QWidget* owner, const QString& text)
+{
+    ShowMessage(text, QStringLiteral("Configurator"),
+                MB_OK, owner);
+}
+
+QString configFile(const QString& folder, const char* name)
+{
+    return QDir::cleanPath(folder + QStringLiteral("/config/") + QLatin1String(name));
+}
+
+}  // namespace
+
+CConfiguratorDlg::CConfiguratorDlg(CConfiguratorApp& app, SettingPageFactory factory, QWidget* parent)
+    : QDialog(parent), m_app(app), m_factory(std::move(factory)), m_folderPicker(MakeDefaultFolderPicker())
+{
+    setObjectName(QStringLiteral("ConfiguratorDlg"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto* layout = new QVBoxLayout(this);
+    m_tab = new QTabBar(this);
+    m_tab->setObjectName(QStringLiteral("tab159"));
+    m_tab->setExpanding(false);
+    m_tab->setDrawBase(true);
+    layout->addWidget(m_tab);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    m_pageArea = frame;
+    auto* pageGrid = new QGridLayout(frame);
+    pageGrid->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(frame, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* id) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(id));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_open = button("button1001");
+    m_save = button("button1");
+    m_setup = button("button1000");
+    m_about = button("button1004");
+    buttons->addStretch(1);
+    m_initSD = button("button1073");
+    m_ejectSD = button("button1078");
+    m_close = button("button2");
+    m_close->hide();  // never shown: the window closes only by its close box
+    m_save->setDefault(true);
+    layout->addLayout(buttons);
+
+    connect(m_tab, &QTabBar::currentChanged, this, &CConfiguratorDlg::OnTabSelChange);
+    connect(m_open, &QPushButton::clicked, this, &CConfiguratorDlg::OnOpen);
+    connect(m_save, &QPushButton::clicked, this, &CConfiguratorDlg::OnSave);
+    connect(m_setup, &QPushButton::clicked, this, &CConfiguratorDlg::OnSetup);
+    connect(m_about, &QPushButton::clicked, this, &CConfiguratorDlg::OnAbout);
+    connect(m_initSD, &QPushButton::clicked, this, &CConfiguratorDlg::OnInitSD);
+    connect(m_ejectSD, &QPushButton::clicked, this, &CConfiguratorDlg::OnEjectSD);
+
+    resize(720, 600);
+}
+
+CConfiguratorDlg::~CConfiguratorDlg() = default;
+
+void CConfiguratorDlg::setSplashStep(int step)
+{
+    if (!m_welcome)
+        return;
+    m_welcome->SetStep(step);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CConfiguratorDlg::showPage(int index, bool visible)
+{
+    if (index < 0 || index >= PAGE_COUNT || !m_pages[std::size_t(index)])
+        return;
+    m_pages[std::size_t(index)]->PageWidget()->setVisible(visible);
+}
+
+bool CConfiguratorDlg::InitDialog()
+{
+    m_welcome = new CDlgWelcome(this);
+    m_welcome->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    {
+        const QSignalBlocker block(m_tab);
+        while (m_tab->count() > 0)
+            m_tab->removeTab(0);
+        for (const QString& key : FixedTabKeys())
+            m_tab->addTab(TabLabel(CConfiguratorApp::Text(u"GUI", key)));
+        m_tab->setCurrentIndex(0);
+    }
+    m_open->setText(GetLangText(u"GUI", u"OPEN", QStringLiteral("OPEN")));
+    m_save->setText(GetLangText(u"GUI", u"SAVE", QStringLiteral("SAVE")));
+    m_close->setText(GetLangText(u"GUI", u"CLOSE", QStringLiteral("CLOSE")));
+    m_setup->setText(GetLangText(u"GUI", u"SETTINGS", QStringLiteral("SETTINGS")));
+    m_about->setText(GetLangText(u"GUI", u"CONFIGABOUT", QStringLiteral("CONFIGABOUT")));
+    m_initSD->setText(GetLangText(u"GUI", u"INITSDCARD", QStringLiteral("INITSDCARD")));
+    m_ejectSD->setText(GetLangText(u"GUI", u"EJECTSDCARD", QStringLiteral("EJECTSDCARD")));
+    setWindowTitle(GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")));
+
+    auto* grid = static_cast<QGridLayout*>(m_pageArea->layout());
+    for (int i = 0; i < PAGE_COUNT; ++i) {
+        if (const int step = SplashStepBeforePage(i))
+            setSplashStep(step);
+        ISettingPage* page = m_factory ? m_factory(i, *this, m_pageArea) : nullptr;
+        m_pages[std::size_t(i)] = page;
+        if (!page)
+            continue;  // its tab then shows nothing
+        grid->addWidget(page->PageWidget(), 0, 0);
+        page->PageWidget()->hide();
+    }
+
+    CurrentPage = 0;
+    setSplashStep(7);
+    LoadSource = m_app.SettingsDir;
+    if (LoadSettings(0) == 0) {
+        m_welcome->hide();
+        return false;
+    }
+    setSplashStep(8);
+    m_welcome->hide();
+    showPage(0, true);
+    return true;
+}
+
+int CConfiguratorDlg::serviceType() const
+{
+    auto* source = dynamic_cast<IServiceTypeSource*>(m_pages[PAGE_CONNECTIVITY]);
+    return source ? source->ServiceTypeData() : 0;
+}
+
+QString CConfiguratorDlg::configPassword() const
+{
+    auto* source = dynamic_cast<IConfigPasswordSource*>(m_pages[PAGE_RECORD]);
+    return source ? source->ConfigPasswordText() : QString();
+}
+
+bool CConfiguratorDlg::selfAdjChecked() const
+{
+    auto* source = dynamic_cast<ISelfAdjSource*>(m_pages[PAGE_DEVICE]);
+    return source && source->SelfAdjChecked();
+}
+
+bool CConfiguratorDlg::askPassword(int stored)
+{
+    if (m_passwordPrompt)
+        return m_passwordPrompt(stored);
+    CDlgPassword dlg(this);
+    dlg.m_nStoredPassword = stored;
+    return dlg.exec() == QDialog::Accepted;
+}
+
+int CConfiguratorDlg::LoadSettings(int flag)
+{
+    int result = 1;
+    for (;;) {
+        const QString path = flag == 0 ? configFile(LoadSource, "setting.ini") : LoadSource;
+        // The connectivity page's loader puts the service type's tabs in again;
+        // the shown page keeps a tab whatever the loaded service type.
+        m_tabBeforeLoad = m_tab->currentIndex();
+        removeServiceTabs();
+        for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE,
+                          PAGE_SYSTEM}) {
+            if (ISettingPage* p = m_pages[std::size_t(index)])
+                p->LoadSetting(path);
+        }
+        reselectShownPage(serviceType(), m_tabBeforeLoad);
+        m_tabBeforeLoad = -1;
+        const QString password = configPassword();
+        if (password.isEmpty())
+            return result;
+        if (askPassword(WToI(password)))
+            return result;
+        // Refused: the pages go back to the working copy of the load source,
+        // and the question comes again.
+        message(this, GetLangText(u"Message", u"CANCELCONFIG", QStringLiteral("CANCELCONFIG")));
+        flag = 0;
+        result = 0;
+    }
+}
+
+void CConfiguratorDlg::removeServiceTabs()
+{
+    const QSignalBlocker block(m_tab);
+    while (m_tab->count() > 5)
+        m_tab->removeTab(m_tab->count() - 1);
+}
+
+void CConfiguratorDlg::SetServiceTabs(int type)
+{
+    const int previousTab = m_tabBeforeLoad >= 0 ? m_tabBeforeLoad : m_tab->currentIndex();
+    removeServiceTabs();
+    {
+        const QSignalBlocker block(m_tab);
+        for (const QString& key : ServiceTabKeys(type))
+            m_tab->addTab(TabLabel(CConfiguratorApp::Text(u"GUI", key)));
+    }
+    reselectShownPage(type, previousTab);
+}
+
+void CConfiguratorDlg::reselectShownPage(int type, int previousTab)
+{
+    const QSignalBlocker block(m_tab);
+    int tab = TabForPage(CurrentPage, type);
+    if (tab >= 0) {
+        m_tab->setCurrentIndex(tab);
+        return;
+    }
+    // The shown page lost its tab: show the page of the tab now selected.
+    tab = std::clamp(previousTab, 0, m_tab->count() - 1);
+    m_tab->setCurrentIndex(tab);
+    const int page = PageForTab(tab, type);
+    if (page != CurrentPage) {
+        showPage(CurrentPage, false);
+        CurrentPage = page;
+        showPage(page, true);
+    }
+}
+
+void CConfiguratorDlg::OnTabSelChange(int tab)
+{
+    if (tab < 0)
+        return;
+    const int page = PageForTab(tab, serviceType());
+    if (page != CurrentPage) {
+        showPage(CurrentPage, false);
+        CurrentPage = page;
+        showPage(page, true);
+    }
+    if (page == PAGE_SERVERSERVICE) {
+        if (auto* target = dynamic_cast<IAlarmLabelTarget*>(m_pages[PAGE_SERVERSERVICE]))
+            target->UpdateAlarmLabels();
+    }
+}
+
+void CConfiguratorDlg::OnOpen()
+{
+    ClosingFlag = 0;
+    const QString file = m_openFileChooser
+                             ? m_openFileChooser()
+                             : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                            QStringLiteral("Setting Files (setting.ini)"));
+    if (file.isEmpty())
+        return;
+    LoadSource = file;
+    EjectPath = QStorageInfo(file).rootPath();
+    LoadSettings(1);
+}
+
+void CConfiguratorDlg::OnSave()
+{
+    int number = 0;
+    switch (CheckSavePassword(configPassword(), &number)) {
+    case SavePassword::Invalid:
+        message(this, GetLangText(u"Message", u"INVALIDPASSWORD", QStringLiteral("INVALIDPASSWORD")));
+        return;
+    case SavePassword::Ask:
+        if (!askPassword(number)) {
+            message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
+            return;
+        }
+        break;
+    case SavePassword::None:
+        break;
+    }
+    SaveSettings();
+}
+
+int CConfiguratorDlg::SaveSettings()
+{
+    const QString initial = SaveTarget.isEmpty() ? QDir::homePath() : SaveTarget;
+    const QString title = GetLangText(u"GUI", u"SAVE", QStringLiteral("SAVE"));
+    const QString chosen = m_folderPicker ? m_folderPicker->PickFolder(this, title, initial, 0) : QString();
+    if (chosen.isEmpty()) {
+        message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
+        return 0;
+    }
+    const QStorageInfo volume(chosen);
+    if (volume.isValid() && volume.isReadOnly()) {
+        message(this, GetLangText(u"Message", u"WRITEPROTECTEDMEDIA", QStringLiteral("WRITEPROTECTEDMEDIA")));
+        return 0;
+    }
+    SaveTarget = chosen;
+    EjectPath = chosen;
+    const QString target = configFile(chosen, "setting.ini");
+    const QString master = configFile(chosen, "master.ini");
+    const QString loaded = configFile(LoadSource, "setting.ini");
+    if (QFile::exists(target) && target != loaded) {
+        if (ShowMessage(GetLangText(u"Message", u"OVERWRITE", QStringLiteral("OVERWRITE")),
+                        QStringLiteral("Configurator"), MB_YESNO, this)
+            != IDYES) {
+            message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
+            return 0;
+        }
+        QFile::remove(target);
+        QFile::remove(master);
+    }
+    QDir().mkpath(QDir::cleanPath(chosen + QStringLiteral("/config")));
+    for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
+        if (ISettingPage* p = m_pages[std::size_t(index)])
+            p->SaveSetting(target);
+    }
+    message(this, GetLangText(u"Message", u"SAVECONFIGOK", QStringLiteral("SAVECONFIGOK")));
+    return 1;
+}
+
+void CConfiguratorDlg::OnSetup()
+{
+    CDlgSetting dlg(m_app, *this, this);
+    dlg.exec();
+}
+
+void CConfiguratorDlg::OnAbout()
+{
+    ClosingFlag = 0;
+    CAboutDlg dlg(m_app, this);
+    dlg.exec();
+}
+
+void CConfiguratorDlg::OnInitSD()
+{
+    ClosingFlag = 0;
+    emit initSDRequested();
+}
+
+void CConfiguratorDlg::OnEjectSD()
+{
+    emit ejectSDRequested();
+}
+
+void CConfiguratorDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape never closes the configurator, wherever the focus is.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CConfiguratorDlg::closeEvent(QCloseEvent* event)
+{
+    // The pages' value checks stay quiet from here on; nothing is saved or asked.
+    ClosingFlag = 1;
+    QDialog::closeEvent(event);
+}
+
+}  // namespace tl

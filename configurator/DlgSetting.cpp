@@ -1,0 +1,95 @@
+#include "DlgSetting.h"
+
+#include "ConfiguratorApp.h"
+#include "ConfiguratorDlg.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+namespace tl {
+
+CDlgSetting::CDlgSetting(CConfiguratorApp& app, CConfiguratorDlg& dlg, QWidget* parent)
+    : QDialog(parent), m_app(app), m_dlg(dlg)
+{
+    setObjectName(QStringLiteral("DlgSetting"));
+    m_languageLabel = new QLabel(GetLangText(u"GUI", u"LANGUAGE", QStringLiteral("LANGUAGE")), this);
+    m_language = new QComboBox(this);
+    m_language->setObjectName(QStringLiteral("combo1002"));
+    m_language->addItem(GetLangText(u"GUI", u"ENGLISH", QStringLiteral("ENGLISH")), 0);
+    m_language->addItem(GetLangText(u"GUI", u"KOREAN", QStringLiteral("KOREAN")), 1);
+    m_language->setCurrentIndex(m_language->findData(app.LanguageIndex));  // none when neither
+
+    m_saveDefault =
+        new QPushButton(GetLangText(u"GUI", u"SAVEDEFAULTSETTING", QStringLiteral("SAVEDEFAULTSETTING")), this);
+    m_factory =
+        new QPushButton(GetLangText(u"GUI", u"RESETFACTORYSETTING", QStringLiteral("RESETFACTORYSETTING")), this);
+    m_factory->hide();  // kept hidden
+    m_ok = new QPushButton(GetLangText(u"GUI", u"OK", QStringLiteral("OK")), this);
+    m_cancel = new QPushButton(GetLangText(u"GUI", u"CANCEL", QStringLiteral("CANCEL")), this);
+    m_ok->setDefault(true);
+    setWindowTitle(GetLangText(u"GUI", u"SETTINGS", QStringLiteral("SETTINGS")));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_languageLabel, 0, 0);
+    grid->addWidget(m_language, 0, 1);
+    grid->addWidget(m_saveDefault, 1, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(m_ok, &QPushButton::clicked, this, &CDlgSetting::OnApplyLanguage);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_saveDefault, &QPushButton::clicked, this, &CDlgSetting::OnSaveDefault);
+
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString folder = app.CurrentDir;
+    m_restart = [program, folder] { return QProcess::startDetached(program, {}, folder); };
+}
+
+void CDlgSetting::OnApplyLanguage()
+{
+    const int old = m_app.LanguageIndex;
+    const int index = m_language->currentIndex();
+    m_app.LanguageIndex = index >= 0 ? m_language->itemData(index).toInt() : -1;
+    m_app.LoadLanguageFile(m_app.LanguageIndex);
+    m_app.SaveLanguage();
+    accept();
+    if (m_app.LanguageIndex == old)
+        return;
+    ShowMessage(GetLangText(u"Message", u"RESTARTPROGRAM", QStringLiteral("RESTARTPROGRAM")),
+                QStringLiteral("Configurator"), MB_OK, this);
+    // A new instance shows the new language; this one ends only when the new
+    // one has started, otherwise it keeps running and the language follows at
+    // the next start.
+    if (m_restart && m_restart())
+        m_dlg.done(QDialog::Accepted);
+}
+
+void CDlgSetting::OnSaveDefault()
+{
+    const QString config = QDir::cleanPath(m_app.SettingsDir + QStringLiteral("/config"));
+    QDir().mkpath(config);
+    const QString path = config + QStringLiteral("/setting.ini");
+    const int answer = ShowMessage(GetLangText(u"Message", u"SAVEDEFAULTSETTING", QStringLiteral("SAVEDEFAULTSETTING")),
+                                   GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")), MB_YESNOCANCEL, this);
+    if (answer != IDYES)
+        return;
+    for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
+        if (ISettingPage* page = m_dlg.page(index))
+            page->SaveSetting(path);
+    }
+    m_app.SaveSelfAdj(m_dlg.selfAdjChecked() ? 1 : 0);
+}
+
+}  // namespace tl

@@ -1,0 +1,44 @@
+// The Settings dialog: the configurator's language (a change restarts the
+// program in the same folder) and "Save Default", which stores the values
+// the pages show as the working copy of setting.ini.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace tl {
+
+class CConfiguratorApp;
+class CConfiguratorDlg;
+
+class CDlgSetting : public QDialog {
+    Q_OBJECT
+public:
+    CDlgSetting(CConfiguratorApp& app, CConfiguratorDlg& dlg, QWidget* parent = nullptr);
+
+    void OnApplyLanguage();
+    void OnSaveDefault();
+
+    QComboBox* languageList() const { return m_language; }
+    // Starts the program again; false when it could not be started. Tests
+    // replace it.
+    void setRestarter(std::function<bool()> restarter) { m_restart = std::move(restarter); }
+
+private:
+    CConfiguratorApp& m_app;
+    CConfiguratorDlg& m_dlg;
+    QComboBox* m_language;
+    QLabel* m_languageLabel;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QPushButton* m_saveDefault;
+    QPushButton* m_factory;
+    std::function<bool()> m_restart;
+};
+
+}  // namespace tl

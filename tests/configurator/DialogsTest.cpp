@@ -1,0 +1,511 @@
+#include "configurator/AboutDlg.h"
+#include "configurator/ConfiguratorApp.h"
+#include "configurator/ConfiguratorDlg.h"
+#include "configurator/DlgPassword.h"
+#include "configurator/DlgSetting.h"
+#include "configurator/DlgWelcome.h"
+#include "configurator/HXEdit.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+#include "common/Profile.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using tl::test::TempDir;
+
+// A placeholder page that writes down what the main dialog asks of it.
+class LoggingPage : public tl::CPlaceholderPage {
+public:
+    LoggingPage(int index, tl::CConfiguratorDlg& dlg, QWidget* parent, std::vector<QString>& log)
+        : CPlaceholderPage(index, dlg, parent), m_log(log)
+    {
+    }
+    void LoadSetting(QString path) override
+    {
+        m_log.push_back(QString("load %1 %2").arg(pageIndex()).arg(path));
+        CPlaceholderPage::LoadSetting(path);
+    }
+    void SaveSetting(QString path) override { m_log.push_back(QString("save %1 %2").arg(pageIndex()).arg(path)); }
+
+private:
+    std::vector<QString>& m_log;
+};
+
+// A run of the configurator in temporary folders, without a language file
+// (so every text shows its key).
+class ConfiguratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cwd.write("App.ini", "[GUI]\r\nVender=0\r\n");
+        tl::ConfiguratorStartupEnv env;
+        env.currentDir = m_cwd.path();
+        env.configBase = m_home.path() + "/.config";
+        env.homeDir = m_home.path();
+        env.moduleDir = m_module.path();
+        m_app = std::make_unique<tl::CConfiguratorApp>(env);
+        tl::g_pConfiguratorApp = m_app.get();
+        m_app->LoadLanguage();
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        tl::g_pConfiguratorApp = nullptr;
+    }
+    tl::CConfiguratorDlg& start()
+    {
+        m_dlg = std::make_unique<tl::CConfiguratorDlg>(
+            *m_app, [this](int index, tl::CConfiguratorDlg& dlg, QWidget* parent) -> tl::ISettingPage* {
+                return new LoggingPage(index, dlg, parent, m_log);
+            });
+        tl::g_pConfiguratorDlg = m_dlg.get();
+        EXPECT_TRUE(m_dlg->InitDialog());
+        m_dlg->show();
+        return *m_dlg;
+    }
+    LoggingPage* page(int index) { return static_cast<LoggingPage*>(m_dlg->page(index)); }
+    bool shown(int index) { return m_dlg->page(index)->PageWidget()->isVisible(); }
+
+    TempDir m_cwd, m_home, m_module;
+    std::unique_ptr<tl::CConfiguratorApp> m_app;
+    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
+    std::vector<QString> m_log;
+};
+
+TEST_F(ConfiguratorTest, StartShowsTheDevicePageAndEscapeDoesNothing)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    EXPECT_EQ(dlg.tabBar()->count(), 5);
+    EXPECT_EQ(dlg.tabBar()->tabText(0), QString("   DEVICETAB    "));
+    EXPECT_EQ(dlg.windowTitle(), QString("DRCONFIG"));
+    EXPECT_EQ(dlg.CurrentPage, 0);
+    EXPECT_TRUE(shown(0));
+    for (int i = 1; i < tl::PAGE_COUNT; ++i) {
+        EXPECT_FALSE(shown(i)) << i;
+    }
+    EXPECT_FALSE(dlg.splash()->isVisible());
+    EXPECT_EQ(dlg.splash()->pane()->m_nStep, 8);
+
+    // The working copy was loaded in the page order of a load.
+    const QString file = m_app->SettingsDir + "/config/setting.ini";
+    const std::vector<QString> expected = {"load 0 " + file, "load 1 " + file, "load 2 " + file,
+                                           "load 4 " + file, "load 8 " + file, "load 3 " + file};
+    EXPECT_EQ(m_log, expected);
+
+    // Escape on the dialog, on a button and on a page closes nothing.
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    auto* button = dlg.findChild<QPushButton*>("button1001");
+    QTest::keyClick(button, Qt::Key_Escape);
+    QTest::keyClick(dlg.page(0)->PageWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.ClosingFlag, 0);
+
+    // The close box ends it quietly, telling the pages that it closes.
+    tl::MessageRecorder boxes;
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(dlg.ClosingFlag, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ConfiguratorTest, TabsFollowTheServiceType)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    struct Case {
+        int type;
+        int tabs;
+        int tab;
+        int page;
+    } cases[] = {
+        {1, 6, 5, tl::PAGE_NETSERVICE}, {2, 7, 5, tl::PAGE_EMAIL},         {2, 7, 6, tl::PAGE_USER},
+        {3, 6, 5, tl::PAGE_SERVERSERVICE}, {3, 6, 2, tl::PAGE_EVENT},      {0, 5, 4, tl::PAGE_CONNECTIVITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.tab);
+        dlg.tabBar()->setCurrentIndex(0);
+        page(tl::PAGE_CONNECTIVITY)->setServiceType(c.type);
+        dlg.LoadSettings(0);
+        ASSERT_EQ(dlg.tabBar()->count(), c.tabs);
+        dlg.tabBar()->setCurrentIndex(c.tab);
+        EXPECT_EQ(dlg.CurrentPage, c.page);
+        for (int i = 0; i < tl::PAGE_COUNT; ++i) {
+            EXPECT_EQ(shown(i), i == c.page) << i;
+        }
+    }
+    EXPECT_EQ(dlg.tabBar()->tabText(4), QString("   CONNECTIVITYTAB    "));
+
+    // The server-service page relabels its alarms whenever it is chosen.
+    page(tl::PAGE_CONNECTIVITY)->setServiceType(3);
+    dlg.LoadSettings(0);
+    const int before = page(tl::PAGE_SERVERSERVICE)->alarmLabelUpdates();
+    dlg.tabBar()->setCurrentIndex(5);
+    dlg.OnTabSelChange(5);
+    EXPECT_EQ(page(tl::PAGE_SERVERSERVICE)->alarmLabelUpdates(), before + 2);
+    EXPECT_EQ(dlg.tabBar()->tabText(5), QString("   FNQ4    "));
+}
+
+TEST_F(ConfiguratorTest, OpenKeepsTheShownPageOnATab)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    const QString opened = m_cwd.write("card/config/setting.ini", "[DEVICE]\r\n");
+    dlg.setOpenFileChooser([&] { return opened; });
+    struct Case {
+        int typeBefore, tabBefore, typeAfter;
+        int tabAfter, pageAfter;
+    } cases[] = {
+        {3, 5, 0, 4, tl::PAGE_CONNECTIVITY},  // the server-service tab went away
+        {3, 5, 3, 5, tl::PAGE_SERVERSERVICE},  // it came back: still selected
+        {2, 6, 3, 5, tl::PAGE_SERVERSERVICE},  // the user tab went away
+        {3, 5, 1, 5, tl::PAGE_NETSERVICE},
+        {3, 2, 2, 2, tl::PAGE_EVENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeBefore * 100 + c.tabBefore * 10 + c.typeAfter);
+        page(tl::PAGE_CONNECTIVITY)->setServiceType(c.typeBefore);
+        dlg.LoadSettings(0);
+        dlg.tabBar()->setCurrentIndex(c.tabBefore);
+        page(tl::PAGE_CONNECTIVITY)->setServiceType(c.typeAfter);
+        dlg.ClosingFlag = 1;
+        dlg.OnOpen();
+        EXPECT_EQ(dlg.ClosingFlag, 0);
+        EXPECT_EQ(dlg.LoadSource, opened);
+        EXPECT_EQ(page(0)->lastLoaded(), opened);
+        EXPECT_EQ(dlg.tabBar()->currentIndex(), c.tabAfter);
+        EXPECT_EQ(dlg.CurrentPage, c.pageAfter);
+        for (int i = 0; i < tl::PAGE_COUNT; ++i) {
+            EXPECT_EQ(shown(i), i == c.pageAfter) << i;
+        }
+    }
+}
+
+TEST_F(ConfiguratorTest, ARefusedPasswordReloadsTheWorkingCopyAndAsksAgain)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    page(tl::PAGE_RECORD)->setPassword("1234");
+    std::vector<int> asked;
+    dlg.setPasswordPrompt([&](int stored) {
+        asked.push_back(stored);
+        return asked.size() == 2;
+    });
+    const QString opened = m_cwd.write("setting.ini", "");
+    dlg.LoadSource = opened;
+    tl::MessageRecorder boxes;
+    m_log.clear();
+    EXPECT_EQ(dlg.LoadSettings(1), 0);
+    EXPECT_EQ(asked, (std::vector<int>{1234, 1234}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QString("CANCELCONFIG"));
+    ASSERT_EQ(m_log.size(), 12u);
+    EXPECT_EQ(m_log[0], "load 0 " + opened);
+    EXPECT_EQ(m_log[6], "load 0 " + opened + "/config/setting.ini");
+}
+
+// A folder picker that answers with a fixed folder.
+class FixedPicker : public tl::IFolderPicker {
+public:
+    explicit FixedPicker(QString folder) : m_folder(std::move(folder)) {}
+    QString PickFolder(QWidget*, const QString&, const QString&, int) override { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+TEST_F(ConfiguratorTest, SaveChecksThePasswordAndAsksBeforeOverwriting)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    TempDir card;
+    dlg.setFolderPicker(std::make_unique<FixedPicker>(card.path()));
+    for (const char* bad : {"0123", "123", "12345"}) {
+        page(tl::PAGE_RECORD)->setPassword(bad);
+        tl::MessageRecorder boxes;
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 1u) << bad;
+        EXPECT_EQ(boxes.shown[0].text, QString("INVALIDPASSWORD"));
+    }
+    page(tl::PAGE_RECORD)->setPassword("");
+    {
+        tl::MessageRecorder boxes;
+        m_log.clear();
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGOK"));
+        EXPECT_EQ(m_log.size(), 6u);
+        EXPECT_TRUE(QFileInfo(card.file("config")).isDir());
+        EXPECT_EQ(dlg.SaveTarget, card.path());
+    }
+    card.write("config/setting.ini", "[DEVICE]\r\nKEEP=1\r\n");
+    {
+        tl::MessageRecorder boxes(tl::IDNO);
+        m_log.clear();
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, QString("OVERWRITE"));
+        EXPECT_EQ(boxes.shown[1].text, QString("SAVECONFIGCANCEL"));
+        EXPECT_TRUE(m_log.empty());
+        EXPECT_EQ(card.read("config/setting.ini"), QByteArray("[DEVICE]\r\nKEEP=1\r\n"));
+    }
+    dlg.setFolderPicker(std::make_unique<FixedPicker>(QString()));
+    tl::MessageRecorder boxes;
+    dlg.OnSave();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGCANCEL"));
+}
+
+TEST_F(ConfiguratorTest, LanguageChangeRestartsOnlyWhenTheLanguageChanges)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    struct Case {
+        int stored;
+        int choice;  // combo item, -1 none
+        int saved;
+        bool restarts;
+        bool restartWorks;
+    } cases[] = {
+        {0, 1, 1, true, true}, {1, 1, 1, false, true}, {5, -1, -1, true, true}, {0, 1, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored * 10 + c.choice);
+        m_app->LanguageIndex = c.stored;
+        dlg.setResult(0);
+        dlg.show();
+        tl::CDlgSetting setting(*m_app, dlg, &dlg);
+        if (c.stored > 1) {
+            EXPECT_EQ(setting.languageList()->currentIndex(), -1);
+        }
+        setting.languageList()->setCurrentIndex(c.choice);
+        int restarts = 0;
+        setting.setRestarter([&] {
+            ++restarts;
+            return c.restartWorks;
+        });
+        tl::MessageRecorder boxes;
+        setting.OnApplyLanguage();
+        EXPECT_EQ(setting.result(), QDialog::Accepted);
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"GUI", u"Language", 99, m_app->AppIniPath), c.saved);
+        EXPECT_EQ(restarts, c.restarts ? 1 : 0);
+        EXPECT_EQ(boxes.shown.size(), c.restarts ? 1u : 0u);
+        // The old instance ends only when the new one started.
+        EXPECT_EQ(dlg.isVisible(), !(c.restarts && c.restartWorks));
+    }
+}
+
+TEST_F(ConfiguratorTest, SaveDefaultWritesTheWorkingCopyOnlyOnYes)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    m_app->SaveSelfAdj(1);
+    const QString path = m_app->SettingsDir + "/config/setting.ini";
+    for (int answer : {tl::IDNO, tl::IDCANCEL, tl::IDYES}) {
+        tl::CDlgSetting setting(*m_app, dlg, &dlg);
+        tl::MessageRecorder boxes(answer);
+        m_log.clear();
+        setting.OnSaveDefault();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString("SAVEDEFAULTSETTING"));
+        EXPECT_EQ(boxes.shown[0].title, QString("DRCONFIG"));
+        if (answer != tl::IDYES) {
+            EXPECT_TRUE(m_log.empty());
+            EXPECT_EQ(tl::GetPrivateProfileInt(u"GUI", u"SelfAdj", 9, m_app->AppIniPath), 1);
+            continue;
+        }
+        const std::vector<QString> expected = {"save 0 " + path, "save 1 " + path, "save 2 " + path,
+                                               "save 3 " + path, "save 4 " + path, "save 8 " + path};
+        EXPECT_EQ(m_log, expected);
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"GUI", u"SelfAdj", 9, m_app->AppIniPath), 0);
+    }
+}
+
+TEST_F(ConfiguratorTest, LanguageAndSelfAdjLiveInTheWorkingCopy)
+{
+    EXPECT_EQ(m_app->AppIniPath, m_home.path() + "/.config/HARNOX/Tunekit RB7700D/App.ini");
+    tl::WritePrivateProfileString(u"GUI", u"Language", "1", m_app->AppIniPath);
+    m_app->LoadLanguage();
+    EXPECT_EQ(m_app->LanguageIndex, 1);
+    m_app->LanguageIndex = 0;
+    m_app->SaveLanguage();
+    m_app->SaveSelfAdj(1);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"Language", {}, m_app->AppIniPath), QString("0"));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"SelfAdj", {}, m_app->AppIniPath), QString("1"));
+    // The current folder's App.ini is never written.
+    EXPECT_EQ(m_cwd.read("App.ini"), QByteArray("[GUI]\r\nVender=0\r\n"));
+}
+
+TEST_F(ConfiguratorTest, AboutShowsTheEditionAndTheFixedVersions)
+{
+    for (int vender : {11, 22, 0}) {
+        m_app->VenderCode = vender;
+        tl::CAboutDlg about(*m_app);
+        EXPECT_EQ(about.label(1083)->text(), vender == 11 ? QString("ZR5 Configuration Tool")
+                                                          : QString("Configuration Tool"));
+        EXPECT_EQ(about.label(1005)->text(), QString("CONFIGVERSION : FW1.7.0_PC1.0.7.0_V1"));
+        EXPECT_EQ(about.label(1007)->text(), QString("SURPORTFWVERSION : 1.7.0"));
+        EXPECT_EQ(about.label(1008)->text(), QString("PCVERSION : 1.0.7.0"));
+        EXPECT_FALSE(about.label(1075)->isEnabled());
+        EXPECT_EQ(about.windowTitle(), QString("CONFIGABOUT"));
+    }
+}
+
+TEST(Splash, BarGrowsThirtyNinePixelsAStep)
+{
+    tl::CDlgWelcome welcome;
+    const QColor bar(200, 200, 200);
+    struct Case {
+        int step;
+        int length;
+    } cases[] = {{0, 0}, {1, 39}, {8, 312}, {9, 351}};
+    for (const Case& c : cases) {
+        welcome.pane()->m_nStep = c.step;
+        QImage image(400, 250, QImage::Format_RGB32);
+        QPainter painter(&image);
+        welcome.pane()->DrawProgress(painter);
+        painter.end();
+        SCOPED_TRACE(c.step);
+        if (c.length > 0) {
+            EXPECT_EQ(image.pixelColor(36, 184), bar);
+            EXPECT_EQ(image.pixelColor(36 + c.length - 1, 189), bar);
+        }
+        EXPECT_NE(image.pixelColor(36 + c.length, 187), bar);
+        EXPECT_NE(image.pixelColor(36, 190), bar);
+    }
+    EXPECT_EQ(welcome.size(), QSize(400, 250));
+}
+
+TEST(HXEdit, TypedKeysByMode)
+{
+    struct Case {
+        int mode;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {tl::HXEDIT_DIGITS, "12a3", "123"},
+        {tl::HXEDIT_NOSPACE, "a b", "ab"},
+        {tl::HXEDIT_PHONE, "+1 2", "+12"},
+        {tl::HXEDIT_ANY, "a b", "a b"},
+        {12, "a b", "a b"},
+    };
+    for (const Case& c : cases) {
+        tl::CHXEdit edit;
+        edit.m_nMode = c.mode;
+        QTest::keyClicks(&edit, c.typed);
+        EXPECT_EQ(edit.text(), QString(c.shown)) << c.mode;
+    }
+    tl::CHXEdit edit;
+    edit.m_nMode = tl::HXEDIT_DIGITS;
+    QTest::keyClicks(&edit, "123");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QString("12"));
+}
+
+TEST(HXEdit, PastedTextIsFilteredAndShortcutsWork)
+{
+    tl::CHXEdit edit;
+    edit.m_nMode = tl::HXEDIT_DIGITS;
+    QApplication::clipboard()->setText("4 5x6");
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QString("456"));
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("456"));
+
+    edit.m_nMode = tl::HXEDIT_NOSPACE;
+    edit.clear();
+    edit.PasteText("a b c");
+    EXPECT_EQ(edit.text(), QString("abc"));
+
+    // The context menu's paste goes through the same filter.
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QAction* paste = tl::CHXEdit::FindPasteAction(menu.get());
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->text().contains("Paste"));
+
+    // The box's own menu pastes through the filter too.
+    edit.clear();
+    edit.show();
+    QApplication::clipboard()->setText("x y z");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&edit, &event);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* item = tl::CHXEdit::FindPasteAction(popup);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    popup->close();
+    EXPECT_EQ(edit.text(), QString("xyz"));
+}
+
+TEST(HXEdit, RangeIsCorrectedWhenTheFocusLeaves)
+{
+    struct Case {
+        const char* typed;
+        const char* after;
+    } cases[] = {{"35", "20"}, {"0", "1"}, {"", "1"}, {"7x", "7x"}, {"-5", "1"}, {"12", "12"}};
+    for (const Case& c : cases) {
+        tl::CHXEdit edit;
+        edit.m_nMode = tl::HXEDIT_RANGE;
+        edit.m_nMin = 1;
+        edit.m_nMax = 20;
+        edit.setText(c.typed);
+        edit.setCursorPosition(0);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&edit, &out);
+        EXPECT_EQ(edit.text(), QString(c.after)) << c.typed;
+        if (QString(c.after) != QString(c.typed)) {
+            EXPECT_EQ(edit.cursorPosition(), int(QString(c.after).size()));
+        }
+    }
+}
+
+TEST(DlgPassword, OnlyTheStoredNumberEndsIt)
+{
+    struct Case {
+        const char* typed;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {"1234", nullptr}, {"01234", nullptr}, {"1235", "PASSWORDNOTEQUAL"},
+        {"999", "INVALIDPASSWORD"}, {"10000", "INVALIDPASSWORD"}, {"", "INVALIDPASSWORD"},
+    };
+    for (const Case& c : cases) {
+        tl::CDlgPassword dlg;
+        dlg.m_nStoredPassword = 1234;
+        QTest::keyClicks(dlg.edit(), c.typed);
+        EXPECT_EQ(dlg.edit()->text(), QString(c.typed));
+        tl::MessageRecorder boxes;
+        dlg.OnOK();
+        SCOPED_TRACE(c.typed);
+        if (!c.message) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(boxes.shown.empty());
+            continue;
+        }
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString(c.message));
+        EXPECT_TRUE(dlg.edit()->text().isEmpty());
+    }
+    // Digits only, five at most, shown masked.
+    tl::CDlgPassword dlg;
+    QTest::keyClicks(dlg.edit(), "12a34567");
+    EXPECT_EQ(dlg.edit()->text(), QString("12345"));
+    EXPECT_EQ(dlg.edit()->echoMode(), QLineEdit::Password);
+}
+
+}  // namespace
