@@ -8,7 +8,16 @@ QFont ControlFont(int number)
 {
     QFont font = QGuiApplication::font();
     switch (number) {
+    case 3:
+        font.setPixelSize(13);
+        font.setBold(true);
+        break;
+    case 8:
+        font.setPixelSize(18);
+        font.setBold(true);
+        break;
     case 4:
+    case 14:
         font.setPixelSize(14);
         font.setBold(false);
         break;

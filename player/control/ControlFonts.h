@@ -7,8 +7,8 @@
 
 namespace tl {
 
-// 4: 14-pixel normal, 5: 14-pixel bold, 6: 16-pixel normal (the list face),
-// 16: 16-pixel normal (the status face).
+// 3: 13-pixel bold, 4 and 14: 14-pixel normal, 5: 14-pixel bold, 6: 16-pixel normal (the list face),
+// 8: 18-pixel bold, 16: 16-pixel normal (the status face).
 QFont ControlFont(int number);
 
 }  // namespace tl
