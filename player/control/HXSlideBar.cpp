@@ -152,10 +152,14 @@ void CHXSlideBar::MoveTo(int x)
 {
     const SlideBarGeometry g = Geometry();
     const int target = g.ClampX(x - m_grab);
-    if (target != g.PixelOf(m_position)) {
-        SetPos(g.ValueAt(target));
+    if (target == g.PixelOf(m_position))
+        return;
+    // Reported only when the position changes: at the right end the last
+    // pixel and the maximum's pixel may differ while the value stays.
+    const int before = m_position;
+    SetPos(g.ValueAt(target));
+    if (m_position != before)
         Tell(msg::WM_USER_SLIDEBAR_MOVE, true);
-    }
 }
 
 void CHXSlideBar::mousePressEvent(QMouseEvent* event)
