@@ -225,7 +225,7 @@ CHXListWnd::CHXListWnd(CHXDropButton* owner)
 {
     setAttribute(Qt::WA_NoMouseReplay);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_list);
     m_list->onChange = [this](int index, bool byMouse) { OnChange(index, byMouse); };
@@ -234,9 +234,7 @@ CHXListWnd::CHXListWnd(CHXDropButton* owner)
 
 void CHXListWnd::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QPainter(this).fillRect(rect(), ColorRefToQColor(m_list->BackColour()));
 }
 
 void CHXListWnd::hideEvent(QHideEvent* event)

@@ -41,7 +41,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (const QListWidgetItem* item = m_box->item(index.row()); item && item->sizeHint().isValid())
+        if (const QListWidgetItem* item = m_box->item(index.row()); item && item->sizeHint().height() > 0)
             size.setHeight(item->sizeHint().height());
         return size;
     }
@@ -137,7 +137,7 @@ QListWidgetItem* CHXListBox::MakeItem(const QString& text, int iconIndex) const
     item->record = HXItemRecord{0, 0, iconIndex, 0, 0};
     // One character's height and 8 more.
     const QFontMetrics fm(font());
-    item->setSizeHint(QSize(-1, fm.height() + 8));
+    item->setSizeHint(QSize(0, fm.height() + 8));
     return item;
 }
 

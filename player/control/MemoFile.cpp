@@ -1,6 +1,6 @@
 #include "MemoFile.h"
 
-#include "player/core/TimeHelpers.h"
+#include <QStringList>
 
 namespace tl {
 
@@ -38,10 +38,14 @@ std::vector<MemoLine> MemoBodyLines(const QString& body, const MemoFits& fits)
 {
     constexpr int kLines = 6;
     std::vector<MemoLine> out;
-    QString rest = QStringLiteral("\r\n") + body;
+    // The CR LF put in front makes the first line an empty one, which keeps
+    // the body clear of the title above it.
+    const QStringList pieces = (QStringLiteral("\r\n") + body).split(QStringLiteral("\r\n"));
     int k = 0;
-    while (k < kLines) {
-        QString line = CutToken(rest, u"\r\n");
+    for (qsizetype i = 0; i < pieces.size() && k < kLines; ++i) {
+        QString line = pieces[i];
+        line.remove(u'\r');
+        line.remove(u'\n');
         while (k < kLines) {
             int n = int(line.size());
             while (n > 1 && !fits(line.left(n)))

@@ -31,9 +31,10 @@ struct MemoLine {
 // character of a line that has one, so a narrow panel still moves on).
 using MemoFits = std::function<bool(const QString&)>;
 
-// The body's lines as the panel draws them: CR LF is put in front, each line
-// wraps where it does not fit, and at most six lines are drawn at baselines
-// 20, 35, ..., 95.
+// The body's lines as the panel draws them, at baselines 20, 35, ..., 95:
+// CR LF is put in front (so the line at 20 stays empty, under the title),
+// lines are split at CR LF, each wraps where it does not fit, and whatever
+// passes the sixth line is not drawn. Empty lines are left out of the list.
 std::vector<MemoLine> MemoBodyLines(const QString& body, const MemoFits& fits);
 
 }  // namespace tl

@@ -365,22 +365,30 @@ TEST(Memo, BodyLinesWrapAndStopAtSix)
     for (const MemoLine& l : lines)
         got.emplace_back(l.text.toStdString(), l.baseline);
     const std::vector<std::pair<std::string, int>> want{
-        {"short", 20}, {"abcdefghij", 35}, {"klmnopqrst", 50}, {"uvw", 65}, {"end", 80}};
+        {"short", 35}, {"abcdefghij", 50}, {"klmnopqrst", 65}, {"uvw", 80}, {"end", 95}};
     EXPECT_EQ(got, want);
 
+    // Ten short lines: the empty first line and five of them.
     QString ten = "\n";
     for (int i = 0; i < 10; ++i)
         ten += QStringLiteral("L%1\r\n").arg(i);
     const auto six = MemoBodyLines(ten, fits);
-    ASSERT_EQ(six.size(), 6u);
+    ASSERT_EQ(six.size(), 5u);
     EXPECT_EQ(six.front().text, "L0");
-    EXPECT_EQ(six.back().text, "L5");
+    EXPECT_EQ(six.front().baseline, 35);
+    EXPECT_EQ(six.back().text, "L4");
     EXPECT_EQ(six.back().baseline, 95);
+
+    // A blank line of the memo keeps its place.
+    const auto blank = MemoBodyLines("\na\r\n\r\nb\r\n", fits);
+    ASSERT_EQ(blank.size(), 2u);
+    EXPECT_EQ(blank[1].baseline, 65);
 
     // Nothing fits: one character per line still moves on.
     const auto narrow = MemoBodyLines("\nabc", [](const QString&) { return false; });
     ASSERT_EQ(narrow.size(), 3u);
     EXPECT_EQ(narrow[2].text, "c");
+    EXPECT_EQ(narrow[2].baseline, 65);
 }
 
 TEST(ListBoxLayout, TextColumns)
