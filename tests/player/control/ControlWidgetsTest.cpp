@@ -276,7 +276,7 @@ TEST(HXInfobar, ManyFramesPaintOnce)
     QCoreApplication::processEvents();
     EXPECT_GE(bar.PaintCount(), before + 1);
     EXPECT_LE(bar.PaintCount(), before + 2);
-    EXPECT_EQ(bar.FrameRecord().info.rpm, 64);
+    EXPECT_EQ(int(bar.FrameRecord().info.rpm), 64);  // a packed field: copied, not bound
 }
 
 // ---- list box
