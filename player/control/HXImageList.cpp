@@ -33,7 +33,6 @@ void CHXImageList::paintEvent(QPaintEvent*)
     if (!m_picture.isNull())
         p.drawImage(0, 0, m_picture);
     if (m_hover && m_geometry.CellHeight() > 0) {
-        m_frame = m_geometry.FrameRect(m_geometry.HoverCell(m_mouse.y()));
         // A 2-pixel frame inside (left + 1, top + 1) .. (right - 1, bottom - 1).
         const QRect inner(m_frame.left() + 1, m_frame.top() + 1, m_frame.width() - 2, m_frame.height() - 2);
         const QColor colour(0x69, 0xD2, 0xFF);
@@ -49,14 +48,13 @@ void CHXImageList::paintEvent(QPaintEvent*)
 void CHXImageList::mouseMoveEvent(QMouseEvent* event)
 {
     m_mouse = event->position().toPoint();
+    // The frame follows the cursor from cell to cell.
+    m_frame = m_geometry.FrameRect(m_geometry.HoverCell(m_mouse.y()));
     if (!m_hover) {
         m_hover = true;
-        m_frame = m_geometry.FrameRect(m_geometry.HoverCell(m_mouse.y()));
-        update();
         m_timer.start();
-    } else {
-        update();
     }
+    update();
 }
 
 void CHXImageList::OnTimer()

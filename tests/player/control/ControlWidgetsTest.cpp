@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -218,6 +219,21 @@ TEST(HXImageList, HoverFramesTheUpperCellOfABorder)
     EXPECT_EQ(picker.FrameRect(), QRect(0, 20, 40, 21));
     EXPECT_EQ(shown.pixelColor(1, 30), QColor(0x69, 0xD2, 0xFF));   // the frame's left side
     EXPECT_NE(shown.pixelColor(20, 30), QColor(0x69, 0xD2, 0xFF));  // not inside
+
+    // The frame follows the cursor and stays when the cursor leaves without
+    // crossing another cell; a point in no cell's frame ends the hover.
+    Move(&picker, {10, 70}, Qt::NoButton);
+    EXPECT_EQ(picker.FrameRect(), QRect(0, 60, 40, 21));
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(picker.IsHover());
+    Move(&picker, {10, 162}, Qt::NoButton);  // the rows below the last cell
+    wait.restart();
+    while (picker.IsHover() && wait.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(picker.IsHover());
     picker.hide();
 }
 
