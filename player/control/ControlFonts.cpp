@@ -1,29 +1,18 @@
 #include "ControlFonts.h"
 
-#include <QGuiApplication>
+#include "player/core/SharedFonts.h"
 
 namespace tl {
 
 QFont ControlFont(int number)
 {
-    QFont font = QGuiApplication::font();
-    switch (number) {
-    case 4:
-        font.setPixelSize(14);
-        font.setBold(false);
-        break;
-    case 5:
-        font.setPixelSize(14);
-        font.setBold(true);
-        break;
-    case 6:
-    case 16:
-    default:
-        font.setPixelSize(16);
-        font.setBold(false);
-        break;
-    }
-    return font;
+    // Made once, on first use (the controls paint on the GUI thread).
+    static const SharedFonts fonts = [] {
+        SharedFonts f;
+        f.Create();
+        return f;
+    }();
+    return fonts.font(number);
 }
 
 }  // namespace tl

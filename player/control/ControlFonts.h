@@ -1,14 +1,14 @@
 // The fonts the skinned controls draw their texts with, by their number among
-// the application's shared fonts. The one place to switch to the shared font
-// set once it exists.
+// the application's shared fonts (3: 13-pixel bold, 4: 14-pixel, 5: 14-pixel
+// bold, 6: 16-pixel, 8: 18-pixel bold, all the display face; 14: 14-pixel and
+// 16: 16-pixel status face). Sizes are cell heights.
 #pragma once
 
 #include <QFont>
 
 namespace tl {
 
-// 4: 14-pixel normal, 5: 14-pixel bold, 6: 16-pixel normal (the list face),
-// 16: 16-pixel normal (the status face).
+// An empty font for a number outside 1 to 27.
 QFont ControlFont(int number);
 
 }  // namespace tl

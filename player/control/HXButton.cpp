@@ -11,18 +11,11 @@
 
 namespace tl {
 
-CHXButton::CHXButton(QWidget* parent) : QAbstractButton(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-}
+CHXButton::CHXButton(QWidget* parent) : CHXSkinButton(parent, kButtonCells, true) {}
 
 void CHXButton::SetBitmap(const QImage& strip)
 {
-    m_strip = strip;
-    m_hover = false;
-    m_cellWidth = strip.isNull() ? 0 : strip.width() / kButtonCells;
-    m_cellHeight = strip.isNull() ? 0 : strip.height();
+    TakeStrip(strip);
 }
 
 void CHXButton::SetText(const QString& caption)
@@ -46,14 +39,14 @@ void CHXButton::SetEnabledLook(bool enabled)
 
 int CHXButton::CurrentCell() const
 {
-    return ButtonCell(m_enabledLook, m_selected, m_pressed, m_hover);
+    return ButtonCell(m_enabledLook, m_selected, m_pressed, IsHover());
 }
 
 void CHXButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect client = rect();
-    DrawSkinCell(painter, m_strip, CurrentCell(), m_cellWidth, m_cellHeight, client, false);
+    PaintCell(painter, CurrentCell(), false);
 
     const QString windowText = text();
     if (!windowText.isEmpty()) {
@@ -90,35 +83,6 @@ void CHXButton::mouseReleaseEvent(QMouseEvent* event)
         repaint();
     }
     QAbstractButton::mouseReleaseEvent(event);
-}
-
-void CHXButton::mouseMoveEvent(QMouseEvent* event)
-{
-    StartHover();
-    QAbstractButton::mouseMoveEvent(event);
-}
-
-void CHXButton::enterEvent(QEnterEvent* event)
-{
-    StartHover();
-    QAbstractButton::enterEvent(event);
-}
-
-void CHXButton::leaveEvent(QEvent* event)
-{
-    if (m_hover) {
-        m_hover = false;
-        repaint();
-    }
-    QAbstractButton::leaveEvent(event);
-}
-
-void CHXButton::StartHover()
-{
-    if (!m_hover) {
-        m_hover = true;
-        repaint();
-    }
 }
 
 }  // namespace tl

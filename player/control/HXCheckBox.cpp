@@ -14,16 +14,12 @@
 
 namespace tl {
 
-CHXCheckBox::CHXCheckBox(QWidget* parent) : QAbstractButton(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+// No hover look: the box does not follow the cursor.
+CHXCheckBox::CHXCheckBox(QWidget* parent) : CHXSkinButton(parent, kCheckBoxCells, false) {}
 
 void CHXCheckBox::SetBitmap(const QImage& strip)
 {
-    m_strip = strip;
-    m_cellWidth = strip.isNull() ? 0 : strip.width() / kCheckBoxCells;
-    m_cellHeight = strip.isNull() ? 0 : strip.height();
+    TakeStrip(strip);
 }
 
 void CHXCheckBox::SetCheck(bool checked)
@@ -41,7 +37,7 @@ void CHXCheckBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect client = rect();
-    DrawSkinCell(painter, m_strip, CurrentCell(), m_cellWidth, m_cellHeight, client, true);
+    PaintCell(painter, CurrentCell(), true);
 
     const QString windowText = text();
     if (windowText.isEmpty())

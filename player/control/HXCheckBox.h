@@ -3,12 +3,11 @@
 // box repaints; the click itself comes on release as for any button.
 #pragma once
 
-#include <QAbstractButton>
-#include <QImage>
+#include "HXSkinButton.h"
 
 namespace tl {
 
-class CHXCheckBox : public QAbstractButton {
+class CHXCheckBox : public CHXSkinButton {
     Q_OBJECT
 public:
     explicit CHXCheckBox(QWidget* parent = nullptr);
@@ -21,11 +20,6 @@ public:
     bool GetCheck() const { return m_checked; }
     void SetCheck(bool checked);
 
-    int ControlId() const { return m_controlId; }
-    void SetControlId(int id) { m_controlId = id; }
-
-    int CellWidth() const { return m_cellWidth; }
-    int CellHeight() const { return m_cellHeight; }
     int CurrentCell() const;
 
 protected:
@@ -34,12 +28,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QImage m_strip;
-    int m_cellWidth = 0;
-    int m_cellHeight = 0;
     bool m_enabled = true;
     bool m_checked = true;
-    int m_controlId = 0;
 };
 
 }  // namespace tl

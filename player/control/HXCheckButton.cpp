@@ -9,18 +9,11 @@
 
 namespace tl {
 
-CHXCheckButton::CHXCheckButton(QWidget* parent) : QAbstractButton(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-}
+CHXCheckButton::CHXCheckButton(QWidget* parent) : CHXSkinButton(parent, kCheckButtonCells, true) {}
 
 void CHXCheckButton::SetBitmap(const QImage& strip)
 {
-    m_strip = strip;
-    m_hover = false;
-    m_cellWidth = strip.isNull() ? 0 : strip.width() / kCheckButtonCells;
-    m_cellHeight = strip.isNull() ? 0 : strip.height();
+    TakeStrip(strip);
 }
 
 void CHXCheckButton::SetCheck(bool checked)
@@ -44,43 +37,22 @@ void CHXCheckButton::SetEnable(bool enabled)
 
 int CHXCheckButton::CurrentCell() const
 {
-    return CheckButtonCell(m_checked, m_hover);
+    return CheckButtonCell(m_checked, IsHover());
 }
 
 void CHXCheckButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect client = rect();
-    DrawSkinCell(painter, m_strip, CurrentCell(), m_cellWidth, m_cellHeight, client, false);
+    PaintCell(painter, CurrentCell(), false);
     if (m_caption.isEmpty())
         return;
     const QFont font = ControlFont(5);
     const int middle = (client.left() + client.left() + client.width()) / 2;
     const int x = m_captionSide != 0 ? middle + 5 : middle - 5;
     const int y = SkinTextHeight(font, m_caption) / 2 + (client.top() + client.height()) / 2;
-    const QColor colour = (m_hover && m_enabled) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const QColor colour = (IsHover() && m_enabled) ? QColor(255, 255, 255) : QColor(0, 0, 0);
     DrawCentreBottom(painter, font, colour, {x, y}, m_caption);
-}
-
-void CHXCheckButton::mouseMoveEvent(QMouseEvent* event)
-{
-    StartHover();
-    QAbstractButton::mouseMoveEvent(event);
-}
-
-void CHXCheckButton::enterEvent(QEnterEvent* event)
-{
-    StartHover();
-    QAbstractButton::enterEvent(event);
-}
-
-void CHXCheckButton::leaveEvent(QEvent* event)
-{
-    if (m_hover) {
-        m_hover = false;
-        repaint();
-    }
-    QAbstractButton::leaveEvent(event);
 }
 
 void CHXCheckButton::changeEvent(QEvent* event)
@@ -90,14 +62,6 @@ void CHXCheckButton::changeEvent(QEvent* event)
         repaint();
     }
     QAbstractButton::changeEvent(event);
-}
-
-void CHXCheckButton::StartHover()
-{
-    if (!m_hover) {
-        m_hover = true;
-        repaint();
-    }
 }
 
 }  // namespace tl

@@ -3,12 +3,11 @@
 // and off; a click reaches the owner like any button's.
 #pragma once
 
-#include <QAbstractButton>
-#include <QImage>
+#include "HXSkinButton.h"
 
 namespace tl {
 
-class CHXCheckButton : public QAbstractButton {
+class CHXCheckButton : public CHXSkinButton {
     Q_OBJECT
 public:
     explicit CHXCheckButton(QWidget* parent = nullptr);
@@ -27,33 +26,17 @@ public:
     // Enables or disables the window; the cell stays, the caption turns black.
     void SetEnable(bool enabled);
 
-    int ControlId() const { return m_controlId; }
-    void SetControlId(int id) { m_controlId = id; }
-
-    int CellWidth() const { return m_cellWidth; }
-    int CellHeight() const { return m_cellHeight; }
-    bool IsHover() const { return m_hover; }
     int CurrentCell() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void StartHover();
-
-    QImage m_strip;
-    int m_cellWidth = 0;
-    int m_cellHeight = 0;
     bool m_enabled = true;
     bool m_checked = false;
-    bool m_hover = false;
     QString m_caption;
     int m_captionSide = 14;
-    int m_controlId = 0;
 };
 
 }  // namespace tl
