@@ -1,5 +1,5 @@
 // How the configurator asks for a folder. The main dialog holds one picker;
-// the default asks through the desktop's folder dialog.
+// the default asks through our folder picker over the mounted volumes.
 #pragma once
 
 #include <QString>
