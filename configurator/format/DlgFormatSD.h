@@ -85,13 +85,14 @@ public:
 
     void OnStart();
     void OnCancelFormat();
+    // Close, Escape and the close box; ignored while a run is under way.
+    void reject() override;
 
 signals:
     void progressChanged(int percent);
 
 protected:
     bool event(QEvent* e) override;
-    void reject() override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
