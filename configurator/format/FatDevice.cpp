@@ -180,7 +180,7 @@ PosixFat32Device::~PosixFat32Device()
 }
 
 std::unique_ptr<PosixFat32Device> PosixFat32Device::Open(const QString& path, QString* error,
-                                                         std::uint32_t imageSectorSize)
+                                                         std::uint32_t imageSectorSize, bool flushOnFinish)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
@@ -191,6 +191,7 @@ std::unique_ptr<PosixFat32Device> PosixFat32Device::Open(const QString& path, QS
     }
     std::unique_ptr<PosixFat32Device> d(new PosixFat32Device);
     d->m_imageSectorSize = imageSectorSize;
+    d->m_flushOnFinish = flushOnFinish;
     if (S_ISBLK(st.st_mode)) {
         // O_EXCL on a block device fails while it or a partition of it is mounted.
         d->m_fd = open(native.constData(), O_RDWR | O_CLOEXEC | O_EXCL | O_DIRECT);
@@ -307,8 +308,8 @@ bool PosixFat32Device::SetPartitionType(std::uint8_t type)
 
 bool PosixFat32Device::Finish()
 {
-    bool ok = fsync(m_fd) == 0;
-    if (m_block)
+    bool ok = !m_flushOnFinish || fsync(m_fd) == 0;
+    if (m_block && m_flushOnFinish)
         ioctl(m_fd, BLKFLSBUF, 0);
     ok = close(m_fd) == 0 && ok;
     m_fd = -1;

@@ -37,8 +37,10 @@ QStringList MountPointsOfDevice(dev_t rdev);
 class PosixFat32Device : public IFat32Device {
 public:
     ~PosixFat32Device() override;
+    // flushOnFinish false: Finish only closes, for a caller that writes more
+    // (the label) and flushes the whole volume once at the end.
     static std::unique_ptr<PosixFat32Device> Open(const QString& path, QString* error,
-                                                  std::uint32_t imageSectorSize = 512);
+                                                  std::uint32_t imageSectorSize = 512, bool flushOnFinish = true);
 
     std::optional<DiskGeometry> Geometry() override;
     std::optional<PartitionInfo> Partition() override;
@@ -53,6 +55,7 @@ private:
     dev_t m_rdev = 0;
     std::uint32_t m_sectorSize = 512;
     std::uint32_t m_imageSectorSize = 512;
+    bool m_flushOnFinish = true;
 };
 
 // Valid FAT volume label: 1 to 11 characters A-Z, 0-9, blank and _ - (no

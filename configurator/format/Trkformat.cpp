@@ -224,7 +224,8 @@ int zeroWhole(const TargetInfo& t, TrkformatIo& io)
 int runOwn(const TargetInfo& t, const Options& o, TrkformatIo& io)
 {
     QString error;
-    auto device = PosixFat32Device::Open(t.path, &error, o.sectorSize);
+    // One flush at the end, after the label, covers the whole format.
+    auto device = PosixFat32Device::Open(t.path, &error, o.sectorSize, false);
     if (!device) {
         io.err << "trkformat: " << error << "\n";
         return kTrkformatFailed;
