@@ -110,6 +110,7 @@ std::optional<CardVolume> SystemCardBackend::VolumeAt(const QString& root)
     v.label = info.name();
     v.totalBytes = info.bytesTotal();
     const TargetInfo t = InspectTarget(v.device);
+    v.deviceBytes = t.size;
     v.removable = t.kind == TargetKind::BlockDevice && t.removable;
     return v;
 }

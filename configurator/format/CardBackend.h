@@ -15,7 +15,8 @@ struct CardVolume {
     QString device;      // block device (or image file) holding the file system
     QString mountPoint;  // where it is mounted, empty when it is not
     QString label;
-    qint64 totalBytes = -1;  // -1 when unknown
+    qint64 totalBytes = -1;   // the file system's size, -1 when unknown
+    qint64 deviceBytes = -1;  // the device's (or image's) size, -1 when unknown
     bool removable = false;
 };
 

@@ -202,7 +202,8 @@ void CDlgFormatSD::FormatDrive(FormatPlan plan)
     FormatRequest request;
     request.target = m_card.device;
     request.plan = plan;
-    request.expectSize = m_card.totalBytes;
+    // The helper refuses a device that is no longer the one chosen.
+    request.expectSize = m_card.deviceBytes;
     // Quick and own runs cannot be cancelled.
     static const std::atomic<bool> never {false};
     const std::atomic<bool>& cancel = plan.method == FormatMethod::SystemFull ? m_bCancel : never;

@@ -303,3 +303,28 @@ TEST(EjectSD, LoadSourceAndRefusals)
 
 }  // namespace
 }  // namespace tl::format
+
+namespace tl::format {
+namespace {
+
+TEST(SystemCardBackend, AnswersWithoutACardOrASystemBus)
+{
+    tl::test::TempDir dir;
+    SystemCardBackend backend;
+    // A folder that is no mount point is no card.
+    EXPECT_FALSE(backend.VolumeAt(dir.path()).has_value());
+    // The root file system is a fixed disk, never a card.
+    if (const auto root = backend.VolumeAt(QStringLiteral("/"))) {
+        EXPECT_FALSE(root->removable) << root->device.toStdString();
+    }
+    EXPECT_TRUE(backend.MountPointsOf(QStringLiteral("/dev/null")).isEmpty());
+    QString error;
+    EXPECT_FALSE(backend.Eject(dir.file(QStringLiteral("no-such-device")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_TRUE(backend.Mount(dir.file(QStringLiteral("no-such-device")), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace tl::format

@@ -73,6 +73,7 @@ CardVolume card(qint64 bytes, bool removable = true)
     v.device = QStringLiteral("/dev/sdz1");
     v.mountPoint = QStringLiteral("/media/user/TRKVL");
     v.totalBytes = bytes;
+    v.deviceBytes = bytes + (1 << 20);  // the file system is a little smaller than its device
     v.removable = removable;
     return v;
 }
@@ -156,7 +157,7 @@ TEST(DlgFormatSD, QuickRunShowsTheWaitBoxAndEndsWithIdok)
     EXPECT_EQ(runner.requests[0].plan.method, FormatMethod::SystemQuick);
     EXPECT_EQ(runner.requests[0].target, QStringLiteral("/dev/sdz1"));
     EXPECT_EQ(runner.requests[0].label, QStringLiteral("TRKVL"));
-    EXPECT_EQ(runner.requests[0].expectSize, 8ll << 30);
+    EXPECT_EQ(runner.requests[0].expectSize, (8ll << 30) + (1 << 20));
     EXPECT_EQ(dlg.m_bBackupConfig, 1);
     EXPECT_EQ(dlg.m_bCopyTool, 1);
     EXPECT_EQ(dlg.m_bNoConfig, 0);

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     tl::format::CardVolume card;
     card.device = target;
     card.totalBytes = info.size;
+    card.deviceBytes = info.size;
     card.removable = info.removable;
     tl::format::HelperFormatRunner runner(argc > 2 ? QString::fromLocal8Bit(argv[2])
                                                    : QStringLiteral(TRKFORMAT_EXE));
