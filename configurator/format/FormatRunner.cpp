@@ -2,6 +2,10 @@
 
 #include "common/Folders.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +14,33 @@
 #include <unistd.h>
 
 namespace tl::format {
+
+namespace {
+
+// Keeps the computer from sleeping while a format runs (a logind inhibitor
+// lock, held as long as its file descriptor is open). Without logind the
+// format simply runs without it.
+class SleepInhibitor {
+public:
+    SleepInhibitor()
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected())
+            return;
+        QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                             QStringLiteral("org.freedesktop.login1.Manager"), bus);
+        const QDBusReply<QDBusUnixFileDescriptor> reply =
+            login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Configurator"),
+                       QStringLiteral("Formatting a card"), QStringLiteral("block"));
+        if (reply.isValid())
+            m_lock = reply.value();
+    }
+
+private:
+    QDBusUnixFileDescriptor m_lock;  // closing it releases the lock
+};
+
+}  // namespace
 
 FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked)
 {
@@ -73,6 +104,7 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
         program = pkexec;
     }
 
+    const SleepInhibitor awake;
     QProcess helper;
     helper.setProcessChannelMode(QProcess::SeparateChannels);
     helper.start(program, args);
