@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,21 @@ void removeBackups(const QString& dir)
 {
     for (const QString& name : BackupFileNames())
         QFile::remove(join(dir, name));
+    QDir().rmdir(dir);
+}
+
+// A folder of its own for each run, so that a backup kept after a failed
+// run is never emptied by the next one.
+QString makeRunFolder(const QString& parent)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0;; ++n) {
+        const QString dir = join(parent, n == 0 ? stamp : QStringLiteral("%1-%2").arg(stamp).arg(n));
+        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+            return dir;
+        if (n > 1000)
+            return {};
+    }
 }
 
 bool anyBackup(const QString& dir)
@@ -149,12 +165,15 @@ InitSdResult OnInitSD(CardInitEnv& env)
         return InitSdResult::NotSupported;
     }
     const QString root = card->mountPoint;
-    const QString b = env.backupDir;
+    const QString b = makeRunFolder(env.backupDir);
 
     // Backup: each file from the first place it exists. A file that exists
     // but cannot be kept aside stops the initialisation before the format.
-    QDir().mkpath(b);
-    removeBackups(b);
+    if (b.isEmpty()) {
+        say(env.owner, GetLangText(u"Message", u"BACKUPFAIL", QStringLiteral("BACKUPFAIL")) + u'\n' +
+                           QDir::toNativeSeparators(env.backupDir));
+        return InitSdResult::BackupFailed;
+    }
     struct Source {
         const char* name;
         std::initializer_list<const char*> from;

@@ -35,7 +35,7 @@ struct CardInitEnv {
     // The folder picker; nullopt when the user cancels.
     std::function<std::optional<QString>()> pickFolder;
     std::function<FormatDialogOutcome(const CardVolume&)> runFormatDialog;
-    QString backupDir;    // where the card's files wait during the format
+    QString backupDir;    // each run keeps the card's files in a new folder below it
     QString settingsDir;  // the configurator's working copy: <settingsDir>/config/setting.ini
     QString moduleDir;    // the program's folder: setup.exe and tunekit(*).exe
     QObject* owner = nullptr;  // owner of the message boxes

@@ -67,12 +67,26 @@ struct Fixture {
     void onCard(const QString& rel, const QByteArray& bytes) { tmp.write(QStringLiteral("media/NO NAME/") + rel, bytes); }
     QByteArray after(const QString& rel) const { return tmp.read(cardAfter + u'/' + rel); }
     bool existsAfter(const QString& rel) const { return QFileInfo::exists(cardAfter + u'/' + rel); }
+    // The run folders below the backup folder.
+    QStringList runFolders() const
+    {
+        QStringList out;
+        for (const QString& d : QDir(backup).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            out << backup + u'/' + d;
+        return out;
+    }
     int backupFiles() const
     {
         int n = 0;
-        for (const QString& name : BackupFileNames())
-            n += QFileInfo::exists(backup + u'/' + name);
+        for (const QString& dir : runFolders())
+            for (const QString& name : BackupFileNames())
+                n += QFileInfo::exists(dir + u'/' + name);
         return n;
+    }
+    QByteArray kept(const QString& name) const
+    {
+        const QStringList dirs = runFolders();
+        return dirs.isEmpty() ? QByteArray() : tmp.read(dirs.last() + u'/' + name);
     }
     QString lastMessage() const { return messages.shown.empty() ? QString() : messages.shown.back().text; }
 };
@@ -196,7 +210,7 @@ TEST(InitSD, KeepsTheBackupWhenTheFormatMayHaveWipedTheCard)
         f.onCard(QStringLiteral("config/setting.ini"), "card settings");
         f.outcome.result = IDCANCEL;
         EXPECT_EQ(OnInitSD(f.env), InitSdResult::FormatNotDone);
-        EXPECT_EQ(f.tmp.read(f.backup + QStringLiteral("/setting.ini")), "card settings");
+        EXPECT_EQ(f.kept(QStringLiteral("setting.ini")), "card settings");
         EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("BACKUPKEPT")));
         EXPECT_TRUE(f.lastMessage().contains(f.backup));
     }
@@ -216,7 +230,7 @@ TEST(InitSD, KeepsTheBackupWhenTheFormatMayHaveWipedTheCard)
         f.onCard(QStringLiteral("config/setting.ini"), "card settings");
         f.backend.mountWorks = false;
         EXPECT_EQ(OnInitSD(f.env), InitSdResult::CardNotFound);
-        EXPECT_EQ(f.tmp.read(f.backup + QStringLiteral("/setting.ini")), "card settings");
+        EXPECT_EQ(f.kept(QStringLiteral("setting.ini")), "card settings");
         EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("CARDNOTFOUND")));
         EXPECT_TRUE(f.lastMessage().contains(f.backup));
     }
@@ -239,17 +253,35 @@ TEST(InitSD, AFailedRestoreIsReportedAndTheBackupKept)
     EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("RESTOREFAIL")));
     EXPECT_TRUE(f.lastMessage().contains(QStringLiteral("sdid.ini")));
     EXPECT_TRUE(f.lastMessage().contains(f.backup));
-    EXPECT_EQ(f.tmp.read(f.backup + QStringLiteral("/sdid.ini")), "sd id");
+    EXPECT_EQ(f.kept(QStringLiteral("sdid.ini")), "sd id");
     for (const auto& m : f.messages.shown)
         EXPECT_NE(m.text, QStringLiteral("INITSDCARDOK"));
+}
+
+TEST(InitSD, AKeptBackupSurvivesTheNextRun)
+{
+    Fixture f;
+    f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+    f.outcome.result = IDCANCEL;
+    EXPECT_EQ(OnInitSD(f.env), InitSdResult::FormatNotDone);
+    ASSERT_EQ(f.runFolders().size(), 1);
+    const QString first = f.runFolders().first();
+
+    // Tried again on the wiped card, this time with success.
+    QDir().mkpath(f.card);
+    f.backend.volumes[0].mountPoint = f.card;
+    f.outcome.result = IDOK;
+    EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+    EXPECT_EQ(f.tmp.read(first + QStringLiteral("/setting.ini")), "card settings");
+    EXPECT_EQ(f.runFolders(), QStringList {first});
 }
 
 TEST(InitSD, ABackupThatCannotBeMadeStopsBeforeTheFormat)
 {
     Fixture f;
     f.onCard(QStringLiteral("config/setting.ini"), "card settings");
-    // A folder where the backup file must go.
-    QDir().mkpath(f.backup + QStringLiteral("/setting.ini/x"));
+    // The backup folder cannot be made: a file stands in its place.
+    f.tmp.write(QStringLiteral("Documents/backup"), "a file");
     EXPECT_EQ(OnInitSD(f.env), InitSdResult::BackupFailed);
     EXPECT_EQ(f.dialogRuns, 0);
     EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("BACKUPFAIL")));
