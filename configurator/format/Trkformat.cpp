@@ -221,6 +221,19 @@ int zeroWhole(const TargetInfo& t, TrkformatIo& io)
     return result;
 }
 
+// The label is what makes the card a recorder card: read it back.
+int checkLabel(const TargetInfo& t, const Options& o, TrkformatIo& io)
+{
+    QString error;
+    const auto label = ReadFat32Label(t.path, &error);
+    if (!label || *label != o.label) {
+        io.err << "trkformat: the volume label reads back as \"" << label.value_or(QString()) << "\" " << error
+               << "\n";
+        return kTrkformatFailed;
+    }
+    return kTrkformatOk;
+}
+
 int runOwn(const TargetInfo& t, const Options& o, TrkformatIo& io)
 {
     QString error;
@@ -240,13 +253,7 @@ int runOwn(const TargetInfo& t, const Options& o, TrkformatIo& io)
         io.err << "trkformat: " << error << "\n";
         return kTrkformatFailed;
     }
-    // The label is what makes it a recorder card: read it back.
-    const auto label = ReadFat32Label(t.path, &error);
-    if (!label || *label != o.label) {
-        io.err << "trkformat: the volume label reads back as \"" << label.value_or(QString()) << "\"\n";
-        return kTrkformatFailed;
-    }
-    return kTrkformatOk;
+    return checkLabel(t, o, io);
 }
 
 }  // namespace
@@ -324,12 +331,12 @@ int TrkformatMain(const QStringList& args, ICardBackend& backend, TrkformatIo& i
     int result;
     if (o->mode == QLatin1String("own")) {
         result = runOwn(t, *o, io);
-    } else if (o->mode == QLatin1String("quick")) {
-        result = runMkfs(t, *o, io);
     } else {
-        result = zeroWhole(t, io);
+        result = o->mode == QLatin1String("quick") ? kTrkformatOk : zeroWhole(t, io);
         if (result == kTrkformatOk)
             result = runMkfs(t, *o, io);
+        if (result == kTrkformatOk && o->fat32)
+            result = checkLabel(t, *o, io);
     }
     if (result == kTrkformatOk) {
         io.out << "progress 100\n";
