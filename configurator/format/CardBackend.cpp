@@ -44,10 +44,10 @@ QString resolveBlock(const QString& device, QString* error)
     }
     QDBusInterface manager(kService, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
                            QStringLiteral("org.freedesktop.UDisks2.Manager"), bus);
-    QVariantMap spec;
-    spec.insert(QStringLiteral("path"), QFileInfo(device).canonicalFilePath());
+    QVariantMap devspec;
+    devspec.insert(QStringLiteral("path"), QFileInfo(device).canonicalFilePath());
     const QDBusReply<QList<QDBusObjectPath>> reply =
-        manager.call(QStringLiteral("ResolveDevice"), spec, noOptions());
+        manager.call(QStringLiteral("ResolveDevice"), devspec, noOptions());
     if (!reply.isValid() || reply.value().isEmpty()) {
         if (error)
             *error = reply.isValid() ? QStringLiteral("%1 is not known to UDisks2").arg(device)
