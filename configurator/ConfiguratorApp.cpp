@@ -1,5 +1,6 @@
 #include "ConfiguratorApp.h"
 
+#include "CardActions.h"
 #include "ConfiguratorDlg.h"
 
 #include "common/Folders.h"
@@ -94,6 +95,7 @@ int CConfiguratorApp::InitInstance()
     g_pConfiguratorApp = this;
     CreateFonts();
     CConfiguratorDlg dlg(*this);
+    ConnectCardActions(dlg, *this);
     g_pConfiguratorDlg = &dlg;
     LoadLanguage();
     int result = 0;

@@ -1,0 +1,168 @@
+#include "CardBackend.h"
+
+#include "FatDevice.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace tl::format {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.UDisks2");
+const QString kBlock = QStringLiteral("org.freedesktop.UDisks2.Block");
+const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// Long operations (a slow card's unmount flushes its caches) get time.
+constexpr int kCallTimeoutMs = 120000;
+
+QVariantMap noOptions()
+{
+    return {};
+}
+
+// The UDisks2 object of a block device node, or empty with a reason.
+QString resolveBlock(const QString& device, QString* error)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        if (error)
+            *error = QStringLiteral("the system bus is not reachable");
+        return {};
+    }
+    QDBusInterface manager(kService, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+                           QStringLiteral("org.freedesktop.UDisks2.Manager"), bus);
+    QVariantMap devspec;
+    devspec.insert(QStringLiteral("path"), QFileInfo(device).canonicalFilePath());
+    const QDBusReply<QList<QDBusObjectPath>> reply =
+        manager.call(QStringLiteral("ResolveDevice"), devspec, noOptions());
+    if (!reply.isValid() || reply.value().isEmpty()) {
+        if (error)
+            *error = reply.isValid() ? QStringLiteral("%1 is not known to UDisks2").arg(device)
+                                     : reply.error().message();
+        return {};
+    }
+    return reply.value().first().path();
+}
+
+bool callOn(const QString& object, const QString& iface, const QString& method, QString* error,
+            QVariant* result = nullptr)
+{
+    QDBusInterface target(kService, object, iface, QDBusConnection::systemBus());
+    target.setTimeout(kCallTimeoutMs);
+    const QDBusMessage reply = target.call(method, noOptions());
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (error)
+            *error = reply.errorMessage();
+        return false;
+    }
+    if (result && !reply.arguments().isEmpty())
+        *result = reply.arguments().first();
+    return true;
+}
+
+QVariant property(const QString& object, const QString& iface, const QString& name)
+{
+    QDBusInterface props(kService, object, kProperties, QDBusConnection::systemBus());
+    const QDBusReply<QDBusVariant> reply = props.call(QStringLiteral("Get"), iface, name);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+// The device and every partition of it that is mounted, as device nodes.
+QStringList mountedNodesOf(const QString& device)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return {};
+    QFile f(QStringLiteral("/proc/self/mountinfo"));
+    const QString table = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    QStringList nodes;
+    for (const dev_t d : DeviceAndPartitions(st.st_rdev)) {
+        if (!MountPointsIn(table, {d}).isEmpty())
+            nodes << QStringLiteral("/dev/block/%1:%2").arg(major(d)).arg(minor(d));
+    }
+    return nodes;
+}
+
+}  // namespace
+
+std::optional<CardVolume> SystemCardBackend::VolumeAt(const QString& root)
+{
+    const QString clean = QDir::cleanPath(root);
+    QStorageInfo info(clean);
+    if (!info.isValid() || !info.isReady() || QDir::cleanPath(info.rootPath()) != clean)
+        return std::nullopt;
+    CardVolume v;
+    v.device = QString::fromLocal8Bit(info.device());
+    v.mountPoint = info.rootPath();
+    v.label = info.name();
+    v.totalBytes = info.bytesTotal();
+    const TargetInfo t = InspectTarget(v.device);
+    v.deviceBytes = t.size;
+    v.removable = t.kind == TargetKind::BlockDevice && t.removable;
+    return v;
+}
+
+QStringList SystemCardBackend::MountPointsOf(const QString& device)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return {};
+    return MountPointsOfDevice(st.st_rdev);
+}
+
+bool SystemCardBackend::Unmount(const QString& device, QString* error)
+{
+    for (const QString& node : mountedNodesOf(device)) {
+        const QString object = resolveBlock(node, error);
+        if (object.isEmpty() || !callOn(object, kFilesystem, QStringLiteral("Unmount"), error))
+            return false;
+    }
+    return MountPointsOf(device).isEmpty();
+}
+
+QString SystemCardBackend::Mount(const QString& device, QString* error)
+{
+    const QString object = resolveBlock(device, error);
+    QVariant where;
+    if (object.isEmpty() || !callOn(object, kFilesystem, QStringLiteral("Mount"), error, &where))
+        return {};
+    return where.toString();
+}
+
+bool SystemCardBackend::Eject(const QString& device, QString* error)
+{
+    const QString object = resolveBlock(device, error);
+    if (object.isEmpty())
+        return false;
+    const QString drive = property(object, kBlock, QStringLiteral("Drive")).value<QDBusObjectPath>().path();
+    if (drive.isEmpty() || drive == QLatin1String("/")) {
+        if (error)
+            *error = QStringLiteral("%1 has no drive to eject").arg(device);
+        return false;
+    }
+    if (!Unmount(device, error))
+        return false;
+    bool done = false;
+    if (property(drive, kDrive, QStringLiteral("Ejectable")).toBool())
+        done = callOn(drive, kDrive, QStringLiteral("Eject"), error);
+    if (property(drive, kDrive, QStringLiteral("CanPowerOff")).toBool())
+        done = callOn(drive, kDrive, QStringLiteral("PowerOff"), error) || done;
+    // Once nothing is mounted the card may be pulled, even when the reader
+    // can neither eject nor power off.
+    return done || MountPointsOf(device).isEmpty();
+}
+
+}  // namespace tl::format

@@ -1,0 +1,160 @@
+#include "FormatRunner.h"
+
+#include "common/Folders.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace tl::format {
+
+namespace {
+
+// Keeps the computer from sleeping while a format runs (a logind inhibitor
+// lock, held as long as its file descriptor is open). Without logind the
+// format simply runs without it.
+class SleepInhibitor {
+public:
+    SleepInhibitor()
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected())
+            return;
+        QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                             QStringLiteral("org.freedesktop.login1.Manager"), bus);
+        const QDBusReply<QDBusUnixFileDescriptor> reply =
+            login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Configurator"),
+                       QStringLiteral("Formatting a card"), QStringLiteral("block"));
+        if (reply.isValid())
+            m_lock = reply.value();
+    }
+
+private:
+    QDBusUnixFileDescriptor m_lock;  // closing it releases the lock
+};
+
+}  // namespace
+
+FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked)
+{
+    bool fat32 = true, big = false;
+    if (totalBytes >= 0) {
+        const qint64 mb = totalBytes >> 20;
+        fat32 = mb > 3000;
+        big = mb > 56300;
+    }
+    FormatPlan p;
+    p.fat32 = fat32;
+    if (big) {
+        p.method = FormatMethod::Own;
+        p.showWait = true;
+    } else if (quickTicked) {
+        p.method = FormatMethod::SystemQuick;
+        p.showWait = true;
+    }
+    return p;
+}
+
+HelperFormatRunner::HelperFormatRunner(QString helper) : m_helper(std::move(helper))
+{
+    if (m_helper.isEmpty())
+        m_helper = StandardFolder(Folder::Program) + QStringLiteral("/trkformat");
+}
+
+int HelperFormatRunner::Run(const FormatRequest& request, const std::function<void(int)>& progress,
+                            const std::atomic<bool>& cancel)
+{
+    m_lastError.clear();
+    QStringList args;
+    switch (request.plan.method) {
+    case FormatMethod::Own:
+        args << QStringLiteral("own");
+        break;
+    case FormatMethod::SystemQuick:
+        args << QStringLiteral("quick");
+        break;
+    case FormatMethod::SystemFull:
+        args << QStringLiteral("full");
+        break;
+    }
+    args << request.target << QStringLiteral("--label") << request.label << QStringLiteral("--fs")
+         << (request.plan.fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT"));
+    if (request.expectSize >= 0)
+        args << QStringLiteral("--expect-size") << QString::number(request.expectSize);
+    const bool timed = request.plan.method != FormatMethod::SystemFull;
+    if (timed)
+        args << QStringLiteral("--timeout") << QString::number(std::max(1, m_timeLimit - 30));
+
+    QString program = m_helper;
+    // A device needs root; an image file of the user's does not.
+    if (geteuid() != 0 && !QFileInfo(request.target).isFile()) {
+        const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        if (pkexec.isEmpty()) {
+            m_lastError = QStringLiteral("pkexec is not installed");
+            return kFormatFailed;
+        }
+        args.prepend(m_helper);
+        program = pkexec;
+    }
+
+    const SleepInhibitor awake;
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::SeparateChannels);
+    helper.start(program, args);
+    if (!helper.waitForStarted(10000)) {
+        m_lastError = helper.errorString();
+        return kFormatFailed;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelSent = false;
+    QByteArray pending;
+    while (helper.state() != QProcess::NotRunning) {
+        helper.waitForReadyRead(100);
+        pending += helper.readAllStandardOutput();
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0;) {
+            const QByteArray line = pending.left(nl).trimmed();
+            pending.remove(0, nl + 1);
+            if (line.startsWith("progress ")) {
+                bool ok = false;
+                const int percent = line.mid(9).toInt(&ok);
+                if (ok && progress)
+                    progress(std::clamp(percent, 0, 100));
+            }
+        }
+        if (cancel && !cancelSent && !timed) {
+            helper.write("cancel\n");
+            helper.waitForBytesWritten(1000);
+            cancelSent = true;
+        }
+        if (timed && clock.elapsed() > qint64(m_timeLimit) * 1000) {
+            helper.terminate();
+            if (!helper.waitForFinished(5000)) {
+                helper.kill();
+                helper.waitForFinished(5000);
+            }
+            m_lastError = QStringLiteral("the format did not finish in time and was stopped");
+            return kFormatFailed;
+        }
+    }
+    m_lastError = QString::fromLocal8Bit(helper.readAllStandardError()).trimmed();
+    if (helper.exitStatus() != QProcess::NormalExit)
+        return kFormatFailed;
+    switch (helper.exitCode()) {
+    case 0:
+        return kFormatOk;
+    case 2:
+        return kFormatCancelled;
+    default:
+        return kFormatFailed;
+    }
+}
+
+}  // namespace tl::format

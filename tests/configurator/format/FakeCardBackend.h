@@ -1,0 +1,76 @@
+// A card backend over plain folders: a "card" is a folder that stands for a
+// mount point; formatting may move it to a new mount point, as a new label
+// does on a desktop.
+#pragma once
+
+#include "configurator/format/CardBackend.h"
+
+#include <QDir>
+#include <QMap>
+
+namespace tl::format::test {
+
+class FakeCardBackend : public ICardBackend {
+public:
+    std::optional<CardVolume> VolumeAt(const QString& root) override
+    {
+        ++volumeAtCalls;
+        const QString clean = QDir::cleanPath(root);
+        for (const CardVolume& v : volumes)
+            if (!v.mountPoint.isEmpty() && QDir::cleanPath(v.mountPoint) == clean)
+                return v;
+        return std::nullopt;
+    }
+    QStringList MountPointsOf(const QString& device) override
+    {
+        if (alwaysMounted)
+            return {QStringLiteral("/media/stuck")};
+        for (const CardVolume& v : volumes)
+            if (v.device == device && !v.mountPoint.isEmpty())
+                return {v.mountPoint};
+        return {};
+    }
+    bool Unmount(const QString& device, QString* error) override
+    {
+        unmounted << device;
+        for (CardVolume& v : volumes)
+            if (v.device == device)
+                v.mountPoint.clear();
+        if (error && alwaysMounted)
+            *error = QStringLiteral("busy");
+        return !alwaysMounted;
+    }
+    QString Mount(const QString& device, QString* error) override
+    {
+        mounted << device;
+        if (!mountWorks) {
+            if (error)
+                *error = QStringLiteral("cannot mount");
+            return {};
+        }
+        for (CardVolume& v : volumes)
+            if (v.device == device) {
+                v.mountPoint = remountAt.value(device, v.mountPoint);
+                QDir().mkpath(v.mountPoint);
+                return v.mountPoint;
+            }
+        return {};
+    }
+    bool Eject(const QString& device, QString* error) override
+    {
+        ejected << device;
+        if (error && !ejectWorks)
+            *error = QStringLiteral("refused");
+        return ejectWorks;
+    }
+
+    QList<CardVolume> volumes;
+    QMap<QString, QString> remountAt;  // device -> mount point after a remount
+    QStringList unmounted, mounted, ejected;
+    bool alwaysMounted = false;
+    bool mountWorks = true;
+    bool ejectWorks = true;
+    int volumeAtCalls = 0;
+};
+
+}  // namespace tl::format::test
