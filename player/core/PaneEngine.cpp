@@ -277,7 +277,7 @@ void PaneEngine::RequestRedraw()
 {
     {
         std::lock_guard lock(m_lock);
-        if (m_idle || m_picture.empty())
+        if (m_idle || m_picture.empty() || m_clientSize.isEmpty())
             return;
         if (m_state == PaneRenderState::Drawing) {
             m_redrawAfterPass = true;
