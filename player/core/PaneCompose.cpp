@@ -5,34 +5,80 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace tl {
 
-PaneScaler::~PaneScaler()
+namespace {
+
+// Source position of each target pixel along one side: the first source
+// pixel and the weight (0..256) of the next, pixel centres aligned.
+void samplePositions(int source, int target, std::vector<int>& first, std::vector<int>& weight)
 {
-    sws_freeContext(m_context);
+    first.resize(std::size_t(target));
+    weight.resize(std::size_t(target));
+    const double step = double(source) / target;
+    for (int i = 0; i < target; ++i) {
+        double f = (i + 0.5) * step - 0.5;
+        if (f < 0)
+            f = 0;
+        int s0 = int(f);
+        int w = int((f - s0) * 256.0 + 0.5);
+        if (s0 >= source - 1) {
+            s0 = source - 1;
+            w = 0;
+        }
+        first[std::size_t(i)] = s0;
+        weight[std::size_t(i)] = w;
+    }
 }
 
-bool PaneScaler::Scale(const std::uint8_t* bgr, int width, int height, QImage& into, const QRect& target, bool smooth)
+}  // namespace
+
+bool PaneScaler::Scale(const std::uint8_t* bgr, int width, int height, QImage& into, const QRect& target, bool)
 {
     const QRect r = target.intersected(into.rect());
     if (!bgr || width <= 0 || height <= 0 || r != target || r.isEmpty() || into.format() != QImage::Format_RGB32)
         return false;
-    m_context = sws_getCachedContext(m_context, width, height, AV_PIX_FMT_BGR24, r.width(), r.height(),
-                                     AV_PIX_FMT_BGRA, smooth ? SWS_BILINEAR : SWS_FAST_BILINEAR, nullptr,
-                                     nullptr, nullptr);
-    if (!m_context)
-        return false;
-    const std::uint8_t* src[4] = {bgr, nullptr, nullptr, nullptr};
-    const int srcStride[4] = {width * 3, 0, 0, 0};
-    std::uint8_t* dst[4] = {into.bits() + std::size_t(r.y()) * std::size_t(into.bytesPerLine()) + std::size_t(r.x()) * 4,
-                            nullptr, nullptr, nullptr};
-    const int dstStride[4] = {int(into.bytesPerLine()), 0, 0, 0};
-    return sws_scale(m_context, src, srcStride, 0, height, dst, dstStride) > 0;
+    const int tw = r.width();
+    const int th = r.height();
+    if (m_geometry != QRect(0, 0, width, height) || m_targetSize != r.size()) {
+        samplePositions(width, tw, m_xFirst, m_xWeight);
+        samplePositions(height, th, m_yFirst, m_yWeight);
+        m_geometry = QRect(0, 0, width, height);
+        m_targetSize = r.size();
+    }
+    // Each target row: the two source rows blended down (contiguous, so the
+    // compiler vectorises it), then that row resampled across.
+    m_row.resize(std::size_t(width) * 3 + 3);
+    const std::size_t sourceStride = std::size_t(width) * 3;
+    const std::size_t stride = std::size_t(into.bytesPerLine());
+    std::uint8_t* base = into.bits() + std::size_t(r.y()) * stride + std::size_t(r.x()) * 4;
+    const int last = width - 1;
+    for (int y = 0; y < th; ++y) {
+        const int s0 = m_yFirst[std::size_t(y)];
+        const unsigned wy = unsigned(m_yWeight[std::size_t(y)]);
+        const std::uint8_t* a = bgr + std::size_t(s0) * sourceStride;
+        const std::uint8_t* row = a;
+        if (wy != 0) {
+            const std::uint8_t* b = a + sourceStride;  // s0 < height - 1 whenever wy != 0
+            std::uint8_t* m = m_row.data();
+            for (std::size_t i = 0; i < sourceStride; ++i)
+                m[i] = std::uint8_t((a[i] * (256 - wy) + b[i] * wy + 128) >> 8);
+            row = m;
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::size_t(y) * stride);
+        for (int x = 0; x < tw; ++x) {
+            const int x0 = m_xFirst[std::size_t(x)];
+            const unsigned w = unsigned(m_xWeight[std::size_t(x)]);
+            const std::uint8_t* p = row + x0 * 3;
+            const std::uint8_t* q = row + (x0 < last ? x0 + 1 : x0) * 3;
+            const unsigned blue = (p[0] * (256 - w) + q[0] * w + 128) >> 8;
+            const unsigned green = (p[1] * (256 - w) + q[1] * w + 128) >> 8;
+            const unsigned red = (p[2] * (256 - w) + q[2] * w + 128) >> 8;
+            out[x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+        }
+    }
+    return true;
 }
 
 namespace {

@@ -11,26 +11,24 @@
 
 #include <array>
 #include <cstdint>
-
-struct SwsContext;
+#include <vector>
 
 namespace tl {
 
-// Scales 24-bit BGR pictures into 32-bit pane pictures with libswscale.
-// Owned by one thread.
+// Scales 24-bit BGR pictures into 32-bit pane pictures with linear
+// interpolation (fixed point: rows blended down, then resampled across). Keeps its
+// tables between pictures of the same sizes; owned by one thread.
 class PaneScaler {
 public:
-    PaneScaler() = default;
-    ~PaneScaler();
-    PaneScaler(const PaneScaler&) = delete;
-    PaneScaler& operator=(const PaneScaler&) = delete;
-
     // Scales the whole picture into `target` of `into` (RGB32); false when
-    // the scaler could not be made (the target is left as it was).
+    // the target does not lie inside `into` or there is no picture.
     bool Scale(const std::uint8_t* bgr, int width, int height, QImage& into, const QRect& target, bool smooth);
 
 private:
-    SwsContext* m_context = nullptr;
+    QRect m_geometry;
+    QSize m_targetSize;
+    std::vector<int> m_xFirst, m_xWeight, m_yFirst, m_yWeight;
+    std::vector<std::uint8_t> m_row;
 };
 
 struct PaneComposeJob {
