@@ -11,6 +11,13 @@
 
 namespace tl {
 
+void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask)
+{
+    backupSetMask = false;
+    fileListMask = false;
+    settings.backupMosaic = MosaicRegions{};
+}
+
 PaneEngine::PaneEngine(int channel, PaneHost& host, std::unique_ptr<IPaneDecoder> decoder)
     : m_channel(channel), m_host(host), m_decoder(std::move(decoder)), m_texts(PaneTexts::Load())
 {

@@ -74,6 +74,11 @@ public:
     virtual void OpenRecordings(const QStringList& /*paths*/) {}
 };
 
+// The shell's closing of the loaded recording: the opened backup set's
+// privacy mask is no longer in force (both flags cleared) and its rows are
+// forgotten, so no pane, overlay or export applies it afterwards.
+void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask);
+
 // Picture sides a frame record may ask for before a buffer is made.
 inline constexpr int kMaxPanePictureSide = 4096;
 

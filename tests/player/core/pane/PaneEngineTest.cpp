@@ -196,6 +196,23 @@ TEST_F(PaneFixture, MosaicPixelatesTheChannelsCellsOnlyWhenSwitchedOn)
     EXPECT_TRUE(host.mirrorSaves.empty());
 }
 
+TEST_F(PaneFixture, ClosingTheDataForgetsTheBackupMask)
+{
+    host.settings.mosaicBackup = 1;
+    host.settings.backupMosaic.rows[0] = 1u;
+    bool setFlag = true, listFlag = true;
+    CloseBackupMask(host.settings, setFlag, listFlag);
+    EXPECT_FALSE(setFlag);
+    EXPECT_FALSE(listFlag);
+    // Even a host that still says a mask is loaded has nothing to apply.
+    host.backupLoaded = true;
+    pane->ShowFrame(data, Frame(2, 128, 128));
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->backupMask[0], 0u);
+    pane->EndPass({});
+}
+
 TEST_F(PaneFixture, CompositionPixelatesThePictureInPlace)
 {
     host.settings.mosaicPcSetting = 1;
