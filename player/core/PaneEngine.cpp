@@ -115,7 +115,14 @@ void PaneEngine::waitNotDrawing(std::unique_lock<std::mutex>& lock)
     m_changed.wait(lock, [this] { return m_state != PaneRenderState::Drawing; });
 }
 
-PaneComposeJob PaneEngine::makeJobLocked() const
+QFont PaneEngine::privateCopy(const QFont& font)
+{
+    QFont copy;
+    copy.fromString(font.toString());
+    return copy;
+}
+
+PaneComposeJob PaneEngine::makeJobLocked()
 {
     const ViewerSettingsValues& s = m_host.Settings();
     PaneComposeJob job;
@@ -151,8 +158,16 @@ PaneComposeJob PaneEngine::makeJobLocked() const
     o.contrastShown = m_contrastShown;
     o.contrast = m_decoder->GetContrast();
     job.texts = m_texts;
-    job.titleFont = m_host.TitleFont();
-    job.textFont = m_host.TextFont();
+    if (const QFont title = m_host.TitleFont(); !(title == m_titleFontSource) || m_titleFont.family().isEmpty()) {
+        m_titleFontSource = title;
+        m_titleFont = privateCopy(title);
+    }
+    if (const QFont text = m_host.TextFont(); !(text == m_textFontSource) || m_textFont.family().isEmpty()) {
+        m_textFontSource = text;
+        m_textFont = privateCopy(text);
+    }
+    job.titleFont = m_titleFont;
+    job.textFont = m_textFont;
     return job;
 }
 

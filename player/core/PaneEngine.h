@@ -144,7 +144,8 @@ public:
 private:
     void run();
     void waitNotDrawing(std::unique_lock<std::mutex>& lock);
-    PaneComposeJob makeJobLocked() const;
+    PaneComposeJob makeJobLocked();
+    static QFont privateCopy(const QFont& font);
     void readyLocked();
     void saveZoom();
 
@@ -166,6 +167,9 @@ private:
     int m_pictureHeight = 0;
     QString m_resolutionText;
     PaneZoom m_zoom;
+    // Fonts of the render thread: copies that share nothing with the fonts
+    // the user-interface thread draws with.
+    QFont m_titleFontSource, m_textFontSource, m_titleFont, m_textFont;
 
     // Guarded by m_lock.
     mutable std::mutex m_lock;

@@ -88,10 +88,22 @@ void CPaneVideo::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+// Left clicks are consumed without effect.
+void CPaneVideo::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CPaneVideo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void CPaneVideo::mouseReleaseEvent(QMouseEvent* event)
 {
+    event->accept();
     if (event->button() != Qt::RightButton)
-        return;  // left clicks are consumed without effect
+        return;
     m_engine->SetClickPoint(event->position().toPoint());
     QMenu menu(this);
     BuildMenu(menu);
