@@ -1,0 +1,1 @@
+#include "player/core/gui/PaneCodecH264.h"

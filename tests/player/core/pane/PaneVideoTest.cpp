@@ -1,0 +1,166 @@
+// The pane window offscreen: the idle picture, the menu, file drops and a
+// real decoded frame of a generated recording.
+#include "player/core/gui/PaneVideo.h"
+
+#include "common/MessageBox.h"
+#include "player/control/BmpCtrl.h"
+#include "player/core/MediaWalker.h"
+#include "player/core/SkinStore.h"
+#include "tests/player/core/pane/PaneFakes.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplecard/SampleCard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace tl {
+namespace {
+
+using test::FakeDecoder;
+using test::FakeHost;
+using test::Frame;
+
+QImage skinIdlePicture()
+{
+    CSkinStore store;
+    store.LoadDescription(TL_BIN_DIR "/Tracklens.dsc");
+    CBmpCtrl holder;
+    store.LoadBitmap(0, holder);
+    return holder.bitmap;
+}
+
+TEST(PaneVideo, IdlePaneShowsSkinPictureZeroCentredOnBlack)
+{
+    const QImage idle = skinIdlePicture();
+    ASSERT_FALSE(idle.isNull());
+    FakeHost host;
+    CPaneVideo pane(0, host, idle);
+    pane.resize(idle.width() + 100, idle.height() + 60);
+    const QImage shot = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), pane.size());
+    // The skin picture at ((W - w) / 2, (H - h) / 2), pixel for pixel.
+    const QImage expected = idle.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.copy(50, 30, idle.width(), idle.height()), expected);
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(20, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() / 2), qRgb(0, 0, 0));
+}
+
+QAction* findAction(QMenu& menu, int id)
+{
+    for (QAction* a : menu.findChildren<QAction*>())
+        if (a->data().toInt() == id && !a->menu())
+            return a;
+    return nullptr;
+}
+
+TEST(PaneVideo, MenuChecksTheCurrentStateAndCommandsReachTheHost)
+{
+    FakeHost host;
+    host.displayMode = kDisplayTv;
+    host.settings.mosaicPcSetting = 0;
+    host.settings.mosaicBackup = 1;
+    FakeDecoder::Shared shared;
+    CPaneVideo pane(1, host, QImage(), nullptr, std::make_unique<FakeDecoder>(shared));
+    pane.resize(320, 240);
+    QMenu menu;
+    pane.BuildMenu(menu);
+    ASSERT_TRUE(findAction(menu, kCmdRatioTv));
+    EXPECT_TRUE(findAction(menu, kCmdRatioTv)->isChecked());
+    EXPECT_FALSE(findAction(menu, kCmdRatioFit)->isChecked());
+    EXPECT_TRUE(findAction(menu, kCmdZoom1x)->isChecked());
+    EXPECT_FALSE(findAction(menu, kCmdMosaicPcSetting)->isChecked());
+    EXPECT_TRUE(findAction(menu, kCmdMosaicBackup)->isChecked());
+    EXPECT_FALSE(findAction(menu, kCmdBrightnessValue)->isEnabled());
+    EXPECT_EQ(menu.actions().size(), 10);  // four submenus, mirror, five separators; no camera menu
+
+    pane.OnCommand(kCmdRatioFit);
+    EXPECT_EQ(host.redraws, std::vector<int>{kDisplayFit});
+    pane.OnCommand(kCmdMosaicPcSetting);
+    pane.OnCommand(kCmdMosaicBackup);
+    EXPECT_EQ(host.settings.mosaicPcSetting, 1);
+    EXPECT_EQ(host.settings.mosaicBackup, 0);
+    pane.OnCommand(kCmdMirror);
+    EXPECT_EQ(host.mirrorSaves.back(), (std::pair<int, bool>{1, true}));
+    for (int i = 0; i < 30; ++i)
+        pane.OnCommand(kCmdBrightnessUp);
+    QMenu again;
+    pane.BuildMenu(again);
+    EXPECT_EQ(findAction(again, kCmdBrightnessValue)->text(), "BRIGHTNESS : 50");  // no language file loaded
+    EXPECT_TRUE(findAction(again, kCmdMirror)->isChecked());
+}
+
+TEST(PaneVideo, DropOpensRecordingsOrSaysTheFileIsNotSupported)
+{
+    FakeHost host;
+    CPaneVideo pane(0, host, QImage());
+    test::TempDir dir;
+    MessageRecorder boxes;
+    pane.DropFiles({dir.file("Clip.MDD")});
+    EXPECT_EQ(host.opened, QStringList{dir.file("Clip.mdt")});
+    EXPECT_TRUE(boxes.shown.empty());
+    host.opened.clear();
+    pane.DropFiles({dir.file("readme.txt"), dir.file("Gone.mdx")});
+    EXPECT_TRUE(host.opened.isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(host.clears, 2);
+}
+
+// A generated recording decoded by the pane's own H.264 decoder and drawn
+// by its render thread.
+TEST(PaneVideo, ShowsADecodedFrameOfAGeneratedRecording)
+{
+    test::TempDir dir;
+    samplecard::SampleCardOptions o;
+    o.outDir = dir.file("card");
+    o.durationSeconds = 2;
+    o.recordingSeconds = 2;
+    o.channels = 1;
+    o.fps = 5;
+    o.width = 320;
+    o.height = 240;
+    const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    const QString mdt = card.recordings.front().mdtPath;
+    QFile f(mdt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+
+    FakeHost host;
+    host.settings.mosaicPcSetting = 1;
+    host.settings.mosaic.rows[16] = 1u << 16;  // one cell in the middle
+    CPaneVideo pane(0, host, QImage());
+    pane.resize(480, 360);
+    pane.show();
+    int frames = 0;
+    for (const WalkedRecord& w : WalkMediaFile(mdt).records) {
+        if (w.info.kind != kFrameVideo || w.info.channel != 0)
+            continue;
+        FrameIndexRecord r{};
+        r.info = w.info;
+        r.frameNumber = std::uint32_t(++frames);
+        ASSERT_LE(qsizetype(w.info.dataOffset) + qsizetype(w.info.dataSize), bytes.size());
+        pane.ShowFrame(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + w.info.dataOffset, r);
+        QElapsedTimer t;
+        t.start();
+        while (pane.Engine().RenderState() != PaneRenderState::Idle && t.elapsed() < 5000)
+            QApplication::processEvents();
+    }
+    ASSERT_GT(frames, 0);
+    EXPECT_FALSE(pane.Engine().Idle());
+    const QImage shown = pane.Engine().ShownPicture();
+    ASSERT_EQ(shown.size(), QSize(480, 360));
+    // A picture, not black: the generator's test card has colour everywhere.
+    int lit = 0;
+    for (int x = 20; x < 460; x += 20)
+        lit += qGray(shown.pixel(x, 180)) > 16;
+    EXPECT_GT(lit, 10);
+}
+
+}  // namespace
+}  // namespace tl
