@@ -199,4 +199,46 @@ QString CheckRegularFile(const QString& path)
     return QStringLiteral("%1 is a device, not a file").arg(native);
 }
 
+int OpenRegularFileForReading(const QString& path, QString* error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name");
+        return -1;
+    }
+    // Non-blocking, so that opening a named pipe returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), SystemReason(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = CheckRegularFile(path);
+        if (error && error->isEmpty())
+            *error = QStringLiteral("%1 is not a file").arg(QDir::toNativeSeparators(path));
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QString* error, bool unbuffered)
+{
+    const int fd = OpenRegularFileForReading(path, error);
+    if (fd < 0)
+        return false;
+    const QIODevice::OpenMode mode = unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace tl

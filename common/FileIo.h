@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace tl {
 
 class AtomicFile {
@@ -56,6 +58,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // Empty when path names a regular file (following links); otherwise the reason
 // it must not be opened for reading ("... is a named pipe", "... does not exist").
 QString CheckRegularFile(const QString& path);
+
+// Opens path for reading only when it is a regular file, without ever
+// blocking (a named pipe is refused, not waited on). Returns the descriptor,
+// or -1 with the reason in *error.
+int OpenRegularFileForReading(const QString& path, QString* error = nullptr);
+// The same into a QFile (which then owns the descriptor).
+bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
 
 // The suffix of the temporary files of AtomicFile ("name.PID-N.tlsave").
 inline constexpr char kAtomicTempSuffix[] = ".tlsave";

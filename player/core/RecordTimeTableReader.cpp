@@ -1,5 +1,6 @@
 #include "RecordTimeTableReader.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 
 #include <QDir>
@@ -50,8 +51,8 @@ QString DayFolder(const QString& root, int year, int month, int day)
 // Bytes of the file, at most kMaxFileBytes of them.
 std::optional<QByteArray> ReadCapped(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return std::nullopt;
     return file.read(kMaxFileBytes);
 }
