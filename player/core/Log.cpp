@@ -258,7 +258,9 @@ void WriteLogText(const LogCallSite& site, const char* text)
 
 bool LogViewerListening()
 {
-    return sink().connected.load(std::memory_order_relaxed);
+    // Also true when the next look for a viewer is due, so that a viewer
+    // started meanwhile is found by whoever logs next (the codec callback too).
+    return worthTrying();
 }
 
 QString LogSocketPath()
