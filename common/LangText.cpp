@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -85,6 +86,10 @@ int LangTextLimit(LangProgram program)
     return program == LangProgram::Configurator ? 1023 : 499;
 }
 
+namespace {
+std::atomic<unsigned> g_generation{0};
+}  // namespace
+
 QString LoadLanguageFile(int index, LangProgram program, const QString& folder)
 {
     const QString dir = folder.isEmpty() ? StandardFolder(Folder::Program) : folder;
@@ -94,7 +99,13 @@ QString LoadLanguageFile(int index, LangProgram program, const QString& folder)
     std::shared_ptr<const Texts> texts = readTexts(path, LangTextLimit(program));
     std::unique_lock lock(g_mutex);
     g_texts = std::move(texts);
+    g_generation.fetch_add(1);
     return path;
+}
+
+unsigned LanguageGeneration()
+{
+    return g_generation.load();
 }
 
 QString LanguageFilePath()
