@@ -317,8 +317,13 @@ void ProfileFile::insertLine(int at, const QString& text)
 {
     // The line before the new one must end, or the two would run together.
     if (at > 0 && m_lines[std::size_t(at - 1)].eol.isEmpty()) {
-        m_lines[std::size_t(at - 1)].eol = newLineEnding();
-        m_lines[std::size_t(at - 1)].dirty = true;
+        Line& before = m_lines[std::size_t(at - 1)];
+        before.eol = newLineEnding();
+        // Its own bytes stay; only the line end is added.
+        Line end;
+        end.eol = before.eol;
+        if (!before.dirty)
+            before.raw += encodeLine(end);
     }
     Line line;
     line.text = text;
@@ -441,17 +446,19 @@ QByteArray ProfileFile::encodeLine(const Line& line) const
     case TextEncoding::Utf8:
         break;
     case TextEncoding::Latin1:
-        // A line of an 8-bit code page keeps its bytes; characters beyond
-        // Latin-1 in a new value are written as UTF-8.
+        // A line of an 8-bit code page keeps its bytes, as long as they still
+        // read as such (no valid UTF-8); otherwise the line is UTF-8.
         if (line.latin1) {
-            QByteArray out;
-            for (const QChar c : text) {
-                if (c.unicode() < 0x100)
-                    out += char(c.unicode());
-                else
-                    out += QString(c).toUtf8();
+            bool fits = true;
+            for (const QChar c : text)
+                fits = fits && c.unicode() < 0x100;
+            if (fits) {
+                const QByteArray bytes = text.toLatin1();
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                (void)utf8(bytes);
+                if (utf8.hasError())
+                    return bytes;
             }
-            return out;
         }
         break;
     }

@@ -187,7 +187,7 @@ std::size_t sourceRootLength()
         constexpr const char suffix[] = "player/core/Log.cpp";
         const std::size_t total = std::strlen(__FILE__);
         const std::size_t s = sizeof suffix - 1;
-        if (total >= s && std::strcmp(__FILE__ + total - s, suffix) == 0)
+        if (total >= s && std::strcmp(&__FILE__[total - s], suffix) == 0)
             return total - s;
         return std::size_t(0);
     }();
