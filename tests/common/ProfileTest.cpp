@@ -480,6 +480,7 @@ TEST(ProfileEncoding, EachLineDecidesItsOwnEncoding)
 
 TEST(ProfileEncoding, SaveWithoutEditsKeepsEveryByte)
 {
+    static const char kLoneSurrogate[] = "\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8\n\0";
     QStringEncoder toUtf16(QStringEncoder::Utf16LE);
     const QByteArray utf16 = QByteArray(toUtf16(QString::fromUtf8("[GUI]\r\nTITLE=뷰어\r\n")));
     const struct {
@@ -492,7 +493,7 @@ TEST(ProfileEncoding, SaveWithoutEditsKeepsEveryByte)
         {"mixed 8-bit and UTF-8", QByteArray("[A]\nk=\xB0\xA1\nu=블랙\n")},
         {"bad UTF-8 after a mark", QByteArray("\xEF\xBB\xBF[A]\nk=\xFF\n")},
         {"bare CR lines", QByteArray("[A]\rk=v\r\rx=\xC0\r")},
-        {"lone surrogate in UTF-16", QByteArray("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8\n\0", 20)},
+        {"lone surrogate in UTF-16", QByteArray(kLoneSurrogate, sizeof kLoneSurrogate - 1)},
     };
     for (const auto& c : cases) {
         TempDir dir;
