@@ -1,5 +1,6 @@
 #include "LangText.h"
 
+#include "FileIo.h"
 #include "Folders.h"
 #include "Profile.h"
 
@@ -94,7 +95,7 @@ QString LoadLanguageFile(int index, LangProgram program, const QString& folder)
 {
     const QString dir = folder.isEmpty() ? StandardFolder(Folder::Program) : folder;
     QString path = dir + QStringLiteral("/zodirovulang_%1.ini").arg(LanguageCode(index, program));
-    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    if (QFile file; !OpenRegularFile(file, path))
         path = dir + QStringLiteral("/zodirovulang_en.ini");
     std::shared_ptr<const Texts> texts = readTexts(path, LangTextLimit(program));
     std::unique_lock lock(g_mutex);

@@ -1,6 +1,7 @@
 #include "common/Profile.h"
 
 #include "common/FileIo.h"
+#include "common/LangText.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
@@ -378,6 +379,13 @@ TEST(ProfileFileIo, NamedPipeIsNotOpened)
     EXPECT_FALSE(f.load(fifo));  // would block for ever if it were opened
     EXPECT_TRUE(f.errorString().contains("named pipe"));
     EXPECT_EQ(tl::GetPrivateProfileString(u"A", u"b", "def", fifo), "def");
+
+    // Nor is a language file that is a pipe.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("zodirovulang_en.ini")).constData(), 0600), 0);
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, dir.path());
+    EXPECT_EQ(tl::GetLangText(u"GUI", u"AM", "AM"), "AM");
+    TempDir empty;
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, empty.path());
 }
 
 TEST(ProfileQuoting, ValuesAndNamesReadBackAsWritten)
