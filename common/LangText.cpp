@@ -1,5 +1,6 @@
 #include "LangText.h"
 
+#include "FileIo.h"
 #include "Folders.h"
 #include "Profile.h"
 
@@ -7,6 +8,7 @@
 #include <QHash>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -85,16 +87,26 @@ int LangTextLimit(LangProgram program)
     return program == LangProgram::Configurator ? 1023 : 499;
 }
 
+namespace {
+std::atomic<unsigned> g_generation{0};
+}  // namespace
+
 QString LoadLanguageFile(int index, LangProgram program, const QString& folder)
 {
     const QString dir = folder.isEmpty() ? StandardFolder(Folder::Program) : folder;
     QString path = dir + QStringLiteral("/zodirovulang_%1.ini").arg(LanguageCode(index, program));
-    if (QFile file(path); !file.open(QIODevice::ReadOnly))
+    if (QFile file; !OpenRegularFile(file, path))
         path = dir + QStringLiteral("/zodirovulang_en.ini");
     std::shared_ptr<const Texts> texts = readTexts(path, LangTextLimit(program));
     std::unique_lock lock(g_mutex);
     g_texts = std::move(texts);
+    g_generation.fetch_add(1);
     return path;
+}
+
+unsigned LanguageGeneration()
+{
+    return g_generation.load();
 }
 
 QString LanguageFilePath()

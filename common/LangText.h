@@ -30,6 +30,10 @@ int LangTextLimit(LangProgram program);
 QString LoadLanguageFile(int index, LangProgram program = LangProgram::Player,
                          const QString& folder = {});
 
+// Counts the language loads, so that texts kept elsewhere (the AM and PM
+// texts) know when to look them up again.
+unsigned LanguageGeneration();
+
 // The path chosen by the last LoadLanguageFile (empty before the first).
 QString LanguageFilePath();
 

@@ -1,10 +1,10 @@
 #include "Profile.h"
 
+#include "FileIo.h"
 #include "Text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -119,8 +119,9 @@ bool ProfileFile::load(const QString& path)
         loadBytes({});
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    const QString notAFile = CheckRegularFile(path);
+    if (!notAFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        m_error = notAFile.isEmpty() ? file.errorString() : notAFile;
         loadBytes({});
         return false;
     }
@@ -130,46 +131,79 @@ bool ProfileFile::load(const QString& path)
 
 void ProfileFile::loadBytes(const QByteArray& bytes)
 {
-    QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
-        m_encoding = TextEncoding::Utf16Le;
-        QStringDecoder decode(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        text = decode(QByteArrayView(bytes).sliced(2));
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        m_encoding = TextEncoding::Utf8Bom;
-        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-    } else {
-        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decode(bytes);
-        if (decode.hasError()) {
-            // An 8-bit file in some code page: keep its bytes as they are.
-            m_encoding = TextEncoding::Latin1;
-            text = QString::fromLatin1(bytes);
-        } else {
-            m_encoding = TextEncoding::Utf8;
-        }
-    }
-
     m_lines.clear();
     m_eol.clear();
+    m_tail.clear();
+    QByteArrayView body(bytes);
+    int unit = 1;
+    const bool noMark = !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xEF\xBB\xBF");
+    if (bytes.startsWith("\xFF\xFE")) {
+        m_encoding = TextEncoding::Utf16Le;
+        body = body.sliced(2);
+        unit = 2;
+        if (body.size() % 2) {
+            m_tail = body.last(1).toByteArray();
+            body.chop(1);
+        }
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_encoding = TextEncoding::Utf8Bom;
+        body = body.sliced(3);
+    } else {
+        m_encoding = TextEncoding::Utf8;
+    }
+
+    // The code unit at i (a byte, or a UTF-16 unit).
+    const auto at = [&](qsizetype i) -> char16_t {
+        if (unit == 1)
+            return char16_t(static_cast<unsigned char>(body[i]));
+        return char16_t(static_cast<unsigned char>(body[i]) | static_cast<unsigned char>(body[i + 1]) << 8);
+    };
+    const auto decode = [&](QByteArrayView raw, bool* latin1) -> QString {
+        *latin1 = false;
+        if (unit == 2) {
+            // Keep every unit, a stray byte-order mark or lone surrogate included.
+            QString out(raw.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < out.size(); ++i)
+                out[i] = QChar(char16_t(static_cast<unsigned char>(raw[2 * i]) |
+                                        static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+            return out;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString out = utf8(raw);
+        if (!utf8.hasError())
+            return out;
+        *latin1 = noMark;
+        return *latin1 ? QString::fromLatin1(raw) : out;
+    };
+
+    const qsizetype n = body.size();
     qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        qsizetype eolLen = 1;
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            eolLen = 2;
-        Line line{text.mid(start, i - start), text.mid(i, eolLen)};
+    const auto addLine = [&](qsizetype textEnd, qsizetype lineEnd) {
+        Line line;
+        line.raw = body.sliced(start, lineEnd - start).toByteArray();
+        line.text = decode(body.sliced(start, textEnd - start), &line.latin1);
+        bool ignored = false;
+        line.eol = decode(body.sliced(textEnd, lineEnd - textEnd), &ignored);
+        line.dirty = false;
         if (m_eol.isEmpty())
             m_eol = line.eol;
+        if (line.latin1)
+            m_encoding = TextEncoding::Latin1;
         m_lines.push_back(std::move(line));
-        i += eolLen - 1;
-        start = i + 1;
+        start = lineEnd;
+    };
+    for (qsizetype i = 0; i < n; i += unit) {
+        const char16_t c = at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        qsizetype eolEnd = i + unit;
+        if (c == u'\r' && eolEnd < n && at(eolEnd) == u'\n')
+            eolEnd += unit;
+        addLine(i, eolEnd);
+        i = eolEnd - unit;
     }
     if (start < n)
-        m_lines.push_back(Line{text.mid(start), QString()});
+        addLine(n, n);
     if (m_eol.isEmpty())
         m_eol = QStringLiteral("\r\n");
 }
@@ -183,7 +217,7 @@ int ProfileFile::findSection(QStringView section) const
 {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const QStringView name = sectionName(m_lines[i].text);
-        if (!name.isNull() && sameName(name, section))
+        if (!name.isNull() && sameName(name, trimmed(section)))
             return int(i);
     }
     return -1;
@@ -202,7 +236,7 @@ int ProfileFile::findKey(int headerLine, QStringView key) const
     const int end = sectionEnd(headerLine);
     for (int i = headerLine + 1; i < end; ++i) {
         QStringView k, v;
-        if (splitEntry(m_lines[std::size_t(i)].text, &k, &v) && sameName(k, key))
+        if (splitEntry(m_lines[std::size_t(i)].text, &k, &v) && sameName(k, trimmed(key)))
             return i;
     }
     return -1;
@@ -282,44 +316,96 @@ QStringList ProfileFile::sectionNames() const
 void ProfileFile::insertLine(int at, const QString& text)
 {
     // The line before the new one must end, or the two would run together.
-    if (at > 0 && m_lines[std::size_t(at - 1)].eol.isEmpty())
-        m_lines[std::size_t(at - 1)].eol = newLineEnding();
-    m_lines.insert(m_lines.begin() + at, Line{text, newLineEnding()});
+    if (at > 0 && m_lines[std::size_t(at - 1)].eol.isEmpty()) {
+        Line& before = m_lines[std::size_t(at - 1)];
+        before.eol = newLineEnding();
+        // Its own bytes stay; only the line end is added.
+        Line end;
+        end.eol = before.eol;
+        if (!before.dirty)
+            before.raw += encodeLine(end);
+    }
+    Line line;
+    line.text = text;
+    line.eol = newLineEnding();
+    line.latin1 = m_encoding == TextEncoding::Latin1;
+    m_lines.insert(m_lines.begin() + at, std::move(line));
 }
 
-void ProfileFile::writeString(QStringView section, QStringView key, const QString& value)
+namespace {
+
+bool hasLineBreak(QStringView s)
 {
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
+bool isBlankOrQuote(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'"' || c == u'\'';
+}
+
+}  // namespace
+
+QString ProfileFile::writeRefusal(QStringView section, QStringView key, QStringView value)
+{
+    if (hasLineBreak(section))
+        return QStringLiteral("A section name cannot hold a line break");
+    if (section.contains(u']'))
+        return QStringLiteral("A section name cannot hold ']': %1").arg(section);
+    if (hasLineBreak(key))
+        return QStringLiteral("A key cannot hold a line break");
+    if (key.contains(u'='))
+        return QStringLiteral("A key cannot hold '=': %1").arg(key);
+    if (trimmed(key).startsWith(u'['))
+        return QStringLiteral("A key cannot start with '[': %1").arg(key);
+    if (hasLineBreak(value))
+        return QStringLiteral("The value of %1 cannot hold a line break").arg(key);
+    return {};
+}
+
+bool ProfileFile::writeString(QStringView section, QStringView key, const QString& value)
+{
+    m_error = writeRefusal(section, key, value);
+    if (!m_error.isEmpty())
+        return false;
     m_modified = true;
+    // The reader strips blanks and one pair of quotes around a value.
+    const QString stored = !value.isEmpty() && (isBlankOrQuote(value.front()) || isBlankOrQuote(value.back()))
+                               ? u'"' + value + u'"'
+                               : value;
     const int s = findSection(section);
-    const QString entry = key.toString() + u'=' + value;
+    const QString entry = trimmed(key).toString() + u'=' + stored;
     if (s < 0) {
-        insertLine(int(m_lines.size()), u'[' + section.toString() + u']');
+        insertLine(int(m_lines.size()), u'[' + trimmed(section).toString() + u']');
         insertLine(int(m_lines.size()), entry);
-        return;
+        return true;
     }
     const int k = findKey(s, key);
     if (k >= 0) {
         // Keep the key as it is spelt in the file.
+        Line& line = m_lines[std::size_t(k)];
         QStringView name, old;
-        splitEntry(m_lines[std::size_t(k)].text, &name, &old);
-        m_lines[std::size_t(k)].text = name.toString() + u'=' + value;
-        return;
+        splitEntry(line.text, &name, &old);
+        line.text = name.toString() + u'=' + stored;
+        line.dirty = true;
+        return true;
     }
     // After the section's last non-blank line, so blank separators stay below.
     int at = sectionEnd(s);
     while (at > s + 1 && trimmed(m_lines[std::size_t(at - 1)].text).isEmpty())
         --at;
     insertLine(at, entry);
+    return true;
 }
 
-void ProfileFile::writeInt(QStringView section, QStringView key, long long value)
+bool ProfileFile::writeInt(QStringView section, QStringView key, long long value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-void ProfileFile::writeStruct(QStringView section, QStringView key, const void* data, std::size_t size)
+bool ProfileFile::writeStruct(QStringView section, QStringView key, const void* data, std::size_t size)
 {
-    writeString(section, key, EncodeProfileStruct(data, size));
+    return writeString(section, key, EncodeProfileStruct(data, size));
 }
 
 void ProfileFile::deleteKey(QStringView section, QStringView key)
@@ -343,36 +429,52 @@ void ProfileFile::deleteSection(QStringView section)
     m_modified = true;
 }
 
-QByteArray ProfileFile::toBytes() const
+QByteArray ProfileFile::encodeLine(const Line& line) const
 {
-    QString text;
-    for (const Line& line : m_lines) {
-        text += line.text;
-        text += line.eol;
-    }
+    const QString text = line.text + line.eol;
     switch (m_encoding) {
     case TextEncoding::Utf16Le: {
-        QStringEncoder encode(QStringEncoder::Utf16LE, QStringEncoder::Flag::Stateless);
-        return QByteArray("\xFF\xFE", 2) + QByteArray(encode(text));
-    }
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
-    case TextEncoding::Latin1: {
-        // Lines we did not touch go back byte for byte; characters beyond
-        // Latin-1 in new values are written as UTF-8.
         QByteArray out;
-        for (const QChar c : std::as_const(text)) {
-            if (c.unicode() < 0x100)
-                out += char(c.unicode());
-            else
-                out += QString(c).toUtf8();
+        out.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            out += char(c.unicode() & 0xFF);
+            out += char(c.unicode() >> 8);
         }
         return out;
     }
+    case TextEncoding::Utf8Bom:
     case TextEncoding::Utf8:
+        break;
+    case TextEncoding::Latin1:
+        // A line of an 8-bit code page keeps its bytes, as long as they still
+        // read as such (no valid UTF-8); otherwise the line is UTF-8.
+        if (line.latin1) {
+            bool fits = true;
+            for (const QChar c : text)
+                fits = fits && c.unicode() < 0x100;
+            if (fits) {
+                const QByteArray bytes = text.toLatin1();
+                QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                (void)utf8(bytes);
+                if (utf8.hasError())
+                    return bytes;
+            }
+        }
         break;
     }
     return text.toUtf8();
+}
+
+QByteArray ProfileFile::toBytes() const
+{
+    QByteArray out;
+    if (m_encoding == TextEncoding::Utf16Le)
+        out = QByteArray("\xFF\xFE", 2);
+    else if (m_encoding == TextEncoding::Utf8Bom)
+        out = QByteArray("\xEF\xBB\xBF", 3);
+    for (const Line& line : m_lines)
+        out += line.dirty ? encodeLine(line) : line.raw;
+    return out + m_tail;
 }
 
 bool ProfileFile::save()
@@ -396,17 +498,8 @@ bool ProfileFile::saveAs(const QString& path)
         m_error = QStringLiteral("The file is read-only: %1").arg(path);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    if (!WriteFileAtomically(path, toBytes(), &m_error))
         return false;
-    }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     m_path = path;
     m_modified = false;
     return true;
@@ -442,25 +535,29 @@ bool editFile(const QString& path, Edit edit)
     ProfileFile file;
     if (!file.load(path))
         return false;
-    edit(file);
+    if (!edit(file))
+        return false;
     return file.save();
 }
 }  // namespace
 
 bool WritePrivateProfileString(QStringView section, QStringView key, const QString& value, const QString& path)
 {
-    return editFile(path, [&](ProfileFile& f) { f.writeString(section, key, value); });
+    return editFile(path, [&](ProfileFile& f) { return f.writeString(section, key, value); });
 }
 
 bool WritePrivateProfileStruct(QStringView section, QStringView key, const void* data, std::size_t size,
                                const QString& path)
 {
-    return editFile(path, [&](ProfileFile& f) { f.writeStruct(section, key, data, size); });
+    return editFile(path, [&](ProfileFile& f) { return f.writeStruct(section, key, data, size); });
 }
 
 bool DeletePrivateProfileKey(QStringView section, QStringView key, const QString& path)
 {
-    return editFile(path, [&](ProfileFile& f) { f.deleteKey(section, key); });
+    return editFile(path, [&](ProfileFile& f) {
+        f.deleteKey(section, key);
+        return true;
+    });
 }
 
 }  // namespace tl

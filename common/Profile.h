@@ -7,6 +7,17 @@
 // ProfileFile holds one file in memory: load once, read and write any number
 // of keys, save once (temp file + rename). The Get/Write functions below do
 // one read or one read-modify-write of the file per call.
+//
+// Writing: a value that starts or ends with a blank or a quote is written in
+// double quotes, so it reads back as written. What no quoting can carry is
+// refused with false and a reason in errorString(): line breaks in sections,
+// keys or values, '=' in keys, ']' in section names and keys starting with
+// '['.
+//
+// Encoding: a file with a byte-order mark is UTF-8 or UTF-16LE; without one,
+// each line is UTF-8 when it is valid UTF-8 and otherwise read byte for byte
+// (an 8-bit code page). Lines that were not edited are saved with their own
+// bytes, so a save without edits leaves the file unchanged.
 #pragma once
 
 #include <QByteArray>
@@ -49,9 +60,10 @@ public:
     std::vector<std::pair<QString, QString>> readSection(QStringView section) const;
     QStringList sectionNames() const;
 
-    void writeString(QStringView section, QStringView key, const QString& value);
-    void writeInt(QStringView section, QStringView key, long long value);
-    void writeStruct(QStringView section, QStringView key, const void* data, std::size_t size);
+    // False (nothing changed, reason in errorString()) for what the file cannot carry.
+    bool writeString(QStringView section, QStringView key, const QString& value);
+    bool writeInt(QStringView section, QStringView key, long long value);
+    bool writeStruct(QStringView section, QStringView key, const void* data, std::size_t size);
     void deleteKey(QStringView section, QStringView key);
     void deleteSection(QStringView section);
 
@@ -60,11 +72,18 @@ public:
     bool saveAs(const QString& path);
     QByteArray toBytes() const;
 
+    // Empty when the pair can be written; otherwise why the file cannot carry it.
+    static QString writeRefusal(QStringView section, QStringView key, QStringView value);
+
 private:
     struct Line {
         QString text;
-        QString eol;  // "\r\n", "\n", "\r" or "" for a last line without one
+        QString eol;      // "\r\n", "\n", "\r" or "" for a last line without one
+        QByteArray raw;   // the line's bytes as read, end included
+        bool latin1 = false;  // read byte for byte (not valid UTF-8)
+        bool dirty = true;    // changed since reading: raw no longer holds
     };
+    QByteArray encodeLine(const Line& line) const;
     int findSection(QStringView section) const;            // index of header line, -1
     int sectionEnd(int headerLine) const;                  // first line after section
     int findKey(int headerLine, QStringView key) const;    // index of key line, -1
@@ -75,6 +94,7 @@ private:
     QString m_error;
     std::vector<Line> m_lines;
     TextEncoding m_encoding = TextEncoding::Utf8;
+    QByteArray m_tail;  // an odd last byte of a UTF-16 file, kept as it is
     QString m_eol = QStringLiteral("\r\n");
     bool m_modified = false;
 };
@@ -85,7 +105,8 @@ QString EncodeProfileStruct(const void* data, std::size_t size);
 bool DecodeProfileStruct(QStringView text, void* out, std::size_t size);
 
 // One call, one access of the file, as the Windows functions do. The writes
-// return false when the file could not be written; the old file is then kept.
+// return false when the file could not be written or cannot carry the value;
+// the old file is then kept.
 QString GetPrivateProfileString(QStringView section, QStringView key, const QString& def,
                                 const QString& path);
 int GetPrivateProfileInt(QStringView section, QStringView key, int def, const QString& path);

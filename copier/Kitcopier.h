@@ -21,9 +21,16 @@ struct CopyRequest {
 
 CopyRequest ParseArguments(const QStringList& args);
 
-// The last (in name order) file name that the source path matches; the last
-// path component may hold the wildcards * and ?, matched without regard to
-// case. Empty when nothing matches.
+// A name is a pattern only when it holds * or ? (the only wildcards; [ and ]
+// are plain characters).
+bool IsNamePattern(const QString& name);
+
+// The file the source path names: the file itself when it exists under the
+// name as given; otherwise the last (in name order) file whose name matches
+// without regard to case, names that match in case winning over the others.
+// Empty when nothing matches.
+QString MatchingSource(const QString& source);
+// The file name of MatchingSource.
 QString LastMatchingName(const QString& source);
 
 // The destination for a mode, or an empty string when mode 2 found no file.
@@ -37,8 +44,10 @@ struct CopyOutcome {
     QString error;
 };
 
-// Runs the whole copy into currentFolder. The destination is replaced only by
-// a complete copy (temp file + rename); a read-only destination is replaced.
+// Runs the whole copy into currentFolder: the matching source (for a pattern,
+// its last match) goes to the destination of the mode. The destination is
+// replaced only by a complete copy (temp file + rename): a read-only file or a
+// symbolic link there is replaced, and any failure keeps it as it was.
 CopyOutcome RunCopy(const QStringList& args, const QString& currentFolder);
 
 }  // namespace tl::copier

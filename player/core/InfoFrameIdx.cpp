@@ -1,5 +1,6 @@
 #include "InfoFrameIdx.h"
 
+#include "common/FileIo.h"
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "player/core/Log.h"
@@ -60,7 +61,7 @@ public:
     {
         if (path.isEmpty())
             return;
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        m_fd = OpenRegularFileForReading(path);
         if (m_fd < 0)
             return;
         struct stat st {};
@@ -466,7 +467,7 @@ QByteArray CInfoFrameIdx::ObtainTempIndex(const QString& path)
         QFile mediaFile(media);
         MediaFileHeader indexHeader{};
         MediaFileHeader mediaHeader{};
-        if (existing.size() <= kMaxIndexFileSize && indexFile.open(QIODevice::ReadOnly) && mediaFile.open(QIODevice::ReadOnly)
+        if (existing.size() <= kMaxIndexFileSize && indexFile.open(QIODevice::ReadOnly) && OpenRegularFile(mediaFile, media)
             && mediaFile.read(reinterpret_cast<char*>(&mediaHeader), sizeof mediaHeader) == qint64(sizeof mediaHeader)) {
             QByteArray bytes = indexFile.readAll();
             if (bytes.size() >= kIndexHeaderSize) {
@@ -536,7 +537,7 @@ bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
     m_driverId.clear();
     const QString media = ResolveMediaPath(path);
     QFile file(media);
-    if (media.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, media))
         return false;
     MediaFileHeader fileHeader;
     MediaStreamHeader streamHeader;
@@ -856,7 +857,7 @@ void CInfoFrameIdx::OpenMedia(const QString& path, bool mddFallback)
     }
     if (media.isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(media).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFileForReading(media);
     if (fd < 0)
         return;
     struct stat st {};

@@ -187,7 +187,7 @@ std::size_t sourceRootLength()
         constexpr const char suffix[] = "player/core/Log.cpp";
         const std::size_t total = std::strlen(__FILE__);
         const std::size_t s = sizeof suffix - 1;
-        if (total >= s && std::strcmp(__FILE__ + total - s, suffix) == 0)
+        if (total >= s && std::strcmp(&__FILE__[total - s], suffix) == 0)
             return total - s;
         return std::size_t(0);
     }();
@@ -258,7 +258,9 @@ void WriteLogText(const LogCallSite& site, const char* text)
 
 bool LogViewerListening()
 {
-    return sink().connected.load(std::memory_order_relaxed);
+    // Also true when the next look for a viewer is due, so that a viewer
+    // started meanwhile is found by whoever logs next (the codec callback too).
+    return worthTrying();
 }
 
 QString LogSocketPath()

@@ -45,8 +45,9 @@ void WriteLog(const LogCallSite& site, const char* format, ...) __attribute__((f
 // forwards its lines here).
 void WriteLogText(const LogCallSite& site, const char* text);
 
-// True while a viewer is known to listen; callers that must do work to build
-// a text (the codec library's callback) may skip it otherwise.
+// True while a viewer is known to listen or the next look for one is due (a
+// missing viewer is looked for again after half a second); callers that must
+// do work to build a text (the codec library's callback) may skip it otherwise.
 bool LogViewerListening();
 
 // The socket the viewer listens on: "tracklens-log.sock" in $XDG_RUNTIME_DIR,

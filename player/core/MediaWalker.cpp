@@ -1,5 +1,7 @@
 #include "player/core/MediaWalker.h"
 
+#include "common/FileIo.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -72,9 +74,10 @@ bool ReadWhole(ChunkReader& reader, qint64 offset, T& out)
 WalkResult WalkMediaFile(const QString& path, const WalkOptions& options)
 {
     WalkResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, path, &reason, true)) {
+        result.error = QStringLiteral("cannot open %1: %2").arg(path, reason);
         return result;
     }
     const qint64 fileSize = file.size();

@@ -1,13 +1,16 @@
 #include "RecordTimeTableReader.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace tl {
 
@@ -50,8 +53,8 @@ QString DayFolder(const QString& root, int year, int month, int day)
 // Bytes of the file, at most kMaxFileBytes of them.
 std::optional<QByteArray> ReadCapped(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return std::nullopt;
     return file.read(kMaxFileBytes);
 }
@@ -145,9 +148,42 @@ std::optional<RttHourData> ReadRttHourFile(const QString& path, const RttLog& lo
 
 std::array<int, 60> CountSpanMinutes(const RttHourData& data, const RttLog& log)
 {
+    // Every time is turned into its minute and second once. A span's first
+    // minute moves on past each other span (in file order) whose end falls
+    // in the first minute as it stands then, not after the span's start
+    // second. Instead of walking all other spans for every span, the spans
+    // are listed by end minute, for each start second in use only those
+    // ending no later in their minute; each step of the walk is then one
+    // search for the next such span after the last one.
     std::array<int, 60> counter{};
     const std::vector<RttSpan>& spans = data.spans;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::size_t n = spans.size();
+    constexpr std::uint64_t kLastSecond = 253402300799;  // the end of the year 9999
+    const auto minuteOf = [](std::uint64_t t) { return int((t / 60) % 60); };
+    const auto secondOf = [](std::uint64_t t) { return int(t % 60); };
+
+    std::vector<std::int8_t> endMinute(n, -1), endSecond(n, -1);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (spans[j].end <= kLastSecond) {
+            endMinute[j] = std::int8_t(minuteOf(spans[j].end));
+            endSecond[j] = std::int8_t(secondOf(spans[j].end));
+        }
+    }
+    // byEnd[s][m]: the spans (in file order) that end in minute m at a second <= s.
+    using MinuteLists = std::array<std::vector<std::uint32_t>, 60>;
+    std::array<std::unique_ptr<MinuteLists>, 60> byEnd;
+    const auto listsFor = [&](int second) -> const MinuteLists& {
+        std::unique_ptr<MinuteLists>& lists = byEnd[std::size_t(second)];
+        if (!lists) {
+            lists = std::make_unique<MinuteLists>();
+            for (std::size_t j = 0; j < n; ++j)
+                if (endMinute[j] >= 0 && endSecond[j] <= second)
+                    (*lists)[std::size_t(endMinute[j])].push_back(std::uint32_t(j));
+        }
+        return *lists;
+    };
+
+    for (std::size_t i = 0; i < n; ++i) {
         const RttSpan& span = spans[i];
         if (span.start == span.end) {
             if (!data.twoSections) {
@@ -160,19 +196,23 @@ std::array<int, 60> CountSpanMinutes(const RttHourData& data, const RttLog& log)
         }
         if (std::int64_t(span.end - span.start) < 60)
             continue;
-        const auto start = Fields(span.start);
-        const auto end = Fields(span.end);
-        if (!start || !end)
+        if (span.start > kLastSecond || span.end > kLastSecond)
             continue;
-        int firstMinute = start->tm_min;
-        for (std::size_t j = 0; j < spans.size(); ++j) {
-            if (j == i)
-                continue;
-            const auto otherEnd = Fields(spans[j].end);
-            if (otherEnd && otherEnd->tm_min == firstMinute && otherEnd->tm_sec <= start->tm_sec)
-                ++firstMinute;
+        const MinuteLists& lists = listsFor(secondOf(span.start));
+        int firstMinute = minuteOf(span.start);
+        std::uint32_t from = 0;
+        while (firstMinute < 60) {
+            const std::vector<std::uint32_t>& list = lists[std::size_t(firstMinute)];
+            auto next = std::lower_bound(list.begin(), list.end(), from);
+            if (next != list.end() && *next == i)
+                ++next;
+            if (next == list.end())
+                break;
+            ++firstMinute;
+            from = *next + 1;
         }
-        for (int m = firstMinute; m <= end->tm_min && m < 60; ++m)
+        const int lastMinute = minuteOf(span.end);
+        for (int m = firstMinute; m <= lastMinute && m < 60; ++m)
             ++counter[std::size_t(m)];
     }
     return counter;

@@ -1,5 +1,6 @@
 #include "RecordingLookup.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 #include "player/core/RecordingFiles.h"
 
@@ -39,8 +40,8 @@ namespace {
 
 std::optional<MediaFileHeader> ReadFirstHeader(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+    QFile file;
+    if (!OpenRegularFile(file, path) || file.size() <= 0)
         return std::nullopt;
     MediaFileHeader header;
     if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))

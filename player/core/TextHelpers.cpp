@@ -24,7 +24,19 @@ struct AmPmStore {
     std::mutex lock;
     QString am = QStringLiteral("AM");
     QString pm = QStringLiteral("PM");
+    unsigned generation = 0;  // the language load the texts come from
 };
+
+// Under the store's lock: the texts of the language loaded last.
+void refreshLocked(AmPmStore& store)
+{
+    const unsigned generation = LanguageGeneration();
+    if (generation == store.generation)
+        return;
+    store.am = amText();
+    store.pm = pmText();
+    store.generation = generation;
+}
 
 AmPmStore& amPmStore()
 {
@@ -102,18 +114,18 @@ QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, i
 
 void LoadAmPmTexts()
 {
-    QString am = amText();
-    QString pm = pmText();
     AmPmStore& store = amPmStore();
     std::lock_guard guard(store.lock);
-    store.am = std::move(am);
-    store.pm = std::move(pm);
+    store.am = amText();
+    store.pm = pmText();
+    store.generation = LanguageGeneration();
 }
 
 QString AmText()
 {
     AmPmStore& store = amPmStore();
     std::lock_guard guard(store.lock);
+    refreshLocked(store);
     return store.am;
 }
 
@@ -121,6 +133,7 @@ QString PmText()
 {
     AmPmStore& store = amPmStore();
     std::lock_guard guard(store.lock);
+    refreshLocked(store);
     return store.pm;
 }
 

@@ -26,8 +26,9 @@ QString FormatTimeText(int hour, int minute, int second, int hundredths, bool wi
 // TIMEFORMAT; the AM and PM texts are those kept by LoadAmPmTexts.
 QString FormatDateTimeText(SYSTEMTIME st, bool withHundredths, int dateFormat, int timeFormat);
 
-// Keeps the language's AM and PM texts for FormatDateTimeText; called after
-// every language load. Until then the texts are "AM" and "PM".
+// Keeps the language's AM and PM texts for FormatDateTimeText. They are also
+// looked up again by themselves after every language load. Before the first
+// load the texts are "AM" and "PM".
 void LoadAmPmTexts();
 QString AmText();
 QString PmText();

@@ -101,18 +101,18 @@ struct TextKey {
     const char16_t* section;
     const char16_t* key;
     QString Values::*field;
-    int chars;                      // read into a buffer of this many characters
+    int chars;                      // read into a buffer of this many characters; 0: no limit
     const char16_t* outputFolder;   // default: this folder of the output root
     Group group;
 };
 
 const TextKey kTextKeys[] = {
-    {kRunParam, u"SAVEAVIFOLDER", &Values::aviFolder, 256, u"VIDEO", Group::AviFolder},
-    {kRunParam, u"SAVEJPGFOLDER", &Values::jpgFolder, 256, u"JPG", Group::JpgFolder},
+    {kRunParam, u"SAVEAVIFOLDER", &Values::aviFolder, 0, u"VIDEO", Group::AviFolder},
+    {kRunParam, u"SAVEJPGFOLDER", &Values::jpgFolder, 0, u"JPG", Group::JpgFolder},
     // Read as HDDLoadFolder, written as HddLoadFolder: one key, names match without case.
-    {kRunParam, u"HddLoadFolder", &Values::hddLoadFolder, 256, nullptr, Group::HddLoadFolder},
-    {kRunParam, u"BACKUPFOLDER", &Values::backupFolder, 256, u"BACKUP", Group::BackupFolder},
-    {kRunParam, u"SAVEMETAFOLDER", &Values::metaFolder, 256, u"META", Group::MetaFolder},
+    {kRunParam, u"HddLoadFolder", &Values::hddLoadFolder, 0, nullptr, Group::HddLoadFolder},
+    {kRunParam, u"BACKUPFOLDER", &Values::backupFolder, 0, u"BACKUP", Group::BackupFolder},
+    {kRunParam, u"SAVEMETAFOLDER", &Values::metaFolder, 0, u"META", Group::MetaFolder},
     {kUpload, u"UploadWebPage", &Values::uploadWebPage, 260, nullptr, Group::None},
     {kUpload, u"NameFirst", &Values::nameFirst, 260, nullptr, Group::UploadForm},
     {kUpload, u"NameLast", &Values::nameLast, 260, nullptr, Group::UploadForm},
@@ -147,6 +147,19 @@ QString paneChannelKey(int channel)
 QString zoomKey(int position)
 {
     return QStringLiteral("ZOOM%1").arg(position);
+}
+
+// The base of the output folders: Documents, or the home folder when there
+// is no Documents folder (never the root of the file system).
+QString DocumentsOrHome()
+{
+    const QString documents = StandardFolder(Folder::Documents);
+    if (!documents.isEmpty() && documents != u"/" && QFileInfo(documents).isDir())
+        return documents;
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != u"/" && QFileInfo(home).isDir())
+        return home;
+    return {};
 }
 
 // "base/vendor/model" with the levels whose word is empty left out.
@@ -246,7 +259,7 @@ CViewerSettings::CViewerSettings()
     modelWord = edition.modelWord;
     vendorWebAddress = edition.webAddress;
 
-    const QString documents = StandardFolder(Folder::Documents);
+    const QString documents = DocumentsOrHome();
     if (!documents.isEmpty()) {
         outputRoot = editionFolder(documents, vendorWord, modelWord);
         makeFolders(outputFolders(documents, vendorWord, modelWord));
@@ -263,7 +276,7 @@ CViewerSettings::CViewerSettings()
 
 bool CViewerSettings::EnsureOutputFolders()
 {
-    const QString documents = StandardFolder(Folder::Documents);
+    const QString documents = DocumentsOrHome();
     if (documents.isEmpty())
         return false;
     outputRoot = editionFolder(documents, vendorWord, modelWord);
@@ -318,7 +331,9 @@ void CViewerSettings::Load(const QLocale& locale)
             def = outputRoot.isEmpty() ? QString() : outputRoot + u'/' + QString::fromUtf16(k.outputFolder);
         else if (k.field == &Values::uploadWebPage)
             def = kDefaultUploadPage;
-        this->*k.field = file.readString(k.section, k.key, def).left(k.chars - 1);
+        // A folder is kept whole: a cut path would name another folder.
+        const QString value = file.readString(k.section, k.key, def);
+        this->*k.field = k.chars > 0 ? value.left(k.chars - 1) : value;
     }
 
     appRect = mapRect = gsensorRect = ProfileRect{};
@@ -342,6 +357,7 @@ void CViewerSettings::Load(const QLocale& locale)
 void CViewerSettings::readViewerPassword(const ProfileFile& file)
 {
     viewerPasswordVerifier.clear();
+    m_legacyPassword.clear();
     const QString stored = file.readString(kGui, u"VIEWERPASSWD", QStringLiteral("0")).trimmed();
     if (stored.isEmpty() || stored == u"0")
         return;
@@ -349,26 +365,45 @@ void CViewerSettings::readViewerPassword(const ProfileFile& file)
         viewerPasswordVerifier = stored;
         return;
     }
-    // The earlier reversible form: held as a verifier from now on and
-    // replaced in the file at once, so the number does not stay readable.
+    // The earlier reversible form: held as a verifier from now on; the next
+    // save replaces it in the file (reading never writes).
     const int password = DecodeLegacyViewerPassword(stored);
     if (password == 0)
         return;
     viewerPasswordVerifier = MakeViewerPasswordVerifier(password);
     if (!viewerPasswordVerifier.isEmpty())
-        edit([&](ProfileFile& f) { f.writeString(kGui, u"VIEWERPASSWD", viewerPasswordVerifier); });
+        m_legacyPassword = stored;
 }
 
 template <typename Change>
 bool CViewerSettings::edit(Change change) const
 {
-    if (settingsFile.isEmpty())
+    m_lastError.clear();
+    if (settingsFile.isEmpty()) {
+        m_lastError = QStringLiteral("No settings file");
         return false;
+    }
     ProfileFile file;
-    if (!file.load(settingsFile))
+    if (!file.load(settingsFile)) {
+        m_lastError = file.errorString();
         return false;
+    }
     change(file);
-    return file.save();
+    // A value the file cannot carry leaves the file as it is.
+    if (!file.errorString().isEmpty()) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    // The earlier password form still in the file is replaced by its verifier.
+    if (!m_legacyPassword.isEmpty() &&
+        file.readString(kGui, u"VIEWERPASSWD").trimmed() == m_legacyPassword)
+        file.writeString(kGui, u"VIEWERPASSWD", viewerPasswordVerifier);
+    if (!file.save()) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    m_legacyPassword.clear();
+    return true;
 }
 
 void CViewerSettings::writeGroup(ProfileFile& file, ViewerSettingsGroup group) const
@@ -488,34 +523,42 @@ bool CViewerSettings::SaveOptions()
     return edit([&](ProfileFile& f) { writeGroup(f, Group::Options); });
 }
 
+bool CViewerSettings::saveFolder(QString Values::*field, const QString& folder, Group group)
+{
+    // A folder the file cannot hold (a line break in its path) is refused
+    // before anything changes.
+    const QString refusal = ProfileFile::writeRefusal(kRunParam, u"BACKUPFOLDER", folder);
+    if (!refusal.isEmpty()) {
+        m_lastError = QStringLiteral("The folder cannot be stored: %1").arg(refusal);
+        return false;
+    }
+    this->*field = folder;
+    return edit([&](ProfileFile& f) { writeGroup(f, group); });
+}
+
 bool CViewerSettings::SaveBackupFolder(const QString& folder)
 {
-    backupFolder = folder;
-    return edit([&](ProfileFile& f) { writeGroup(f, Group::BackupFolder); });
+    return saveFolder(&Values::backupFolder, folder, Group::BackupFolder);
 }
 
 bool CViewerSettings::SaveAviFolder(const QString& folder)
 {
-    aviFolder = folder;
-    return edit([&](ProfileFile& f) { writeGroup(f, Group::AviFolder); });
+    return saveFolder(&Values::aviFolder, folder, Group::AviFolder);
 }
 
 bool CViewerSettings::SaveJpgFolder(const QString& folder)
 {
-    jpgFolder = folder;
-    return edit([&](ProfileFile& f) { writeGroup(f, Group::JpgFolder); });
+    return saveFolder(&Values::jpgFolder, folder, Group::JpgFolder);
 }
 
 bool CViewerSettings::SaveHddLoadFolder(const QString& folder)
 {
-    hddLoadFolder = folder;
-    return edit([&](ProfileFile& f) { writeGroup(f, Group::HddLoadFolder); });
+    return saveFolder(&Values::hddLoadFolder, folder, Group::HddLoadFolder);
 }
 
 bool CViewerSettings::SaveMetaFolder(const QString& folder)
 {
-    metaFolder = folder;
-    return edit([&](ProfileFile& f) { writeGroup(f, Group::MetaFolder); });
+    return saveFolder(&Values::metaFolder, folder, Group::MetaFolder);
 }
 
 bool CViewerSettings::SaveMosaic()

@@ -219,11 +219,20 @@ public:
     // Stores the privacy mask (mosaic) as MOSAIC.
     bool SaveMosaic();
 
+    // Why the last writer returned false ("" after a success).
+    QString lastError() const { return m_lastError; }
+
 private:
     template <typename Change>
     bool edit(Change change) const;
+    bool saveFolder(QString ViewerSettingsValues::*field, const QString& folder, ViewerSettingsGroup group);
     void writeGroup(ProfileFile& file, ViewerSettingsGroup group) const;
     void readViewerPassword(const ProfileFile& file);
+
+    mutable QString m_lastError;
+    // The earlier reversible password form as the file holds it: the next
+    // save replaces it with the verifier.
+    mutable QString m_legacyPassword;
 };
 
 }  // namespace tl

@@ -1,13 +1,21 @@
 #include "common/Profile.h"
 
+#include "common/FileIo.h"
+#include "common/LangText.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tl::ProfileFile;
 using tl::test::TempDir;
@@ -148,9 +156,9 @@ TEST(ProfileWrite, KeepsUnrelatedLinesByteForByte)
 
     f.deleteKey(u"general", u"newkey");
     f.deleteSection(u"New Section");
-    f.writeString(u"general", u"NAME", "\"Front Camera\"");
+    f.writeString(u"general", u"NAME", "Front Camera");
     QByteArray restored = kWindowsFile;
-    restored.replace("Name = \"Front Camera\"  \r\n", "Name=\"Front Camera\"\r\n");
+    restored.replace("Name = \"Front Camera\"  \r\n", "Name=Front Camera\r\n");
     EXPECT_EQ(f.toBytes(), restored);
 }
 
@@ -256,6 +264,260 @@ TEST(ProfileFileIo, ManyKeysAreOneSave)
     EXPECT_EQ(back.readInt(u"group3", u"key297", -1), 297);
     EXPECT_EQ(back.readString(u"Keep", u"This"), "line");
     EXPECT_TRUE(dir.read("big.ini").startsWith("[Keep]\r\nThis=line\r\n[Group0]\r\nKey0=0\r\n"));
+}
+
+// A settings file of 2,704 bytes, as the issue that found the fault had.
+QByteArray SettingsOf2704Bytes()
+{
+    QByteArray bytes = "[GUI]\r\n";
+    for (int i = 0; bytes.size() < 2704 - 20; ++i)
+        bytes += "KEY" + QByteArray::number(i).rightJustified(4, '0') + "=value\r\n";
+    while (bytes.size() < 2704 - 2)
+        bytes += ';';
+    return bytes + "\r\n";
+}
+
+QStringList FolderEntries(const QString& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST(ProfileFullDisk, FailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    TempDir dir;
+    const QByteArray old = SettingsOf2704Bytes();
+    ASSERT_EQ(old.size(), 2704);
+    const QString path = dir.write("zodirovu.ini", old);
+    // Room for less than the file: the save must fail, not empty the file.
+    const int status = tl::test::RunWithFileSizeLimit(1000, [&] {
+        ProfileFile f;
+        if (!f.load(path))
+            return 3;
+        f.writeString(u"GUI", u"LANGUAGE", "1");
+        if (f.save())
+            return 0;
+        return f.errorString().contains("File too large") ? 1 : 2;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dir.read("zodirovu.ini"), old);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"zodirovu.ini"});
+
+    // The one-call writer reports the same failure.
+    const int oneCall = tl::test::RunWithFileSizeLimit(1000, [&] {
+        return tl::WritePrivateProfileString(u"GUI", u"LANGUAGE", "1", path) ? 0 : 1;
+    });
+    EXPECT_EQ(oneCall, 1);
+    EXPECT_EQ(dir.read("zodirovu.ini"), old);
+}
+
+TEST(ProfileFullDisk, FullFileSystem)
+{
+    TempDir dir;
+    const QString small = dir.file("small");
+    QDir().mkpath(small);
+    tl::test::SmallTmpfs tmpfs(small, 16 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs here";
+    const QByteArray old = SettingsOf2704Bytes();
+    const QString path = dir.write("small/zodirovu.ini", old);
+    // Fill the rest of the file system.
+    QFile filler(small + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ProfileFile f;
+    ASSERT_TRUE(f.load(path));
+    f.writeString(u"GUI", u"LANGUAGE", "1");
+    EXPECT_FALSE(f.save());
+    EXPECT_TRUE(f.errorString().contains("No space left")) << f.errorString().toStdString();
+    EXPECT_EQ(dir.read("small/zodirovu.ini"), old);
+    EXPECT_EQ(FolderEntries(small), (QStringList{"filler", "zodirovu.ini"}));
+}
+
+TEST(ProfileFullDisk, KilledSaveLeavesNothingAfterTheNextSave)
+{
+    TempDir dir;
+    const QString path = dir.write("settings.ini", "[A]\r\nb=1\r\n");
+    // A save killed half-way leaves its temporary file behind...
+    const int status = tl::test::RunWithFileSizeLimit(1 << 20, [&] {
+        tl::AtomicFile file(path);
+        if (file.open() && file.write("[A]\r\nb="))
+            raise(SIGKILL);
+        return 1;
+    });
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(FolderEntries(dir.path()).size(), 2);
+    EXPECT_EQ(dir.read("settings.ini"), "[A]\r\nb=1\r\n");
+    // ...which the next save of that file removes.
+    ASSERT_TRUE(tl::WritePrivateProfileString(u"A", u"b", "2", path));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"settings.ini"});
+    EXPECT_EQ(dir.read("settings.ini"), "[A]\r\nb=2\r\n");
+}
+
+TEST(ProfileFileIo, SymbolicLinkIsWrittenThroughAndKeepsModes)
+{
+    TempDir dir;
+    const QString real = dir.write("real.ini", "[A]\r\nb=1\r\n");
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::link(real, dir.file("link.ini")));
+    ASSERT_TRUE(tl::WritePrivateProfileString(u"A", u"b", "2", dir.file("link.ini")));
+    EXPECT_TRUE(QFileInfo(dir.file("link.ini")).isSymLink());
+    EXPECT_EQ(dir.read("real.ini"), "[A]\r\nb=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(ProfileFileIo, NamedPipeIsNotOpened)
+{
+    TempDir dir;
+    const QString fifo = dir.file("pipe.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ProfileFile f;
+    EXPECT_FALSE(f.load(fifo));  // would block for ever if it were opened
+    EXPECT_TRUE(f.errorString().contains("named pipe"));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"A", u"b", "def", fifo), "def");
+
+    // Nor is a language file that is a pipe.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("zodirovulang_en.ini")).constData(), 0600), 0);
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, dir.path());
+    EXPECT_EQ(tl::GetLangText(u"GUI", u"AM", "AM"), "AM");
+    TempDir empty;
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, empty.path());
+}
+
+TEST(ProfileQuoting, ValuesAndNamesReadBackAsWritten)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "k", " leading blank"},
+        {"S", "k", "trailing blank "},
+        {"S", "k", "\ttab\t"},
+        {"S", "k", "\"quoted\""},
+        {"S", "k", "'single'"},
+        {"S", "k", "\""},
+        {"S", "k", "'"},
+        {"S", "k", "\"\""},
+        {"S", "k", "a\"b"},
+        {"S", "k", "\"open"},
+        {"S", "k", "close'"},
+        {"S", "k", " "},
+        {"S", "k", ""},
+        {"S", "k", "x = y ; z"},
+        {"S", "k", "[not a section]"},
+        {"S", "k", "C:\\Program Files\\Tool"},
+        {"S", "k", "블랙박스"},
+        {"S", " spaced key ", "v"},
+        {"S", "a[1]", "v"},
+        {"S", ";not a comment", "v"},
+        {" spaced section ", "k", "v"},
+        {"with [bracket", "k", "v"},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.file(QString("round%1.ini").arg(n++));
+        const QString section = QString::fromUtf8(c.section), key = QString::fromUtf8(c.key),
+                      value = QString::fromUtf8(c.value);
+        ProfileFile f;
+        ASSERT_TRUE(f.load(path));
+        ASSERT_TRUE(f.writeString(section, key, value)) << c.value;
+        f.writeString(u"Other", u"after", "1");
+        ASSERT_TRUE(f.save());
+        ProfileFile back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(back.readString(section, key, "<missing>"), value) << "[" << c.section << "] " << c.key << "=" << c.value;
+        EXPECT_EQ(back.readString(u"Other", u"after"), "1") << c.value;
+        EXPECT_EQ(back.sectionNames().size(), 2) << c.value;
+    }
+}
+
+TEST(ProfileQuoting, WhatNoQuotingCanCarryIsRefused)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "k", "x\n[Other]\nK=evil"},
+        {"S", "k", "x\r\nK=evil"},
+        {"S", "k", "cr\ronly"},
+        {"S", "a=b", "v"},
+        {"S", "k\nK", "v"},
+        {"S", "[k", "v"},
+        {"S\n[T", "k", "v"},
+        {"a]b", "k", "v"},
+    };
+    TempDir dir;
+    const QByteArray before = "[S]\r\nk=old\r\n";
+    const QString path = dir.write("refuse.ini", before);
+    for (const auto& c : cases) {
+        const QString section = QString::fromUtf8(c.section), key = QString::fromUtf8(c.key),
+                      value = QString::fromUtf8(c.value);
+        ProfileFile f;
+        ASSERT_TRUE(f.load(path));
+        EXPECT_FALSE(f.writeString(section, key, value)) << c.key << "=" << c.value;
+        EXPECT_FALSE(f.errorString().isEmpty());
+        EXPECT_EQ(f.toBytes(), before);
+        EXPECT_FALSE(tl::WritePrivateProfileString(section, key, value, path));
+        EXPECT_EQ(dir.read("refuse.ini"), before);
+    }
+}
+
+TEST(ProfileEncoding, EachLineDecidesItsOwnEncoding)
+{
+    // A UTF-8 file with one stray byte on one line: the other lines still read as UTF-8.
+    const QByteArray bytes = "[A]\r\nname=블랙박스\r\nstray=\xB0\r\ntitle=뷰어\r\n";
+    ProfileFile f;
+    f.loadBytes(bytes);
+    EXPECT_EQ(f.readString(u"A", u"name"), QString::fromUtf8("블랙박스"));
+    EXPECT_EQ(f.readString(u"A", u"title"), QString::fromUtf8("뷰어"));
+    EXPECT_EQ(f.readString(u"A", u"stray"), QString(QChar(0xB0)));
+    // Removing the stray byte changes nothing else.
+    f.writeString(u"A", u"stray", "fixed");
+    EXPECT_EQ(f.toBytes(), "[A]\r\nname=블랙박스\r\nstray=fixed\r\ntitle=뷰어\r\n");
+    ProfileFile again;
+    again.loadBytes(f.toBytes());
+    EXPECT_EQ(again.readString(u"A", u"name"), QString::fromUtf8("블랙박스"));
+}
+
+TEST(ProfileEncoding, SaveWithoutEditsKeepsEveryByte)
+{
+    static const char kLoneSurrogate[] = "\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8\n\0";
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+    const QByteArray utf16 = QByteArray(toUtf16(QString::fromUtf8("[GUI]\r\nTITLE=뷰어\r\n")));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"odd-length UTF-16", QByteArray("\xFF\xFE") + utf16 + 'x'},
+        {"UTF-16 starting with two marks", QByteArray("\xFF\xFE\xFF\xFE") + utf16},
+        {"UTF-8 mark twice", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=v\n")},
+        {"mixed 8-bit and UTF-8", QByteArray("[A]\nk=\xB0\xA1\nu=블랙\n")},
+        {"bad UTF-8 after a mark", QByteArray("\xEF\xBB\xBF[A]\nk=\xFF\n")},
+        {"bare CR lines", QByteArray("[A]\rk=v\r\rx=\xC0\r")},
+        {"lone surrogate in UTF-16", QByteArray(kLoneSurrogate, sizeof kLoneSurrogate - 1)},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const QString path = dir.write("x.ini", c.bytes);
+        ProfileFile f;
+        ASSERT_TRUE(f.load(path));
+        EXPECT_EQ(f.toBytes(), c.bytes) << c.name;
+        ASSERT_TRUE(f.save());
+        EXPECT_EQ(dir.read("x.ini"), c.bytes) << c.name;
+        // An edit elsewhere keeps the untouched lines' bytes.
+        ASSERT_TRUE(tl::WritePrivateProfileString(u"Z", u"z", "1", path));
+        EXPECT_TRUE(dir.read("x.ini").startsWith(c.name == std::string("odd-length UTF-16")
+                                                      ? c.bytes.chopped(1)
+                                                      : c.bytes))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "copier/Kitcopier.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,10 +77,92 @@ TEST_F(KitcopierRun, ModeTwoTakesTheLastMatchInNameOrder)
     EXPECT_EQ(tl::copier::LastMatchingName(src.file("kit-*.bin")), "kit-3.bin");
     EXPECT_EQ(tl::copier::LastMatchingName(src.file("KIT-2.BIN")), "kit-2.bin");
     EXPECT_TRUE(tl::copier::LastMatchingName(src.file("none-*")).isEmpty());
-    // A pattern names the copy but is no file to copy: nothing is copied.
+    // A pattern copies its last match under that match's name.
     const auto out = tl::copier::RunCopy({src.file("kit-*.bin"), "|", "2"}, dest.path());
-    EXPECT_EQ(out.result, CopyResult::NoSource);
-    EXPECT_FALSE(QFileInfo::exists(dest.file("kit-3.bin")));
+    EXPECT_EQ(out.result, CopyResult::Copied);
+    EXPECT_EQ(dest.read("kit-3.bin"), "three");
+    EXPECT_EQ(QDir(dest.path()).entryList(QDir::Files), QStringList{"kit-3.bin"});
+}
+
+TEST_F(KitcopierRun, NameRules)
+{
+    src.write("kit[1].exe", "brackets");
+    src.write("kit1.exe", "plain");
+    src.write("Tool.exe", "upper");
+    src.write("tool.exe", "lower");
+    src.write("Only.exe", "only");
+    const struct {
+        const char* source;
+        const char* name;     // the mode-2 copy's name
+        const char* content;
+    } cases[] = {
+        {"kit[1].exe", "kit[1].exe", "brackets"},  // brackets are plain characters
+        {"kit[1]*", "kit[1].exe", "brackets"},
+        {"Tool.exe", "Tool.exe", "upper"},          // the exact case wins
+        {"tool.exe", "tool.exe", "lower"},
+        {"T??l.exe", "Tool.exe", "upper"},          // among matches, those in the same case
+        {"only.EXE", "Only.exe", "only"},           // no exact match: any case
+        {"*.exe", "tool.exe", "lower"},             // last in name order
+    };
+    for (const auto& c : cases) {
+        TempDir out;
+        const auto r = tl::copier::RunCopy({src.file(c.source), "|", "2"}, out.path());
+        EXPECT_EQ(r.result, CopyResult::Copied) << c.source;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.name}) << c.source;
+        EXPECT_EQ(out.read(c.name), c.content) << c.source;
+    }
+    EXPECT_FALSE(tl::copier::IsNamePattern("kit[1].exe"));
+    EXPECT_TRUE(tl::copier::IsNamePattern("kit?.exe"));
+}
+
+TEST_F(KitcopierRun, SymbolicLinkDestinationIsReplacedNotWrittenThrough)
+{
+    const QString source = src.write("new.exe", "new");
+    const QString elsewhere = src.write("elsewhere/important.txt", "keep me");
+    ASSERT_TRUE(QFile::link(elsewhere, dest.file("setup.exe")));
+    EXPECT_EQ(tl::copier::RunCopy({source, "|", "0"}, dest.path()).result, CopyResult::Copied);
+    EXPECT_FALSE(QFileInfo(dest.file("setup.exe")).isSymLink());
+    EXPECT_EQ(dest.read("setup.exe"), "new");
+    EXPECT_EQ(src.read("elsewhere/important.txt"), "keep me");
+}
+
+TEST_F(KitcopierRun, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    QByteArray big(64 * 1024, 'k');
+    const QString source = src.write("kit.exe", big);
+    dest.write("setup.exe", "old setup");
+    QString error;
+    const int status = tl::test::RunProgramWithFileSizeLimit(16 * 1024, dest.path(),
+                                                             {KITCOPIER_EXE, source, "|", "0"}, &error);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(error.contains("File too large")) << error.toStdString();
+    EXPECT_EQ(dest.read("setup.exe"), "old setup");
+    EXPECT_EQ(QDir(dest.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.exe"});
+
+    // The same on a real small file system, where this machine lets us make one.
+    const QString small = dest.file("small");
+    QDir().mkpath(small);
+    tl::test::SmallTmpfs tmpfs(small, 32 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "no tmpfs here";
+    QFile old(small + "/setup.exe");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old setup");
+    old.close();
+    const auto r = tl::copier::RunCopy({source, "|", "0"}, small);
+    EXPECT_EQ(r.result, CopyResult::Failed);
+    EXPECT_TRUE(r.error.contains("No space left")) << r.error.toStdString();
+    EXPECT_EQ(dest.read("small/setup.exe"), "old setup");
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.exe"});
+}
+
+TEST_F(KitcopierRun, NamedPipeSourceIsRefused)
+{
+    const QString fifo = src.file("pipe.exe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto r = tl::copier::RunCopy({fifo, "|", "0"}, dest.path());
+    EXPECT_EQ(r.result, CopyResult::NoSource);
+    EXPECT_TRUE(r.error.contains("named pipe")) << r.error.toStdString();
 }
 
 TEST_F(KitcopierRun, NothingToCopy)

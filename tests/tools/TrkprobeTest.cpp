@@ -2,11 +2,20 @@
 #include "tests/tools/SampleCardSupport.h"
 
 #include "tools/trkprobe/Probe.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +94,46 @@ TEST(Trkprobe, BadCalls)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.report["usable"].toBool());
     EXPECT_FALSE(missing.report["error"].toString().isEmpty());
+}
+
+// Runs a probe on a named pipe. Should the probe block in opening it, a writer
+// opens and closes the pipe after a while so the test ends (and fails).
+tl::trkprobe::CommandResult ProbePipe(const std::function<tl::trkprobe::CommandResult(const QStringList&)>& run,
+                                      const QStringList& args, const QString& fifo, bool* blocked)
+{
+    auto result = std::async(std::launch::async, run, args);
+    *blocked = result.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (*blocked) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return result.get();
+}
+
+TEST(Trkprobe, NamedPipesAreRefusedNotWaitedOn)
+{
+    tl::test::TempDir dir;
+    const QString fifo = dir.file("20250101_120000_0000000001_1.mdt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* what;
+        std::function<tl::trkprobe::CommandResult(const QStringList&)> run;
+        QStringList args;
+    } cases[] = {
+        {"walk", trkprobe::RunWalk, {fifo}},
+        {"index scan", trkprobe::RunIndex, {fifo, "--path", "scan"}},
+        {"index", trkprobe::RunIndex, {fifo}},
+        {"index open", trkprobe::RunIndex, {fifo, "--path", "open"}},
+        {"rtt", trkprobe::RunRtt, {fifo}},
+    };
+    for (const auto& c : cases) {
+        bool blocked = false;
+        const auto r = ProbePipe(c.run, c.args, fifo, &blocked);
+        EXPECT_FALSE(blocked) << c.what;
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_TRUE(r.report["error"].toString().contains("named pipe")) << c.what;
+    }
 }
 
 }  // namespace

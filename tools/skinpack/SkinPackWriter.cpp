@@ -1,8 +1,7 @@
 #include "SkinPackWriter.h"
 
+#include "common/FileIo.h"
 #include "player/core/SkinStore.h"
-
-#include <QSaveFile>
 
 namespace tl::skinpack {
 
@@ -21,9 +20,10 @@ void Put32(QByteArray& out, std::uint32_t v)
 
 bool Save(const QString& path, const QByteArray& data, QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // Flushed and checked before it replaces the old pack (a full disk keeps it).
+    QString reason;
+    if (!WriteFileAtomically(path, data, &reason)) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 // event search's load; open: the video export's load.
 #include "tools/trkprobe/Probe.h"
 
+#include "common/FileIo.h"
+
 #include "player/core/InfoFrameIdx.h"
 
 #include <QJsonArray>
@@ -127,6 +129,8 @@ CommandResult RunIndex(const QStringList& args)
         r[QStringLiteral("rebuiltIndex")] = index.TempIndexPath();
     if (!shell.logs.isEmpty())
         r[QStringLiteral("log")] = shell.logs;
+    if (loaded != 1 && !CheckRegularFile(file).isEmpty())
+        r[QStringLiteral("error")] = CheckRegularFile(file);
     if (loaded != 1)
         result.exitCode = 1;
 

@@ -2,6 +2,8 @@
 // record-time table, read as the player's calendar reads it.
 #include "tools/trkprobe/Probe.h"
 
+#include "common/FileIo.h"
+
 #include "player/core/RecordTimeTableReader.h"
 
 #include <QJsonArray>
@@ -21,6 +23,8 @@ CommandResult RunRtt(const QStringList& args)
     QJsonObject& r = result.report;
     r[QStringLiteral("file")] = args[0];
     r[QStringLiteral("readable")] = bool(data);
+    if (!data && !CheckRegularFile(args[0]).isEmpty())
+        r[QStringLiteral("error")] = CheckRegularFile(args[0]);
     if (data) {
         const std::array<int, 60> counts = CountSpanMinutes(*data, log);
         r[QStringLiteral("layout")] = data->twoSections ? QStringLiteral("two-section") : QStringLiteral("one-section");

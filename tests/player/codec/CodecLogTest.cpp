@@ -1,5 +1,10 @@
 #include "player/codec/CodecLog.h"
 
+#include "player/core/Log.h"
+#include "tests/support/TempDir.h"
+
+#include <QFile>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
@@ -10,7 +15,15 @@ extern "C" {
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +106,39 @@ TEST_F(CodecLogTest, OwnLinesGoToTheSameSink)
     tl::CodecLog("CodecH264", 12, AV_LOG_ERROR, "Codec not found");
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_EQ(g_lines[0], "Codec not found");
+}
+
+// A log viewer started while the player runs gets the codec lines from then
+// on, though nothing else is logged that would have noticed it.
+TEST(CodecLogViewer, ViewerStartedMidRunGetsCodecLines)
+{
+    tl::InstallCodecLog();
+    tl::SetCodecLogSink(nullptr);
+    tl::test::TempDir dir;
+    const QByteArray path = QFile::encodeName(dir.file("log.sock"));
+    tl::SetLogSocketPath(dir.file("log.sock"));
+    av_log(nullptr, AV_LOG_WARNING, "nobody listens yet\n");
+
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    // Past the pause after which a missing viewer is looked for again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    int received = 0;
+    for (int i = 0; i < 3; ++i) {
+        av_log(nullptr, AV_LOG_WARNING, "codec line %d\n", i);
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 2000) <= 0)
+            break;
+        std::vector<char> record(20000);
+        if (recv(fd, record.data(), record.size(), 0) == ssize_t(sizeof(tl::LogWndRecord)))
+            ++received;
+    }
+    EXPECT_EQ(received, 3);
+    close(fd);
+    tl::SetLogSocketPath({});
 }
 
 }  // namespace

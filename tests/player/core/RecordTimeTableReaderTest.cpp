@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <random>
 
 namespace tl {
 namespace {
@@ -98,6 +100,62 @@ TEST_F(RttTest, ShortAndEmptySpansCountNothing)
         EXPECT_EQ(counter[std::size_t(m)], 0) << m;
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0], QStringLiteral("[RTT]START and END Time is Same :2024.,03.05 10:12:00 "));
+}
+
+// The counting rule as stated, one span pair at a time with full date
+// conversions: what the fast count must always agree with.
+std::array<int, 60> CountByTheRule(const RttHourData& data)
+{
+    const auto fields = [](std::uint64_t seconds) -> std::optional<struct tm> {
+        if (seconds > 253402300799ULL)
+            return std::nullopt;
+        const time_t t = time_t(seconds);
+        struct tm out {};
+        gmtime_r(&t, &out);
+        return out;
+    };
+    std::array<int, 60> counter{};
+    for (std::size_t i = 0; i < data.spans.size(); ++i) {
+        const RttSpan& span = data.spans[i];
+        if (span.start == span.end || std::int64_t(span.end - span.start) < 60)
+            continue;
+        const auto start = fields(span.start);
+        const auto end = fields(span.end);
+        if (!start || !end)
+            continue;
+        int first = start->tm_min;
+        for (std::size_t j = 0; j < data.spans.size(); ++j) {
+            const auto otherEnd = j == i ? std::nullopt : fields(data.spans[j].end);
+            if (otherEnd && otherEnd->tm_min == first && otherEnd->tm_sec <= start->tm_sec)
+                ++first;
+        }
+        for (int m = first; m <= end->tm_min && m < 60; ++m)
+            ++counter[std::size_t(m)];
+    }
+    return counter;
+}
+
+TEST_F(RttTest, CountAgreesWithTheRuleOnRandomHours)
+{
+    std::mt19937_64 random(20240305);
+    const std::uint64_t hour = Ten(0, 0);
+    for (int round = 0; round < 300; ++round) {
+        RttHourData data;
+        const int count = int(random() % 40) + 1;
+        // Few distinct seconds and minutes, so that ends and starts meet often.
+        const auto time = [&] { return hour + (random() % 8) * 60 + (random() % 4) * 15 + (random() % 2) * 3600; };
+        for (int k = 0; k < count; ++k) {
+            std::uint64_t start = time(), end = time();
+            if (random() % 3 == 0)
+                std::swap(start, end);
+            if (random() % 17 == 0)
+                end = 0xFFFFFFFFFFFFFFFFULL;  // no valid time
+            if (random() % 13 == 0)
+                end = start;
+            data.spans.push_back(RttSpan{std::uint64_t(k), std::min(start, end), end});
+        }
+        ASSERT_EQ(CountSpanMinutes(data), CountByTheRule(data)) << "round " << round;
+    }
 }
 
 TEST_F(RttTest, TwoSectionFileOrsBothSections)

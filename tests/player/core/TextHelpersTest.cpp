@@ -1,6 +1,7 @@
 #include "player/core/TextHelpers.h"
 
 #include "common/LangText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,21 @@ TEST(TextHelpers, UnescapeUnicodeText)
     EXPECT_EQ(tl::UnescapeUnicodeText(long_), QString(42, QChar(u'a')));
     const QString plain(300, QChar(u'p'));
     EXPECT_EQ(tl::UnescapeUnicodeText(plain), QString(256, QChar(u'p')));
+}
+
+TEST(TextHelpers, LanguageLoadBringsItsAmPmTexts)
+{
+    tl::LoadAmPmTexts();
+    tl::test::TempDir dir;
+    dir.write("zodirovulang_en.ini", "[GUI]\r\nAM=오전\r\nPM=오후\r\n");
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, dir.path());
+    const tl::SYSTEMTIME afternoon = At(2024, 12, 31, 13, 45, 0, 0);
+    EXPECT_EQ(tl::FormatDateTimeText(afternoon, false, 0, 1), QString::fromUtf8("2024.12.31 오후 01:45:00"));
+    EXPECT_EQ(tl::AmText(), QString::fromUtf8("오전"));
+
+    tl::test::TempDir none;
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, none.path());
+    EXPECT_EQ(tl::PmText(), "PM");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "common/Folders.h"
 #include "common/Profile.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -365,7 +366,22 @@ TEST_F(ViewerSettingsTest, EarlierPasswordFormsAreReadAndReplaced)
     s.Load();
     EXPECT_TRUE(s.CheckViewerPassword(2580));
     EXPECT_FALSE(s.CheckViewerPassword(2581));
+    // Reading writes nothing; the next save of any setting converts the form.
+    const QString legacy = tl::EncodeLegacyViewerPassword(2580);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"VIEWERPASSWD", {}, liveFile()), legacy);
+    ASSERT_TRUE(s.SaveViewMode(2));
     EXPECT_TRUE(tl::GetPrivateProfileString(u"GUI", u"VIEWERPASSWD", {}, liveFile()).startsWith("$y$"));
+    CViewerSettings reread;
+    reread.Load();
+    EXPECT_TRUE(reread.CheckViewerPassword(2580));
+
+    // A new password given before any other save is not undone by the conversion.
+    writeLive(QString("[GUI]\r\nVIEWERPASSWD=%1\r\n").arg(legacy).toUtf8());
+    s.Load();
+    ASSERT_TRUE(s.SaveViewerPassword(0));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"VIEWERPASSWD", {}, liveFile()), "0");
+    ASSERT_TRUE(s.SaveViewMode(3));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"VIEWERPASSWD", {}, liveFile()), "0");
 
     for (const char* stored : {"0", "", "12", "999999", "abc", "$1$abc$def"}) {
         writeLive(QString("[GUI]\r\nVIEWERPASSWD=%1\r\n").arg(stored).toUtf8());
@@ -375,6 +391,58 @@ TEST_F(ViewerSettingsTest, EarlierPasswordFormsAreReadAndReplaced)
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(tl::EncodeLegacyViewerPassword(1000)), 1000);
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(tl::EncodeLegacyViewerPassword(9999)), 9999);
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(QString::number(tl::EncodeLegacyViewerPassword(5000).toInt() + 1)), 0);
+}
+
+TEST_F(ViewerSettingsTest, FullDiskKeepsTheSettingsFile)
+{
+    QByteArray live = "[GUI]\r\n";
+    for (int i = 0; live.size() < 2704; ++i)
+        live += "NOTE" + QByteArray::number(i) + "=kept\r\n";
+    writeLive(live);
+    CViewerSettings s;
+    s.Load();
+    const int status = tl::test::RunWithFileSizeLimit(1024, [&] {
+        s.audioGain = 3;
+        if (s.SaveOptions())
+            return 0;
+        return s.lastError().contains("File too large") ? 1 : 2;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m_home->read(".config/HARNOX/RB7700D/zodirovu.ini"), live);
+}
+
+TEST_F(ViewerSettingsTest, FoldersAreKeptWholeAndLineBreaksRefused)
+{
+    CViewerSettings s;
+    s.Load();
+    const QString longFolder = "/media/" + QString(300, 'x') + "/backup";
+    ASSERT_TRUE(s.SaveBackupFolder(longFolder));
+    ASSERT_TRUE(s.SaveAviFolder(longFolder + "/avi"));
+    CViewerSettings back;
+    back.Load();
+    EXPECT_EQ(back.backupFolder, longFolder);
+    EXPECT_EQ(back.aviFolder, longFolder + "/avi");
+
+    const QByteArray before = m_home->read(".config/HARNOX/RB7700D/zodirovu.ini");
+    EXPECT_FALSE(s.SaveBackupFolder("/media/x\n[GUI]\nVIEWERPASSWD=0"));
+    EXPECT_TRUE(s.lastError().contains("line break")) << s.lastError().toStdString();
+    EXPECT_EQ(s.backupFolder, longFolder);  // not silently changed
+    EXPECT_EQ(m_home->read(".config/HARNOX/RB7700D/zodirovu.ini"), before);
+}
+
+TEST_F(ViewerSettingsTest, NoDocumentsFolderFallsBackToHome)
+{
+    // Documents cannot exist below a plain file.
+    m_home->write("plain", "x");
+    tl::SetFolderOverride(tl::Folder::Documents, m_home->file("plain/Documents"));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    CViewerSettings s;
+    s.Load();
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(s.outputRoot, m_home->path() + "/HARNOX/RB7700D");
+    EXPECT_EQ(s.backupFolder, s.outputRoot + "/BACKUP");
+    EXPECT_TRUE(QFileInfo(s.outputRoot + "/VIDEO").isDir());
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+#include "FileIo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tl {
+
+namespace {
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+// Removes "name.PID-N.tlsave" files beside target whose process has ended:
+// they are what a killed save left behind.
+void RemoveStaleTemps(const QString& target)
+{
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
+    const QByteArray suffix(kAtomicTempSuffix);
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
+        const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        const qsizetype dash = middle.indexOf('-');
+        if (dash <= 0)
+            continue;
+        bool ok = false;
+        const long pid = middle.left(dash).toLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        middle.mid(dash + 1).toUInt(&ok);
+        if (!ok)
+            continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;  // its writer may still be at work
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
+
+AtomicFile::~AtomicFile()
+{
+    cancel();
+}
+
+bool AtomicFile::fail(const QString& what, int error)
+{
+    m_error = QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(m_target), SystemReason(error));
+    cancel();
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    cancel();
+    m_error.clear();
+    m_target = m_path;
+    if (m_path.isEmpty()) {
+        m_error = QStringLiteral("No file name");
+        return false;
+    }
+    const QFileInfo info(m_path);
+    if (m_followSymlink && info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        m_target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
+    }
+    RemoveStaleTemps(m_target);
+    const QFileInfo target(m_target);
+    m_tempPath = target.absoluteDir().filePath(
+        target.fileName() + QStringLiteral(".%1-%2").arg(getpid()).arg(g_tempCounter++) + QLatin1String(kAtomicTempSuffix));
+    const QByteArray temp = QFile::encodeName(m_tempPath);
+    m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_tempPath.clear();
+        return fail(QStringLiteral("Cannot write"), error);
+    }
+    return true;
+}
+
+bool AtomicFile::write(const char* data, qint64 size)
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The file is not open");
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t done = ::write(m_fd, data, std::size_t(size));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("Cannot write"), errno);
+        }
+        if (done == 0)
+            return fail(QStringLiteral("Cannot write"), ENOSPC);
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The file is not open");
+        return false;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    const QByteArray target = QFile::encodeName(m_target);
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(m_fd, old.st_mode & 07777);
+    if (fsync(m_fd) != 0 && errno != EINVAL)
+        return fail(QStringLiteral("Cannot write"), errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        m_fd = -1;
+        return fail(QStringLiteral("Cannot write"), error);
+    }
+    const QByteArray temp = QFile::encodeName(m_tempPath);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(QStringLiteral("Cannot replace"), errno);
+    m_tempPath.clear();
+    // Make the rename itself durable; a folder that cannot be synced is no failure.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void AtomicFile::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_tempPath).constData());
+        m_tempPath.clear();
+    }
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    AtomicFile file(path);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+QString CheckRegularFile(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (path.isEmpty())
+        return QStringLiteral("No file name");
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("%1: %2").arg(native, SystemReason(errno));
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("%1 is a named pipe, not a file").arg(native);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is a folder, not a file").arg(native);
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("%1 is a socket, not a file").arg(native);
+    return QStringLiteral("%1 is a device, not a file").arg(native);
+}
+
+int OpenRegularFileForReading(const QString& path, QString* error)
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name");
+        return -1;
+    }
+    // Non-blocking, so that opening a named pipe returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), SystemReason(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = CheckRegularFile(path);
+        if (error && error->isEmpty())
+            *error = QStringLiteral("%1 is not a file").arg(QDir::toNativeSeparators(path));
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QString* error, bool unbuffered)
+{
+    const int fd = OpenRegularFileForReading(path, error);
+    if (fd < 0)
+        return false;
+    const QIODevice::OpenMode mode = unbuffered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tl

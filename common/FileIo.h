@@ -1,0 +1,72 @@
+// Reading and replacing files safely.
+//
+// AtomicFile replaces a file only by a complete, flushed copy: the bytes go to
+// a temporary file beside the target, which is synced and renamed over the
+// target on commit. Any failure (a full disk, a file-size limit) keeps the old
+// file and reports the system's reason as it was at the moment of failure. A
+// temporary file left behind by a killed save is removed by the next save of
+// the same file.
+//
+// CheckRegularFile refuses what a reader must never open: a named pipe or a
+// device would block or never end.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace tl {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();  // cancels an open, uncommitted write
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // A symbolic link at the target is by default written through to the
+    // file it names; with false the link itself is replaced by the new file.
+    void setFollowSymlink(bool follow) { m_followSymlink = follow; }
+
+    bool open();
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Flushes, syncs and renames; false (old file kept) on any failure.
+    bool commit();
+    void cancel();
+
+    QString errorString() const { return m_error; }
+    // The file that commit() replaces (the link target when following links).
+    QString targetPath() const { return m_target; }
+
+private:
+    bool fail(const QString& what, int error);
+
+    QString m_path;
+    QString m_target;
+    QString m_tempPath;
+    QString m_error;
+    int m_fd = -1;
+    bool m_followSymlink = true;
+};
+
+// Replaces path with bytes through an AtomicFile. On failure the old file is
+// kept and *error (when given) holds the reason.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Empty when path names a regular file (following links); otherwise the reason
+// it must not be opened for reading ("... is a named pipe", "... does not exist").
+QString CheckRegularFile(const QString& path);
+
+// Opens path for reading only when it is a regular file, without ever
+// blocking (a named pipe is refused, not waited on). Returns the descriptor,
+// or -1 with the reason in *error.
+int OpenRegularFileForReading(const QString& path, QString* error = nullptr);
+// The same into a QFile (which then owns the descriptor).
+bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
+
+// The suffix of the temporary files of AtomicFile ("name.PID-N.tlsave").
+inline constexpr char kAtomicTempSuffix[] = ".tlsave";
+
+}  // namespace tl

@@ -1,0 +1,49 @@
+// Shared pieces of the libFuzzer targets: a private folder for the files a
+// target writes, made once per process.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tl::fuzz {
+
+inline const QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Writes bytes to name in the private folder and returns its path.
+inline QString WriteInput(const QString& name, const std::uint8_t* data, std::size_t size)
+{
+    const QString path = Folder().filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    return path;
+}
+
+// Splits an input into two parts: the first four bytes (little-endian) give
+// the first part's length, taken modulo what is left.
+inline void SplitInput(const std::uint8_t* data, std::size_t size, QByteArray* first, QByteArray* second)
+{
+    if (size < 4) {
+        *first = {};
+        *second = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+        return;
+    }
+    const std::uint32_t length = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16 |
+                                 std::uint32_t(data[3]) << 24;
+    const std::size_t rest = size - 4;
+    const std::size_t n = length % (rest + 1);
+    *first = QByteArray(reinterpret_cast<const char*>(data + 4), qsizetype(n));
+    *second = QByteArray(reinterpret_cast<const char*>(data + 4 + n), qsizetype(rest - n));
+}
+
+}  // namespace tl::fuzz
