@@ -190,9 +190,11 @@ int FindAudioWalk(RecordSpan records, int channel, std::int64_t t)
 
 int FindAudio(RecordSpan records, const std::vector<std::uint32_t>& audio, std::int64_t t)
 {
-    const auto after = std::partition_point(audio.begin(), audio.end(),
-                                            [&](std::uint32_t i) { return Ms(records, i) <= t; });
-    if (after == audio.begin() || after == audio.end() || Ms(records, *after) - 100 > t)
+    // The first record after t that has a previous one decides.
+    auto after = std::partition_point(audio.begin(), audio.end(), [&](std::uint32_t i) { return Ms(records, i) <= t; });
+    if (after == audio.begin() && after != audio.end())
+        ++after;
+    if (after == audio.end() || Ms(records, *after) - 100 > t)
         return -1;
     return int(*(after - 1));
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -949,7 +950,7 @@ TEST_F(FrameIndexTest, AudioBlocksGatherWhatFits)
     }
 }
 
-TEST_F(FrameIndexTest, ReadsFromTwoThreads)
+TEST_F(FrameIndexTest, ReadsFromTwoThreadsThreaded)
 {
     FixtureRecording rec = StandardRecording();
     const QString path = rec.Write(dir.path(), kTitle);
@@ -972,6 +973,55 @@ TEST_F(FrameIndexTest, ReadsFromTwoThreads)
             videoFailures += index.ReadFrameData(i, 0) == nullptr;
     feeder.join();
     EXPECT_EQ(videoFailures, 0);
+}
+
+// The audio feeder of 1x play runs while the interface thread seeks, resets
+// and loads again: the feeder never reads positions or records that are being
+// replaced (asan and tsan watch this one).
+TEST_F(FrameIndexTest, SeekAndResetDuringPlayThreaded)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread feeder([&] {
+        std::uint8_t buffer[CInfoFrameIdx::kAudioBlockSize];
+        while (!stop) {
+            if (index.GetNextAudioFrame(buffer, sizeof buffer))
+                ++blocks;
+            index.GetAudioBlock(0, buffer, sizeof buffer);
+            index.ReadAudioData(-1, 0);
+            if (index.AudioPos(0) < 0)
+                std::this_thread::yield();
+        }
+    });
+    // Until the feeder has played a good number of blocks among the changes.
+    for (int round = 0; round < 300 || (blocks < 50 && round < 200000); ++round) {
+        std::int64_t found = 0;
+        switch (round % 5) {
+        case 0:
+            index.SeekToTime(T0 + (round * 37) % 5000, found);
+            break;
+        case 1:
+            index.FindAudioForTime(0, T0 + (round * 53) % 5000);
+            break;
+        case 2:
+            index.Reset();
+            break;
+        case 3:
+            index.LoadFile(path, true, false);
+            break;
+        case 4:
+            index.SetAudioPos(0, -1);
+            index.IndexChannelFrames(1);
+            break;
+        }
+    }
+    stop = true;
+    feeder.join();
+    EXPECT_GT(blocks.load(), 0);
 }
 
 TEST_F(FrameIndexTest, NextFileNameInTheActiveList)
