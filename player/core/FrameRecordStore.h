@@ -63,6 +63,11 @@ inline std::int64_t RecordTimeMs(const MediaFrameInfo& info)
     return std::int64_t(info.time) * 1000 + info.milliseconds;
 }
 
+inline std::int64_t RecordTimeMs(const CompactFrameRecord& record)
+{
+    return std::int64_t(record.time) * 1000 + record.milliseconds;
+}
+
 // Seconds of a millisecond time, rounded down.
 inline std::int64_t FloorSeconds(std::int64_t ms)
 {

@@ -321,8 +321,8 @@ void CInfoFrameIdx::BeginLoad(bool compact)
 {
     TakeSettings();
     // One form at a time: records of the other form go before the load starts.
+    std::lock_guard lock(m_feedLock);
     if (m_compact != compact) {
-        std::lock_guard lock(m_feedLock);
         m_records = {};
         m_streams.Clear();
         m_compactRecords = {};
@@ -684,12 +684,12 @@ FrameIndexLoad CInfoFrameIdx::LoadCompactRecords(const QString& path)
     });
     if (!complete)
         return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
-    SortByTime(compact, [](const CompactFrameRecord& c) { return std::int64_t(c.time) * 1000 + c.milliseconds; });
+    SortByTime(compact, [](const CompactFrameRecord& c) { return RecordTimeMs(c); });
     if (compact.empty())
         return FrameIndexLoad::Failed(QStringLiteral("the index holds no video record of channel 0"));
     CommitCompact(std::move(compact));
-    m_startMs = std::int64_t(m_compactRecords.front().time) * 1000 + m_compactRecords.front().milliseconds;
-    m_endMs = std::int64_t(m_compactRecords.back().time) * 1000 + m_compactRecords.back().milliseconds;
+    m_startMs = RecordTimeMs(m_compactRecords.front());
+    m_endMs = RecordTimeMs(m_compactRecords.back());
     m_mediaPath = path;
     m_canonicalPath = Canonical(path);
     return FrameIndexLoad::Done();
