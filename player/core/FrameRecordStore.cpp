@@ -16,6 +16,14 @@ auto& Slot(List& lists, std::size_t i)
     return lists[i];
 }
 
+std::vector<std::uint32_t>& List(std::vector<std::vector<std::uint32_t>>& lists, std::size_t i, std::size_t reserve)
+{
+    std::vector<std::uint32_t>& list = Slot(lists, i);
+    if (list.capacity() < reserve)
+        list.reserve(reserve);
+    return list;
+}
+
 std::int64_t Ms(RecordSpan records, std::uint32_t i)
 {
     return RecordTimeMs(records[i].info);
@@ -29,6 +37,13 @@ std::int64_t Ms(RecordSpan records, std::uint32_t i)
 void FrameStreams::Clear()
 {
     *this = FrameStreams();
+}
+
+void FrameStreams::Reserve(std::size_t count)
+{
+    m_reserve = count;
+    m_sensor.reserve(count);
+    m_external.reserve(count);
 }
 
 void FrameStreams::Add(std::uint32_t index, const MediaFrameInfo& info)
@@ -45,11 +60,11 @@ void FrameStreams::Add(std::uint32_t index, const MediaFrameInfo& info)
             ends.first = int(index);
         ends.last = int(index);
         if (info.frameType == 1 || info.frameType == 2)
-            Slot(m_playable, info.channel).push_back(index);
+            List(m_playable, info.channel, m_reserve).push_back(index);
         break;
     }
     case kFrameAudio:
-        Slot(m_audio, info.channel).push_back(index);
+        List(m_audio, info.channel, m_reserve).push_back(index);
         break;
     case kFrameSensor:
         m_sensor.push_back(index);
@@ -65,6 +80,7 @@ void FrameStreams::Add(std::uint32_t index, const MediaFrameInfo& info)
 void FrameStreams::Build(RecordSpan records)
 {
     Clear();
+    Reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         Add(std::uint32_t(i), records[i].info);
 }

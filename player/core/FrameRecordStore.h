@@ -93,6 +93,9 @@ public:
     };
 
     void Clear();
+    // Room for count records in every list, so that filling them never
+    // moves them (untouched room costs no memory).
+    void Reserve(std::size_t count);
     // Adds the record at index (indexes come in rising order).
     void Add(std::uint32_t index, const MediaFrameInfo& info);
     // Fills the lists from a whole array.
@@ -110,6 +113,7 @@ public:
 
 private:
     bool m_sorted = true;
+    std::size_t m_reserve = 0;
     std::int64_t m_lastMs = 0;
     bool m_any = false;
     std::vector<std::vector<std::uint32_t>> m_playable;

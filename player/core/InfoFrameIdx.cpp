@@ -492,6 +492,7 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
     FrameRecords records;
     FrameStreams streams;
     records.reserve(std::size_t(n));
+    streams.Reserve(std::size_t(n));
     std::uint32_t videoFrames = 0;
     MediaFrameInfo previousVideo{};
     MediaFrameInfo previousSensor{};
@@ -576,6 +577,7 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         FrameRecords records;
         FrameStreams streams;
         records.reserve(std::size_t(n));
+        streams.Reserve(std::size_t(n));
         bool ordered = false;
         const bool complete = reader.ForEach([&](const char* raw) {
             FrameIndexRecord slot = FullRecord(raw);
@@ -623,6 +625,7 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
     FrameRecords records;
     FrameStreams streams;
     records.reserve(walk.records.size());
+    streams.Reserve(walk.records.size());
     bool ordered = false;
     int highestChannel = -1;
     std::vector<std::uint32_t> frames;
@@ -713,6 +716,7 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
     FrameRecords records;
     FrameStreams streams;
     records.reserve(std::size_t(reader.RecordCount()));
+    streams.Reserve(std::size_t(reader.RecordCount()));
     ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     bool firstVideo = true;
     const bool complete = reader.ForEach([&](const char* raw) {
