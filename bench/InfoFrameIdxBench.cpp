@@ -4,6 +4,7 @@
 #include "player/core/InfoFrameIdx.h"
 
 #include "common/Folders.h"
+#include "player/core/RebuiltIndexCache.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -146,17 +147,18 @@ void BM_SeekToTimeAtEnd(benchmark::State& state)
         benchmark::DoNotOptimize(st);
     }
 }
-BENCHMARK(BM_SeekToTimeAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekToTimeAtEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildFromMedia(benchmark::State& state)
 {
     Fixture& f = Shared();
-    CInfoFrameIdx index;
+    const QString folder = StandardFolder(Folder::Temp);
+    const RebuiltIndexCache cache(folder);
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(index.TempFolder()).remove(CInfoFrameIdx::TempIndexName(f.mediaPath));
+        QDir(folder).remove(RebuiltIndexCache::Name(f.mediaPath));
         state.ResumeTiming();
-        if (index.ObtainTempIndex(f.mediaPath).isEmpty())
+        if (cache.Obtain(f.mediaPath).bytes.isEmpty())
             state.SkipWithError("rebuild failed");
     }
 }

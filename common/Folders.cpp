@@ -43,7 +43,8 @@ QString privateTemp()
     QByteArray pattern = QFile::encodeName(path + QStringLiteral("-XXXXXX"));
     if (char* made = mkdtemp(pattern.data()))
         return QFile::decodeName(made);
-    return base;
+    // Never the shared folder itself: callers refuse to work without one.
+    return {};
 }
 
 QString defaultFolder(Folder folder)
@@ -72,7 +73,7 @@ QString StandardFolder(Folder folder)
     }
     if (path.isEmpty())
         path = defaultFolder(folder);
-    if (folder != Folder::Program)
+    if (folder != Folder::Program && !path.isEmpty())
         QDir().mkpath(path);
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);

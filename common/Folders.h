@@ -8,7 +8,8 @@ namespace tl {
 enum class Folder {
     Documents,   // the user's documents (output folders go below it)
     UserConfig,  // the per-user configuration folder ($XDG_CONFIG_HOME)
-    Temp,        // our private temporary folder, <temp>/tracklens-<uid>, mode 0700
+    Temp,        // our private temporary folder, <temp>/tracklens-<uid>, mode 0700;
+                 // empty when none can be made (never the shared folder)
     Program,     // the folder of the running program (resources lie beside it)
 };
 

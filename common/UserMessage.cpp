@@ -1,7 +1,6 @@
 #include "UserMessage.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
 
 #include <mutex>
@@ -24,8 +23,8 @@ void notify(const QObject* target, unsigned message, std::uintptr_t w, std::intp
 }
 }  // namespace
 
-UserMessageEvent::UserMessageEvent(unsigned message_, std::uintptr_t wParam_, std::intptr_t lParam_)
-    : QEvent(eventType()), message(message_), wParam(wParam_), lParam(lParam_)
+UserMessageEvent::UserMessageEvent(unsigned message_, std::uintptr_t wParam_, std::intptr_t lParam_, std::any data_)
+    : QEvent(eventType()), message(message_), wParam(wParam_), lParam(lParam_), data(std::move(data_))
 {
 }
 
@@ -42,13 +41,18 @@ UserMessageEvent* AsUserMessage(QEvent* event)
     return nullptr;
 }
 
-bool PostUserMessage(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+bool PostUserMessageAny(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::any data)
 {
     if (!target)
         return false;
     notify(target, message, wParam, lParam, true);
-    QCoreApplication::postEvent(target, new UserMessageEvent(message, wParam, lParam));
+    QCoreApplication::postEvent(target, new UserMessageEvent(message, wParam, lParam, std::move(data)));
     return true;
+}
+
+bool PostUserMessage(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return PostUserMessageAny(target, message, wParam, lParam, {});
 }
 
 std::intptr_t SendUserMessage(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -63,13 +67,22 @@ std::intptr_t SendUserMessage(QObject* target, unsigned message, std::uintptr_t 
     };
     if (target->thread() == QThread::currentThread())
         return deliver();
-    // From another thread: run on the receiver's thread and wait, as a
-    // synchronous send between threads does.
-    std::intptr_t result = 0;
-    QPointer<QObject> guard(target);
-    QMetaObject::invokeMethod(
-        target, [&] { if (guard) result = deliver(); }, Qt::BlockingQueuedConnection);
-    return result;
+    // Across threads nobody blocks: a thread waiting on another that may be
+    // waiting on it is a deadlock.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool fromInterface = app && QThread::currentThread() == app->thread();
+    if (fromInterface) {
+#ifndef NDEBUG
+        qWarning("user message 0x%x refused: a send from the interface thread to a worker", message);
+        return 0;
+#else
+        qWarning("user message 0x%x from the interface thread to a worker is posted, not sent", message);
+#endif
+    } else {
+        qWarning("user message 0x%x from a worker is posted, not sent", message);
+    }
+    QCoreApplication::postEvent(target, new UserMessageEvent(message, wParam, lParam));
+    return 0;
 }
 
 void SetUserMessageHook(UserMessageHook hook)

@@ -1,9 +1,14 @@
 // Numbered user messages between windows and workers, and their delivery.
 //
-// A message is (number, wParam, lParam). Post queues it on the receiver's
-// thread; send delivers it at once and returns the handler's result (from
-// another thread it waits until the receiver's thread has handled it). A
-// receiver handles them in its event() override:
+// A message is (number, wParam, lParam) and, when it carries data, a value
+// copied into the event (a small struct), never a pointer into an object that
+// may change or go away before a queued message arrives. Post queues it on the
+// receiver's thread; send delivers it at once on the receiver's own thread
+// and returns the handler's result. Across threads nobody waits: a worker's
+// send to the interface thread is posted (result 0), and a send from the
+// interface thread to a worker is refused in debug builds (posted in release
+// builds), with a log line either way. A receiver handles them in its
+// event() override:
 //
 //     bool event(QEvent* e) override {
 //         if (auto* m = tl::AsUserMessage(e)) { m->result = onMessage(*m); return true; }
@@ -17,6 +22,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -85,12 +91,20 @@ inline constexpr unsigned WM_USER_CHECKBOX_CHANGED = 0x84C;
 
 class UserMessageEvent : public QEvent {
 public:
-    UserMessageEvent(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    UserMessageEvent(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::any data = {});
     static QEvent::Type eventType();
+
+    // The value the message carries, or null when it carries no T.
+    template <typename T>
+    const T* Data() const
+    {
+        return std::any_cast<T>(&data);
+    }
 
     unsigned message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
+    std::any data;  // a copy owned by the event
     std::intptr_t result = 0;
 };
 
@@ -99,10 +113,22 @@ UserMessageEvent* AsUserMessage(QEvent* event);
 
 // Queues the message for the receiver. False when there is no receiver.
 bool PostUserMessage(QObject* target, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+// Queues the message with a copy of value in the event (UserMessageEvent::Data<T>).
+template <typename T>
+bool PostUserMessageData(QObject* target, unsigned message, T value, std::uintptr_t wParam = 0,
+                         std::intptr_t lParam = 0);
+bool PostUserMessageAny(QObject* target, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                        std::any data);
 // Delivers the message now and returns the handler's result (0 when nobody
 // handled it or there is no receiver).
 std::intptr_t SendUserMessage(QObject* target, unsigned message, std::uintptr_t wParam = 0,
                               std::intptr_t lParam = 0);
+
+template <typename T>
+bool PostUserMessageData(QObject* target, unsigned message, T value, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return PostUserMessageAny(target, message, wParam, lParam, std::any(std::move(value)));
+}
 
 // Sees every message posted or sent through the functions above (tests).
 struct UserMessageRecord {

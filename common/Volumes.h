@@ -57,7 +57,7 @@ public:
 class FakeVolumeProvider : public VolumeProvider {
 public:
     FakeVolumeProvider() = default;
-    explicit FakeVolumeProvider(std::vector<VolumeInfo> volumes) : volumes(std::move(volumes)) {}
+    explicit FakeVolumeProvider(std::vector<VolumeInfo> list) : volumes(std::move(list)) {}
     std::vector<VolumeInfo> Volumes() const override { return volumes; }
     std::vector<VolumeInfo> volumes;
 };

@@ -95,10 +95,10 @@ void CHXEdit::mouseReleaseEvent(QMouseEvent* event)
 
 void CHXEdit::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!isReadOnly() && data && data->hasText() && FilterHXText(m_nMode, data->text()) != data->text()) {
+    const QMimeData* mime = event->mimeData();
+    if (!isReadOnly() && mime && mime->hasText() && FilterHXText(m_nMode, mime->text()) != mime->text()) {
         setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        PasteText(data->text());
+        PasteText(mime->text());
         event->acceptProposedAction();
         return;
     }

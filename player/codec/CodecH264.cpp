@@ -12,9 +12,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace tl {
 
@@ -32,12 +30,6 @@ bool SizeAccepted(int width, int height)
     return width > 0 && height > 0 && width <= kMaxVideoWidth && height <= kMaxVideoHeight;
 }
 
-// Clears the busy flag when a conversion leaves GetPicture, on every path.
-struct BusyGuard {
-    std::atomic<bool>& flag;
-    ~BusyGuard() { flag.store(false, std::memory_order_release); }
-};
-
 }  // namespace
 
 CCodecH264::CCodecH264() = default;
@@ -49,13 +41,25 @@ CCodecH264::~CCodecH264()
 
 bool CCodecH264::IsOpen() const
 {
+    std::lock_guard lock(m_lock);
+    return IsOpenLocked();
+}
+
+bool CCodecH264::IsOpenLocked() const
+{
     return m_decoder && m_decoderContext && m_decodedFrame && m_outputFrame && m_converter;
 }
 
 bool CCodecH264::Open(int width, int height)
 {
+    std::lock_guard lock(m_lock);
+    return OpenLocked(width, height);
+}
+
+bool CCodecH264::OpenLocked(int width, int height)
+{
     if (m_decoder || m_decoderContext || m_decodedFrame || m_outputFrame || m_converter)
-        Close();
+        CloseLocked();
     if (!SizeAccepted(width, height) || av_image_check_size(unsigned(width), unsigned(height), 0, nullptr) < 0)
         return false;
 
@@ -79,7 +83,7 @@ bool CCodecH264::Open(int width, int height)
     m_filteredPicture = static_cast<std::uint8_t*>(av_mallocz(bytes));
     if (!m_decodedFrame || !m_receivedFrame || !m_outputFrame || !m_packet || !m_picture ||
         !m_filteredPicture) {
-        Close();
+        CloseLocked();
         return false;
     }
     av_image_fill_arrays(m_outputFrame->data, m_outputFrame->linesize, m_picture, AV_PIX_FMT_BGR24,
@@ -91,7 +95,7 @@ bool CCodecH264::Open(int width, int height)
     m_width = width;
     m_height = height;
     if (!PrepareConverter(AV_PIX_FMT_YUV420P)) {
-        Close();
+        CloseLocked();
         return false;
     }
     m_pixelFormat = AV_PIX_FMT_BGR24;
@@ -132,11 +136,13 @@ bool CCodecH264::PrepareConverter(int sourceFormat)
 
 void CCodecH264::Close()
 {
-    // Take the busy flag ourselves: a conversion running on another thread
-    // finishes first, and none starts while the buffers go away.
-    while (m_busy.exchange(true, std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A decode or conversion running on another thread finishes first.
+    std::lock_guard lock(m_lock);
+    CloseLocked();
+}
 
+void CCodecH264::CloseLocked()
+{
     av_freep(&m_picture);
     av_freep(&m_filteredPicture);
     sws_freeContext(m_converter);
@@ -153,8 +159,6 @@ void CCodecH264::Close()
     m_height = 0;
     m_pixelFormat = -1;
     m_hasPicture = false;  // the decoded frame is gone with it
-
-    m_busy.store(false, std::memory_order_release);
 }
 
 bool CCodecH264::Decode(int width, int height, const std::uint8_t* data, std::size_t size)
@@ -178,26 +182,30 @@ bool CCodecH264::Decode(int width, int height, const std::uint8_t* data, std::si
         payloadSize -= kHeaderSize;
     }
 
+    std::lock_guard lock(m_lock);
     m_hasPicture = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!IsOpen() && !Open(width, height))
-            return false;
+        // The frame was taken by the first try: what the retry makes of it
+        // (a fresh decoder may lack the parameter sets) is not judged.
+        const bool taken = attempt > 0;
+        if (!IsOpenLocked() && !OpenLocked(width, height))
+            return taken;
         if (m_width != width || m_height != height) {
-            Close();
-            if (!Open(width, height))
-                return false;
+            CloseLocked();
+            if (!OpenLocked(width, height))
+                return taken;
         }
         switch (DecodePayload(payload, payloadSize)) {
         case Step::Failed:
-            return false;
+            return taken;
         case Step::Picture:
             m_hasPicture = true;
             return true;
         case Step::NoPicture:
             // The decoder took the frame but gave nothing: start again with
-            // a fresh decoder, once; the outcome of that try is not judged.
+            // a fresh decoder, once.
             if (attempt == 0)
-                Close();
+                CloseLocked();
             break;
         }
     }
@@ -262,11 +270,9 @@ CCodecH264::Step CCodecH264::DecodePayload(const std::uint8_t* payload, std::siz
 
 const std::uint8_t* CCodecH264::GetPicture(bool mirror, int deinterlaceSetting, bool playing)
 {
+    std::lock_guard lock(m_lock);
     if (!m_hasPicture)
         return nullptr;
-    if (m_busy.exchange(true, std::memory_order_acquire))
-        return nullptr;  // a close is under way
-    BusyGuard guard{m_busy};
     if (!m_converter || !m_decodedFrame || !m_decodedFrame->data[0] || !m_picture)
         return nullptr;
 
@@ -493,24 +499,28 @@ void CCodecH264::WriteColorDetails(int brightness, int contrast, int saturation)
 
 int CCodecH264::GetBrightness() const
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     return ReadColorDetails(b, c, s) ? FixedToBrightness(b) : 0;
 }
 
 int CCodecH264::GetContrast() const
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     return ReadColorDetails(b, c, s) ? FixedToScale(c) : 0;
 }
 
 int CCodecH264::GetSaturation() const
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     return ReadColorDetails(b, c, s) ? FixedToScale(s) : 0;
 }
 
 void CCodecH264::SetBrightness(int value)
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     if (value < -100 || value > 100 || !ReadColorDetails(b, c, s))
         return;
@@ -519,6 +529,7 @@ void CCodecH264::SetBrightness(int value)
 
 void CCodecH264::SetContrast(int value)
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     if (value < -99 || value > 100 || !ReadColorDetails(b, c, s))
         return;
@@ -527,6 +538,7 @@ void CCodecH264::SetContrast(int value)
 
 void CCodecH264::SetSaturation(int value)
 {
+    std::lock_guard lock(m_lock);
     int b = 0, c = 0, s = 0;
     if (value < -100 || value > 100 || !ReadColorDetails(b, c, s))
         return;

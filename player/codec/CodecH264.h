@@ -5,11 +5,15 @@
 // details.
 //
 // Calling order: Decode, then GetPicture any number of times until the next
-// Decode; Close at any time. All calls but Close come from the owner's thread;
-// Close waits until a running conversion has finished.
+// Decode; Close at any time. Owned by the thread of its video pane; Close may
+// come from another thread. m_lock guards the decoder context, the frames,
+// the converter and the picture buffers: Decode, GetPicture, Open and Close
+// hold it for their whole run, so a Close waits for a running decode or
+// conversion and none starts while the buffers go away.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,14 +48,15 @@ public:
     // Decodes one frame as read from the media data file; width and height
     // come from its frame record. False when the frame was refused or the
     // decode failed. True also when the decoder took the frame without
-    // giving a picture: HasPicture then says false.
+    // giving a picture (HasPicture then says false), whatever the one retry
+    // with a fresh decoder makes of it.
     bool Decode(int width, int height, const std::uint8_t* data, std::size_t size);
 
     // Converts the last decoded picture: width x height x 3 bytes of BGR,
     // top row first, valid until the next call on this object; nullptr when
     // there is no picture. deinterlaceSetting is the DEINTERLACE value,
     // playing whether the playback clock runs (for the automatic mode).
-    const std::uint8_t* GetPicture(bool mirror, int deinterlaceSetting = kDeinterlaceOff,
+    const std::uint8_t* GetPicture(bool mirror, int deinterlaceSetting = kDeinterlaceAuto,
                                    bool playing = false);
 
     bool Open(int width, int height);
@@ -87,6 +92,9 @@ public:
 
 private:
     enum class Step { Failed, Picture, NoPicture };
+    bool OpenLocked(int width, int height);
+    void CloseLocked();
+    bool IsOpenLocked() const;
     Step DecodePayload(const std::uint8_t* payload, std::size_t size);
     bool PrepareConverter(int sourceFormat);
     bool ReadColorDetails(int& brightness, int& contrast, int& saturation) const;
@@ -107,7 +115,7 @@ private:
     SwsContext* m_converter = nullptr;
     int m_converterSource = -1;  // source pixel format of the converter
     std::atomic<bool> m_hasPicture{false};
-    std::atomic<bool> m_busy{false};
+    mutable std::mutex m_lock;
 };
 
 }  // namespace tl

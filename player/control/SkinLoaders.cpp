@@ -4,6 +4,7 @@
 #include "HXCheckBox.h"
 #include "HXCheckButton.h"
 
+#include "common/MessageBox.h"
 #include "player/core/SkinStore.h"
 
 #include <QWidget>
@@ -22,6 +23,12 @@ void Place(Control& control, int id, int x, int y, int width, int height, bool v
     control.setVisible(visible && parent != nullptr);
 }
 
+// The skin store reports a missing number; the box is shown here.
+void ShowMissing(CSkinStore::MissingText text)
+{
+    ShowMessage(CSkinStore::MissingMessage(text), QStringLiteral("Tracklens"));
+}
+
 }  // namespace
 
 bool LoadButtonImage(const CSkinStore& store, int number, CHXButton& button, int id, std::uint16_t x,
@@ -29,8 +36,10 @@ bool LoadButtonImage(const CSkinStore& store, int number, CHXButton& button, int
 {
     QImage strip;
     const SkinControl_Info* info = store.Cut(number, strip);
-    if (!info)
+    if (!info) {
+        ShowMissing(CSkinStore::MissingText::CheckFile);
         return false;
+    }
     button.SetBitmap(strip);
     Place(button, id, x, y, width, height, info->Visible(), parent);
     return true;
@@ -40,8 +49,10 @@ bool LoadCheckBoxImage(const CSkinStore& store, CHXCheckBox& box, std::uint16_t 
                        QWidget* parent)
 {
     QImage strip;
-    if (!store.Cut(kSoundCheckBoxSkin, strip))
+    if (!store.Cut(kSoundCheckBoxSkin, strip)) {
+        ShowMissing(CSkinStore::MissingText::CheckFile);
         return false;
+    }
     box.SetBitmap(strip);
     Place(box, kSoundCheckBoxId, x, y, 30, 20, true, parent);
     return true;
@@ -51,9 +62,11 @@ bool LoadCheckButtonImage(const CSkinStore& store, int number, CHXCheckButton& b
                           std::uint16_t y, std::uint16_t width, std::uint16_t height, QWidget* parent)
 {
     QImage strip;
-    const SkinControl_Info* info = store.Cut(number, strip, CSkinStore::MissingText::CheckButton);
-    if (!info)
+    const SkinControl_Info* info = store.Cut(number, strip);
+    if (!info) {
+        ShowMissing(CSkinStore::MissingText::CheckButton);
         return false;
+    }
     button.SetBitmap(strip);
     Place(button, id, x, y, width, height, info->Visible(), parent);
     return true;

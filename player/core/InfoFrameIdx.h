@@ -1,71 +1,67 @@
 // The in-memory frame index of one recording: its frame records sorted by
 // time, its identity, and the open media data file the frames are read from.
+// Built from four pieces: the index file reader (IndexFileReader), the
+// rebuilt-index cache (RebuiltIndexCache), the records with their seek and
+// search rules (FrameRecordStore) and the media data reader (MediaDataReader).
+//
+// Threads: a CInfoFrameIdx is owned by the thread that made it (the
+// interface thread for the player's index, a worker for a search, export or
+// backup index); that thread loads, seeks and reads frames. The audio feeder
+// of 1x play may call GetNextAudioFrame, GetAudioBlock, AudioPos and
+// ReadAudioData at any time: m_feedLock guards the record array's
+// replacement, the audio positions, the audio read buffers and the audio
+// channel, so a load, seek or reset on the owner's thread never pulls them
+// away under the feeder. The owner's own reads of the records need no lock
+// (only the owner replaces them).
 #pragma once
 
-#include "player/core/LargeBlockAllocator.h"
+#include "player/core/FrameRecordStore.h"
+#include "player/core/MediaDataReader.h"
 #include "player/core/RecordingFiles.h"
 #include "player/core/TimeHelpers.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace tl {
 
-#pragma pack(push, 1)
-
-// One loaded frame record (full form). Other views address the record array
-// with this 122-byte stride and copy whole records.
-struct FrameIndexRecord {
-    MediaFrameInfo info;
-    std::uint8_t spare;
-    std::uint32_t frameNumber;  // 1-based number of a video frame in its channel; 0 otherwise
-};
-
-// The compact form the event search loads: one per video frame of channel 0.
-struct CompactFrameRecord {
-    std::uint32_t time;  // seconds, zone applied
-    std::uint8_t unused1[4];
-    std::uint16_t milliseconds;
-    std::uint8_t gpsBlock[39];  // bytes 45-83 of the frame record
-    std::uint16_t events;       // eventBits | eventBits2
-    std::uint16_t events2;      // eventBits2
-    std::uint16_t word92;
-    std::uint16_t word103;
-    std::uint8_t signalBits;
-    std::uint16_t speed;
-    std::uint16_t alarms;
-    std::uint8_t unused2[4];
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(FrameIndexRecord) == 122);
-static_assert(offsetof(FrameIndexRecord, frameNumber) == 118);
-static_assert(sizeof(CompactFrameRecord) == 66);
-static_assert(offsetof(CompactFrameRecord, events) == 49);
-static_assert(offsetof(CompactFrameRecord, signalBits) == 57);
-static_assert(offsetof(CompactFrameRecord, alarms) == 60);
-
-// The record arrays of an index.
-using FrameRecords = std::vector<FrameIndexRecord, LargeBlockAllocator<FrameIndexRecord>>;
-using CompactRecords = std::vector<CompactFrameRecord, LargeBlockAllocator<CompactFrameRecord>>;
-
 class CInfoFrameIdx;
-namespace detail {
-class IndexReader;
-}
+class IndexFileReader;
+struct ViewerSettingsValues;
+
+// The viewer settings a frame index works with, copied when a load starts.
+// A worker's index gets the navigator's copy, so that it sees the same times.
+struct FrameIndexSettings {
+    bool displayTimeInPcZone = false;  // DISPLAYTIME is 1
+    bool smartCalibration = false;     // SMARTCALIBRATION is 1
+    int audioChannel = -1;             // AUDIOCH; -1 plays no audio
+    QStringList recordingList;         // media data paths of the recording list's active tab
+
+    static FrameIndexSettings From(const ViewerSettingsValues& values, const QStringList& recordingList = {});
+};
+
+// Why a load failed; ok with an empty text when it did not.
+struct FrameIndexLoad {
+    bool ok = false;
+    QString error;
+
+    explicit operator bool() const { return ok; }
+    static FrameIndexLoad Done() { return {true, {}}; }
+    static FrameIndexLoad Failed(const QString& why) { return {false, why}; }
+};
 
 // What the player shell lends a frame index: viewer settings, the loading
 // progress, the recording-password prompt and its memory, the identity texts,
 // the info views, the recording list and the log. Every operation has a quiet
-// default, so a worker's index (search, backup, export) needs no shell.
+// default. Called from the index owner's thread only.
 class FrameIndexShell {
 public:
     virtual ~FrameIndexShell() = default;
@@ -73,10 +69,12 @@ public:
     // Viewer settings.
     virtual bool DisplayTimeInPcZone() const { return false; }  // DISPLAYTIME is 1
     virtual bool SmartCalibration() const { return false; }     // SMARTCALIBRATION is 1
-    virtual int AudioChannel() const { return 0; }              // AUDIOCH
+    virtual int AudioChannel() const { return -1; }             // AUDIOCH (-1 no audio)
     // The PC's zone offset in minutes (east positive, daylight saving
     // included) at a wall-clock time given as milliseconds read as UTC.
     virtual int PcZoneMinutes(std::int64_t wallMs) const;
+    // The settings above and the recording list, as one copy.
+    FrameIndexSettings Settings() const;
 
     // Loading progress: shown with a text, hidden with show == false.
     virtual void ShowLoadingProgress(bool /*show*/, const QString& /*text*/) {}
@@ -108,26 +106,36 @@ public:
     static constexpr std::int64_t kNoFrameTime = 9999999999999LL;
     static constexpr std::size_t kAudioBlockSize = 8000;
     // The largest single data read; anything bigger is treated as damage.
-    static constexpr std::uint32_t kMaxReadSize = 32u * 1024 * 1024;
+    static constexpr std::uint32_t kMaxReadSize = MediaDataReader::kMaxReadSize;
 
-    // The shell is borrowed and must outlive the index; null uses quiet defaults.
+    // The player's index: the shell is borrowed and must outlive the index;
+    // its settings are copied at every load. Null uses quiet defaults.
     explicit CInfoFrameIdx(FrameIndexShell* shell = nullptr);
+    // A worker's index (search, export, backup): quiet, with a copy of the
+    // navigator's settings.
+    explicit CInfoFrameIdx(const FrameIndexSettings& settings);
     ~CInfoFrameIdx();
     CInfoFrameIdx(const CInfoFrameIdx&) = delete;
-    // Takes a private copy of another index's records and state; keeps its
-    // own read buffers and does not open the media data file.
-    CInfoFrameIdx& operator=(const CInfoFrameIdx& other);
+    CInfoFrameIdx& operator=(const CInfoFrameIdx&) = delete;
+
+    // Takes a private copy of another index's records and state: identity,
+    // stream header, times, flags, positions and every channel's frame
+    // count. Keeps its own read buffers and does not open the media data file.
+    void CopyFrom(const CInfoFrameIdx& other);
 
     int Reset();
 
     // path is the recording's .mdt path. compactForm selects the event
     // search's compact load; otherwise useIndexFile selects the navigator's
-    // index-file load, else the index-or-scan load. 1 loaded, 0 not.
+    // index-file load (with the password prompt and the info views after
+    // it), else the index-or-scan load. 1 loaded, 0 not (LastLoad says why).
     int LoadFile(const QString& path, bool useIndexFile, bool compactForm);
     int ScanMediaFile(const QString& path);
     int LoadCompact(const QString& path);
     // The video export's load: video and audio records of every channel.
     int OpenIndex(const QString& path);
+    // The outcome of the last load.
+    const FrameIndexLoad& LastLoad() const { return m_lastLoad; }
 
     // Loads (or keeps) the recording and seeks to stMs; stMs comes back as the
     // time of the frame found. 0 when the load fails or the time lies outside.
@@ -164,6 +172,10 @@ public:
     // Gathers up to ten following audio blocks of a channel into dest (at most
     // capacity bytes). Returns the bytes gathered, 0 when none.
     std::size_t GetAudioBlock(int channel, std::uint8_t* dest, std::size_t capacity = kAudioBlockSize);
+    // The audio channel GetNextAudioFrame plays (AUDIOCH); copied from the
+    // settings at every load, changed here when the setting changes.
+    void SetAudioChannel(int channel) { m_audioChannel = channel; }
+    int AudioChannel() const { return m_audioChannel; }
 
     // Record access.
     std::uint32_t Count() const { return m_count; }
@@ -172,7 +184,6 @@ public:
     FrameIndexRecord* Record(int index);
     const CompactFrameRecord* CompactRecord(int index) const;
     const FrameRecords& Records() const { return m_records; }
-    FrameRecords& Records() { return m_records; }
 
     QString GetVehicleId() const { return m_vehicleId; }
     QString GetDriverId() const { return m_driverId; }
@@ -187,7 +198,10 @@ public:
     bool SensorAligned() const { return m_sensorAligned; }
     std::uint32_t ChannelCount() const { return m_channelCount; }
     std::uint32_t Password() const { return m_password; }
+    std::uint8_t RecorderType() const { return m_recorderType; }
     const MediaStreamHeader& StreamHeader() const { return m_streamHeader; }
+    // The settings the last load worked with.
+    const FrameIndexSettings& SettingsSnapshot() const { return m_settings; }
     std::uint32_t VideoFrameCount(int channel) const;
     int VideoPos(int channel) const;
     int AudioPos(int channel) const;
@@ -197,18 +211,11 @@ public:
     int ExternalPos() const { return m_externalPos; }
     void SetSensorPos(int index) { m_sensorPos = index; }
     void SetExternalPos(int index) { m_externalPos = index; }
-    bool MediaOpen() const { return m_mediaFd >= 0; }
+    bool MediaOpen() const { return m_media.IsOpen(); }
 
     // A record's time in milliseconds: time x 1000 + milliseconds.
-    static std::int64_t RecordMs(const MediaFrameInfo& info)
-    {
-        return std::int64_t(info.time) * 1000 + info.milliseconds;
-    }
+    static std::int64_t RecordMs(const MediaFrameInfo& info) { return RecordTimeMs(info); }
 
-    // Finds a rebuilt index of this media file in our temporary folder, or
-    // writes one there from the media data file. Returns the index file's
-    // bytes (empty on failure); the file's path becomes TempIndexPath().
-    QByteArray ObtainTempIndex(const QString& mediaPath);
     // The file name a rebuilt index of mediaPath gets in the temporary folder.
     static QString TempIndexName(const QString& mediaPath);
 
@@ -216,40 +223,54 @@ private:
     struct ReadBuffer {
         std::vector<std::uint8_t> bytes;
     };
-
-    bool OpenIndexFile(const QString& path, bool rebuild, detail::IndexReader& reader);
-    int LoadIndexFile(const QString& path);
-    int LoadIndexOrScan(const QString& path);
-    bool ReadMediaHeaders(const QString& path);
-    bool RebuildIndex(const QString& mediaPath, const QString& destination, QByteArray* image);
-    void BeginLoad(bool compact);
     struct ZoneCache {
         bool pcZone = false;
         std::int64_t quarter = std::numeric_limits<std::int64_t>::min();
         int minutes = 0;
     };
+
+    void TakeSettings();
+    FrameIndexLoad LoadIndexRecords(const QString& path);
+    FrameIndexLoad LoadIndexOrScan(const QString& path);
+    FrameIndexLoad ScanRecords(const QString& path);
+    FrameIndexLoad LoadCompactRecords(const QString& path);
+    FrameIndexLoad OpenIndexRecords(const QString& path);
+    // The steps after the navigator's load: password, identity, views.
+    FrameIndexLoad AcceptLoaded();
+    int Finish(FrameIndexLoad load);
+    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader);
+    bool ReadMediaHeaders(const QString& path);
+    void BeginLoad(bool compact);
+    // Puts a filled record array in place (under the feed lock).
+    void CommitRecords(FrameRecords&& records, FrameStreams&& streams);
+    void CommitCompact(CompactRecords&& records);
     int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const;
     void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const;
     void SortRecords();
-    void FindStartAndEnd();
     void ResetPositions(std::uint32_t channels);
     void OpenMedia(const QString& path, bool mddFallback);
-    void CloseMedia();
     const std::uint8_t* ReadData(int index, ReadBuffer& buffer);
+    const std::uint8_t* ReadAudioDataLocked(int index, int channel);
+    RecordSpan Span() const { return m_compact ? RecordSpan() : RecordSpan(m_records.data(), m_count); }
     bool ValidChannel(int channel) const { return channel >= 0 && std::uint32_t(channel) < m_channelCount; }
     bool ValidIndex(int index) const { return index >= 0 && std::uint32_t(index) < m_count; }
-    bool IsPlayableVideo(int i, int channel) const;
-    int SeekStream(std::int64_t t, int kind, int channel) const;
+    QString Canonical(const QString& path) const;
 
     FrameIndexShell* m_shell;
+    std::unique_ptr<FrameIndexShell> m_ownShell;
+    FrameIndexSettings m_settings;
+    std::atomic<int> m_audioChannel{-1};
+    FrameIndexLoad m_lastLoad;
     MediaStreamHeader m_streamHeader{};
     std::int64_t m_startMs = 0;
     std::int64_t m_endMs = 0;
     std::int64_t m_endTimeMs = 0;
     bool m_sensorAligned = false;
     bool m_compact = false;
-    std::mutex m_lock;
+    std::uint8_t m_recorderType = 0;
+    mutable std::mutex m_feedLock;
     FrameRecords m_records;
+    FrameStreams m_streams;
     CompactRecords m_compactRecords;
     std::uint32_t m_count = 0;
     std::uint32_t m_channelCount = 1;
@@ -262,10 +283,10 @@ private:
     int m_externalPos = -1;
     std::vector<std::uint32_t> m_videoFrameCount;
     QString m_mediaPath;
+    QString m_canonicalPath;
     QString m_tempIndexPath;
     QString m_tempFolder;
-    int m_mediaFd = -1;
-    std::uint64_t m_mediaSize = 0;
+    MediaDataReader m_media;
     std::vector<ReadBuffer> m_frameBuffers;
     std::vector<ReadBuffer> m_audioBuffers;
     ReadBuffer m_externalBuffer;

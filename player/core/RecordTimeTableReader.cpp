@@ -264,17 +264,11 @@ int LoadHourTable(const QString& root, std::int64_t timeMs, RttSpan* out, int ca
     const auto when = t >= 0 ? Fields(std::uint64_t(t)) : std::nullopt;
     if (!when)
         return 0;
-    const auto read = ReadCapped(RttHourFilePath(root, when->tm_year + 1900, when->tm_mon + 1, when->tm_mday, when->tm_hour));
-    if (!read)
+    // The same reader as the calendar: magics checked, both layouts.
+    const auto data = ReadRttHourFile(RttHourFilePath(root, when->tm_year + 1900, when->tm_mon + 1, when->tm_mday, when->tm_hour));
+    if (!data)
         return 0;
-    const QByteArray& bytes = *read;
-    if (bytes.size() < kFileHeader + kDataHeader)
-        return 0;
-    RttDataHeader dataHeader;
-    std::memcpy(&dataHeader, bytes.constData() + kFileHeader, sizeof dataHeader);
-    const qint64 offset = kFileHeader + kDataHeader + dataHeader.cameraRows * kRowBytes;
-    std::vector<RttSpan> spans;
-    ReadSpans(bytes, offset, (bytes.size() - offset) / kSpanBytes, spans);
+    const std::vector<RttSpan>& spans = data->spans;
     int copied = 0;
     for (const RttSpan& span : spans) {
         if (span.start <= std::uint64_t(t) && span.end >= std::uint64_t(t)) {

@@ -1,8 +1,7 @@
 #include "SkinStore.h"
 
 #include "common/LangText.h"
-#include "common/MessageBox.h"
-#include "player/control/BmpCtrl.h"
+#include "player/core/BmpCtrl.h"
 
 #include <QFile>
 
@@ -218,37 +217,34 @@ const SkinControl_Info* CSkinStore::Find(int number) const
     return it == m_map.end() ? nullptr : &it->second;
 }
 
-void CSkinStore::ShowMissing(MissingText text)
+QString CSkinStore::MissingMessage(MissingText text)
 {
     const QString lang = text == MissingText::CheckButton
                              ? GetLangText(u"Message", u"CheckFile", QStringLiteral("Check File"))
                              : GetLangText(u"Message", u"CHECKFILE", QStringLiteral("CHECKFILE"));
-    const QString message = QStringLiteral("%1 : %2,%3").arg(lang, QStringLiteral(".dsc"), QStringLiteral(".chk"));
-    ShowMessage(message, QStringLiteral("Tracklens"));
+    return QStringLiteral("%1 : %2,%3").arg(lang, QStringLiteral(".dsc"), QStringLiteral(".chk"));
 }
 
-const SkinControl_Info* CSkinStore::Cut(int number, QImage& image, MissingText text) const
+const SkinControl_Info* CSkinStore::Cut(int number, QImage& image) const
 {
     image = QImage();
     const SkinControl_Info* info = Find(number);
-    if (!info) {
-        ShowMissing(text);
+    if (!info)
         return nullptr;
-    }
     QFile store(m_imagePath);
     if (store.open(QIODevice::ReadOnly))
         image = ReadSkinPicture(store, info->ImageOffset()).image;
     return info;
 }
 
-void CSkinStore::LoadBitmap(int number, CBmpCtrl& holder) const
+bool CSkinStore::LoadBitmap(int number, CBmpCtrl& holder) const
 {
     QImage image;
     const SkinControl_Info* info = Cut(number, image);
     if (!info) {
         holder.width = holder.height = 0;
         holder.left = holder.top = holder.right = holder.bottom = 0;
-        return;
+        return false;
     }
     holder.bitmap = image;
     holder.width = image.width();
@@ -258,6 +254,7 @@ void CSkinStore::LoadBitmap(int number, CBmpCtrl& holder) const
     holder.right = info->Right();
     holder.bottom = info->Bottom();
     holder.value = info->OwnerValue();
+    return true;
 }
 
 }  // namespace tl

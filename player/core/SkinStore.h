@@ -80,17 +80,18 @@ public:
     enum class MissingText { CheckFile, CheckButton };
 
     // Cuts picture `number` out of the image store. Returns the record, or
-    // null after showing the missing-number message. `image` is null when the
-    // store is missing or damaged.
-    const SkinControl_Info* Cut(int number, QImage& image, MissingText text = MissingText::CheckFile) const;
+    // null when the number is not in the map (the caller shows
+    // MissingMessage). `image` is null when the store is missing or damaged.
+    const SkinControl_Info* Cut(int number, QImage& image) const;
 
     // Fills the holder: bitmap, its size, the placement rectangle and the
-    // owner's value. A missing number zeroes size and placement and keeps the
-    // holder's bitmap; a damaged picture leaves the holder without a bitmap.
-    void LoadBitmap(int number, CBmpCtrl& holder) const;
+    // owner's value. A missing number zeroes size and placement, keeps the
+    // holder's bitmap and returns false (the caller shows MissingMessage); a
+    // damaged picture leaves the holder without a bitmap.
+    bool LoadBitmap(int number, CBmpCtrl& holder) const;
 
-    // The box shown for a number that is not in the map.
-    static void ShowMissing(MissingText text);
+    // The text shown for a number that is not in the map.
+    static QString MissingMessage(MissingText text);
 
 private:
     QString m_descriptionPath;

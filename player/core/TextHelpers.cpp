@@ -2,6 +2,7 @@
 
 #include "common/LangText.h"
 #include "common/Text.h"
+#include "player/core/RecordingFiles.h"
 
 #include <algorithm>
 #include <mutex>
@@ -139,25 +140,25 @@ QString PmText()
 
 QString GetEventTypeText(int eventBits, int recorderType)
 {
-    if (eventBits & 0x0008) {
+    if (eventBits & kEventTurnLeft) {
         return recorderType < 3 ? GetLangText(u"GUI", u"TURN", QStringLiteral("TURN"))
                                 : GetLangText(u"GUI", u"TURNLEFT", QStringLiteral("TURNLEFT"));
     }
-    if (eventBits & 0x4000)
+    if (eventBits & kEventTurnRight)
         return GetLangText(u"GUI", u"TURNRIGHT", QStringLiteral("TURNRIGHT"));
-    if (eventBits & 0x0010)
+    if (eventBits & kEventAccel)
         return GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL"));
-    if (eventBits & 0x0020)
+    if (eventBits & kEventBrake)
         return GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
-    if (eventBits & 0x0040)
+    if (eventBits & kEventShock)
         return GetLangText(u"GUI", u"SHOCK", QStringLiteral("SHOCK"));
-    if (eventBits & 0x0400)
+    if (eventBits & kEventPanic)
         return GetLangText(u"GUI", u"PANIC", QStringLiteral("PANIC"));
-    if (eventBits & 0x0100)
+    if (eventBits & kEventSpeedOver)
         return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER"));
-    if (eventBits & 0x1000)
+    if (eventBits & kEventSpeedOver2)
         return GetLangText(u"GUI", u"SPEEDOVER", QStringLiteral("SPEEDOVER")) + QLatin1Char('2');
-    if (eventBits & 0x2000)
+    if (eventBits & kEventContDrv)
         return GetLangText(u"GUI", u"CONTDRV", QStringLiteral("CONTDRV"));
     return {};  // no event kind: the text of no key, which is empty
 }

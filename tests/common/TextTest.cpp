@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <clocale>
 
 namespace {
@@ -40,13 +42,21 @@ TEST(Text, ColorRef)
 
 TEST(Text, FormatIsAlwaysInTheCLocale)
 {
-    // A locale with a decimal comma, if this machine has one.
+    // A locale with a decimal comma (scripts/deps makes it).
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(tl::FormatC("%.2f|%d|%s", 3.14159, -5, "\xEC\x98\x81"), QString::fromUtf8("3.14|-5|영"));
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine (scripts/deps makes it)";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");  // the locale really has a decimal comma
+    const QString formatted = tl::FormatC("%.2f|%d|%s", 3.14159, -5, "\xEC\x98\x81");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(formatted, QString::fromUtf8("3.14|-5|영"));
+}
 
+TEST(Text, FormatTakesLongTexts)
+{
     const std::string longText(1000, 'x');
     EXPECT_EQ(tl::FormatC("%s!", longText.c_str()).size(), 1001);
 }

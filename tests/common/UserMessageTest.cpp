@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,33 +48,80 @@ TEST(UserMessage, PostIsQueuedSendIsImmediate)
     EXPECT_EQ(tl::SendUserMessage(nullptr, WM_USER_FRAME_CHANGED), 0);
 }
 
-TEST(UserMessage, SendFromAWorkerWaitsForTheReceiversThread)
+// A worker never blocks on the interface thread: its send is posted and
+// arrives when the interface thread next handles events.
+TEST(UserMessage, SendFromAWorkerIsPostedThreaded)
 {
     tl::UserMessageRecorder target;
     target.reply = 5;
-    std::atomic<std::intptr_t> result{0};
-    std::atomic<bool> done{false};
-    QThread* worker = QThread::create([&] {
-        result = tl::SendUserMessage(&target, WM_USER_EDA_ANALYZED, 9, 0);
-        done = true;
-    });
+    std::atomic<std::intptr_t> result{-1};
+    QThread* worker = QThread::create([&] { result = tl::SendUserMessage(&target, WM_USER_EDA_ANALYZED, 9, 0); });
     worker->start();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker->wait();
+    // The worker finishes while this thread handles no events at all.
+    ASSERT_TRUE(worker->wait(10000));
     delete worker;
-    EXPECT_EQ(result.load(), 5);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(target.received.empty());
+    QCoreApplication::processEvents();
     ASSERT_EQ(target.received.size(), 1u);
     EXPECT_EQ(target.received[0].wParam, 9u);
 }
 
-TEST(UserMessage, PostToADestroyedReceiverIsDropped)
+// A send from the interface thread to a receiver on another thread does not
+// wait on that thread.
+TEST(UserMessage, SendToAWorkerDoesNotWaitThreaded)
 {
-    auto* target = new tl::UserMessageRecorder;
-    tl::PostUserMessage(target, WM_USER_PANES_REDRAW);
-    delete target;
-    QCoreApplication::processEvents();  // must not touch the deleted receiver
-    SUCCEED();
+    QThread thread;
+    tl::UserMessageRecorder target;
+    target.moveToThread(&thread);
+    // That thread runs no event loop: a blocking send would hang here.
+    EXPECT_EQ(tl::SendUserMessage(&target, WM_USER_EDA_ANALYZED, 1, 0), 0);
+    EXPECT_TRUE(target.received.empty());
+}
+
+struct Progress {
+    int done;
+    QString name;
+};
+
+class ProgressReceiver : public QObject {
+public:
+    std::vector<Progress> got;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (auto* m = tl::AsUserMessage(e)) {
+            if (const Progress* p = m->Data<Progress>())
+                got.push_back(*p);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A message's data is a copy owned by the event: the sender may change or
+// drop its own value at once, and a message to a receiver that goes away is
+// dropped with its data.
+TEST(UserMessage, DataIsCopiedIntoTheEventAndDroppedWithIt)
+{
+    ProgressReceiver receiver;
+    Progress progress{3, QStringLiteral("a.mdt")};
+    EXPECT_TRUE(tl::PostUserMessageData(&receiver, WM_USER_PROGRESS_POS, progress));
+    progress.done = 99;
+    progress.name.clear();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(receiver.got.size(), 1u);
+    EXPECT_EQ(receiver.got[0].done, 3);
+    EXPECT_EQ(receiver.got[0].name, QStringLiteral("a.mdt"));
+
+    auto token = std::make_shared<int>(1);
+    auto* doomed = new tl::UserMessageRecorder;
+    tl::PostUserMessageData(doomed, WM_USER_PANES_REDRAW, token);
+    EXPECT_EQ(token.use_count(), 2);  // the queued event holds a copy
+    delete doomed;                    // the queued message goes with its receiver
+    EXPECT_EQ(token.use_count(), 1);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

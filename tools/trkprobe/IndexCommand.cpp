@@ -58,7 +58,7 @@ QJsonObject CompactRecordJson(int i, const CompactFrameRecord& c)
     o[QStringLiteral("index")] = i;
     o[QStringLiteral("kind")] = int(kFrameVideo);
     o[QStringLiteral("channel")] = 0;
-    o[QStringLiteral("timeMs")] = double(std::int64_t(c.time) * 1000 + c.milliseconds);
+    o[QStringLiteral("timeMs")] = double(RecordTimeMs(c));
     o[QStringLiteral("eventBits")] = c.events;
     o[QStringLiteral("gpsStatus")] = status;
     o[QStringLiteral("latitude")] = latitude;
@@ -112,6 +112,8 @@ CommandResult RunIndex(const QStringList& args)
     r[QStringLiteral("file")] = file;
     r[QStringLiteral("path")] = path;
     r[QStringLiteral("loaded")] = loaded == 1;
+    if (loaded != 1 && !index.LastLoad().error.isEmpty())
+        r[QStringLiteral("error")] = index.LastLoad().error;
     r[QStringLiteral("records")] = double(index.Count());
     r[QStringLiteral("startMs")] = double(index.StartMs());
     r[QStringLiteral("endMs")] = double(index.EndMs());

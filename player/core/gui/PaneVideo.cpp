@@ -36,12 +36,12 @@ CPaneVideo::~CPaneVideo()
     m_engine->Stop();
 }
 
-void CPaneVideo::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record)
+void CPaneVideo::ShowFrame(const std::uint8_t* bytes, const FrameIndexRecord& record)
 {
     if (!m_engine->Running())
         m_engine->Start([this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); });
     const bool wasIdle = m_engine->Idle();
-    m_engine->ShowFrame(data, record);
+    m_engine->ShowFrame(bytes, record);
     if (wasIdle != m_engine->Idle())
         update();
 }

@@ -50,13 +50,13 @@ struct Fixture {
         outcome.backupConfig = true;
         env.backend = &backend;
         env.pickFolder = [this]() -> std::optional<QString> { return card + u'/'; };
-        env.runFormatDialog = [this](const CardVolume& v) {
+        env.runFormatDialog = [this](const CardVolume& vol) {
             ++dialogRuns;
-            EXPECT_EQ(v.mountPoint, card);
+            EXPECT_EQ(vol.mountPoint, card);
             if (wipe) {
                 // The format empties the card and leaves it unmounted.
                 QDir(card).removeRecursively();
-                backend.Unmount(v.device, nullptr);
+                backend.Unmount(vol.device, nullptr);
             }
             return outcome;
         };

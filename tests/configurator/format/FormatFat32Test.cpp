@@ -25,9 +25,9 @@ std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at)
 // as 0xEE so that zeroing is visible.
 class MemoryDevice : public IFat32Device {
 public:
-    MemoryDevice(std::uint64_t totalSectors, std::uint32_t bps = 512) : bps(bps)
+    MemoryDevice(std::uint64_t totalSectors, std::uint32_t sectorBytes = 512) : bps(sectorBytes)
     {
-        partition.length = totalSectors * bps;
+        partition.length = totalSectors * sectorBytes;
     }
     std::optional<DiskGeometry> Geometry() override
     {

@@ -234,8 +234,11 @@ TEST_F(CodecH264Streams, NoPictureNeverHandsOutAPicture)
         for (const QByteArray& unit : reordered->units) {
             const QByteArray frame = tl::test::WrapVideoFrame(unit);
             const bool taken = codec.Decode(320, 240, Data(frame), std::size_t(frame.size()));
-            if (&unit == &reordered->units[0]) {
-                EXPECT_TRUE(taken);
+            // The second frame is taken by the decoder that has the
+            // parameter sets; that the retry's fresh decoder cannot use it
+            // must not make the pane fall back to idle.
+            if (&unit - &reordered->units[0] < 2) {
+                EXPECT_TRUE(taken) << "frame " << (&unit - &reordered->units[0]);
             }
             EXPECT_FALSE(codec.HasPicture());
             EXPECT_EQ(codec.GetPicture(false), nullptr);
@@ -316,10 +319,9 @@ TEST_F(CodecH264Streams, CloseFromAnotherThreadWaitsForTheConversion)
         std::thread reader([&] {
             for (int i = 0; i < 20; ++i) {
                 started = true;
-                if (const std::uint8_t* p = codec.GetPicture(i % 2 == 0)) {
-                    volatile std::uint8_t sink = p[640 * 480 * 3 - 1];
-                    (void)sink;
-                }
+                // The picture is valid only until the next call, and the
+                // close is one: the conversion itself is what is exercised.
+                codec.GetPicture(i % 2 == 0);
             }
         });
         while (!started)
@@ -328,6 +330,34 @@ TEST_F(CodecH264Streams, CloseFromAnotherThreadWaitsForTheConversion)
         reader.join();
         EXPECT_EQ(codec.GetPicture(false), nullptr);
     }
+}
+
+// Close from another thread while frames are decoded: the context is never
+// freed under a running decode (asan watches this one).
+TEST_F(CodecH264Streams, CloseDuringDecodeFromAnotherThread)
+{
+    RequireStream(Vga(), 12);
+    CCodecH264 codec;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (int round = 0; round < 3; ++round) {
+            for (const QByteArray& unit : Vga().units) {
+                const QByteArray frame = tl::test::WrapVideoFrame(unit);
+                codec.Decode(640, 480, Data(frame), std::size_t(frame.size()));
+                // The picture is valid only until the next call, and the
+                // close is one: only the conversion itself is exercised.
+                codec.GetPicture(false);
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        codec.Close();
+        std::this_thread::yield();
+    }
+    player.join();
+    codec.Close();
+    EXPECT_FALSE(codec.IsOpen());
 }
 
 TEST_F(CodecH264Streams, MirrorReversesEveryRow)
@@ -450,6 +480,13 @@ TEST_F(CodecH264Streams, DeinterlacesOnly720By480AndTaller)
                     << c.width << "x" << c.height << " setting " << setting;
             }
         }
+        // Without a setting the picture is filtered as the setting's default
+        // (automatic, paused) says.
+        const std::uint8_t* byDefault = codec.GetPicture(false);
+        ASSERT_NE(byDefault, nullptr);
+        const Bytes defaulted(byDefault, byDefault + bytes);
+        const std::uint8_t* automatic = codec.GetPicture(false, tl::kDeinterlaceAuto, false);
+        EXPECT_EQ(0, std::memcmp(defaulted.data(), automatic, bytes)) << c.width << "x" << c.height;
     }
 }
 

@@ -231,9 +231,9 @@ TEST(SkinStore, DescriptionRecords)
     store.LoadDescription(dir.file("empty.dsc"));
     EXPECT_EQ(store.Count(), 0u);
     tl::MessageRecorder boxes;
-    store.LoadBitmap(7, holder);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "CHECKFILE : .dsc,.chk");
+    EXPECT_FALSE(store.LoadBitmap(7, holder));
+    EXPECT_TRUE(boxes.shown.empty());  // the store reports; its caller shows
+    EXPECT_EQ(CSkinStore::MissingMessage(CSkinStore::MissingText::CheckFile), "CHECKFILE : .dsc,.chk");
 }
 
 TEST(SkinStore, MissingNumberShowsTheMessageAndCreatesNothing)
@@ -244,12 +244,10 @@ TEST(SkinStore, MissingNumberShowsTheMessageAndCreatesNothing)
     store.LoadDescription(tl::test::WritePack(dir.path(), {Entry(1, tl::test::PatternImage(8, 2))}));
 
     CBmpCtrl holder;
-    store.LoadBitmap(1, holder);
+    EXPECT_TRUE(store.LoadBitmap(1, holder));
     const QImage kept = holder.bitmap;
-    store.LoadBitmap(99, holder);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "CHECKFILE : .dsc,.chk");
-    EXPECT_EQ(boxes.shown[0].title, "Tracklens");
+    EXPECT_FALSE(store.LoadBitmap(99, holder));
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(holder.width, 0);
     EXPECT_EQ(holder.height, 0);
     EXPECT_EQ(holder.right, 0);
@@ -263,9 +261,11 @@ TEST(SkinStore, MissingNumberShowsTheMessageAndCreatesNothing)
     EXPECT_FALSE(tl::LoadCheckBoxImage(store, box, 1, 1, &parent));
     tl::CHXCheckButton toggle;
     EXPECT_FALSE(tl::LoadCheckButtonImage(store, 99, toggle, 1001, 0, 0, 59, 30, &parent));
-    ASSERT_EQ(boxes.shown.size(), 4u);
-    EXPECT_EQ(boxes.shown[2].text, "CHECKFILE : .dsc,.chk");
-    EXPECT_EQ(boxes.shown[3].text, "Check File : .dsc,.chk");
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[0].text, "CHECKFILE : .dsc,.chk");
+    EXPECT_EQ(boxes.shown[0].title, "Tracklens");
+    EXPECT_EQ(boxes.shown[1].text, "CHECKFILE : .dsc,.chk");
+    EXPECT_EQ(boxes.shown[2].text, "Check File : .dsc,.chk");
 }
 
 TEST(SkinStore, LoadersPlaceControlsAsTheRecordSays)

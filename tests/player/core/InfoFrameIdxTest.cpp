@@ -3,7 +3,10 @@
 
 #include "common/Folders.h"
 #include "tests/player/core/RecordingFixture.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
+#include "player/core/RebuiltIndexCache.h"
+#include "player/core/ViewerSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -19,6 +23,7 @@ namespace {
 
 using test::FixtureRecording;
 using test::MakeFrame;
+using test::ScopedTimeZone;
 
 constexpr std::int64_t T0 = 1700000000000LL;  // a whole second
 const QString kTitle = QStringLiteral("0000000042_20231114_221320_001");
@@ -317,7 +322,10 @@ TEST_F(FrameIndexTest, RebuildCopiesUntestedHeaders)
     EXPECT_EQ(index.LoadFile(path, true, false), 0);
 }
 
-TEST_F(FrameIndexTest, CreatingAnIndexCleansOnlyOurFolder)
+// Rebuilt indexes are cleaned once, at program start, in our folder only: an
+// index of a worker (search, backup, export) coming and going leaves the
+// player's cache alone.
+TEST_F(FrameIndexTest, OnlyTheProgramStartCleansRebuiltIndexes)
 {
     const QString ours = QDir(privateFolder()).filePath(QStringLiteral("old.mdx"));
     const QString oursOther = QDir(privateFolder()).filePath(QStringLiteral("keep.txt"));
@@ -326,13 +334,60 @@ TEST_F(FrameIndexTest, CreatingAnIndexCleansOnlyOurFolder)
     FixtureRecording::WriteFile(oursOther, "x");
     FixtureRecording::WriteFile(shared, "x");
     {
-        CInfoFrameIdx index;
-        EXPECT_FALSE(QFileInfo::exists(ours));
-        FixtureRecording::WriteFile(ours, "y");
+        CInfoFrameIdx worker;
+        CInfoFrameIdx player(&shell);
     }
-    EXPECT_FALSE(QFileInfo::exists(ours));  // the destructor cleans too
+    EXPECT_TRUE(QFileInfo::exists(ours));
+
+    QString error;
+    ASSERT_TRUE(RebuiltIndexCache::CleanAtStart(&error)) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(ours));
     EXPECT_TRUE(QFileInfo::exists(oursOther));
     EXPECT_TRUE(QFileInfo::exists(shared));
+
+    // Without a private folder nothing is cleaned, and the caller hears why.
+    EXPECT_FALSE(RebuiltIndexCache::Clean(QString(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(shared));
+}
+
+// A recording without an index still loads when its rebuilt index cannot be
+// kept (a full or unusable private folder): the records serve from memory.
+TEST_F(FrameIndexTest, UnkeptRebuildStillLoadsFromMemory)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.file(QStringLiteral("card")), kTitle, false);
+    FixtureRecording::WriteFile(dir.file(QStringLiteral("blocker")), "a file, not a folder");
+    SetFolderOverride(Folder::Temp, dir.file(QStringLiteral("blocker/private")));
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1) << qPrintable(index.LastLoad().error);
+    EXPECT_EQ(index.Count(), 35u);
+    EXPECT_TRUE(index.TempIndexPath().isEmpty());
+    EXPECT_NE(index.ReadFrameData(0, 0), nullptr);
+    ASSERT_FALSE(shell.logs.isEmpty());
+    EXPECT_TRUE(shell.logs.last().contains(QStringLiteral("not kept"))) << qPrintable(shell.logs.last());
+}
+
+// A rebuild cut at the record limit serves the load that asked for it but is
+// never kept as if it were the recording's index.
+TEST_F(FrameIndexTest, RebuildAtTheRecordLimitIsNotKept)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle, false);
+    QStringList logs;
+    const RebuiltIndexCache cache(privateFolder(), 10);
+    const RebuiltIndexCache::Entry entry = cache.Obtain(path, [&](const QString& text) { logs << text; });
+    EXPECT_FALSE(entry.complete);
+    EXPECT_EQ(entry.bytes.size(), 36 + 10 * qsizetype(sizeof(MediaFrameInfo)));
+    EXPECT_TRUE(entry.path.isEmpty());
+    EXPECT_TRUE(QDir(privateFolder()).entryList({QStringLiteral("*.mdx*")}, QDir::Files).isEmpty());
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].contains(QStringLiteral("stopped at 10 records"))) << qPrintable(logs[0]);
+
+    const RebuiltIndexCache full(privateFolder());
+    const RebuiltIndexCache::Entry kept = full.Obtain(path);
+    EXPECT_TRUE(kept.complete);
+    EXPECT_TRUE(QFileInfo(kept.path).isFile());
 }
 
 TEST_F(FrameIndexTest, PasswordPromptFollowsTheAcceptedPassword)
@@ -364,6 +419,89 @@ TEST_F(FrameIndexTest, PasswordPromptFollowsTheAcceptedPassword)
     EXPECT_EQ(shell.prompts, 3);
     EXPECT_EQ(shell.accepted, 0u);
     EXPECT_EQ(shell.progressShown, shell.progressHidden);
+}
+
+// A refused recording leaves nothing loaded: a second load at a time asks
+// again instead of reusing the records.
+TEST_F(FrameIndexTest, RefusedPasswordLeavesNothingLoaded)
+{
+    FixtureRecording rec = StandardRecording();
+    rec.SetPassword(4321);
+    const QString path = rec.Write(dir.path(), kTitle);
+    shell.answer = false;
+    CInfoFrameIdx index(&shell);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        std::int64_t at = T0 + 2000;
+        EXPECT_EQ(index.LoadFileAtTime(path, at, false), 0) << attempt;
+        EXPECT_EQ(shell.prompts, attempt);
+        EXPECT_EQ(index.Count(), 0u);
+        EXPECT_FALSE(index.MediaOpen());
+        EXPECT_EQ(index.Record(0), nullptr);
+        EXPECT_EQ(index.ReadFrameData(0, 0), nullptr);
+        EXPECT_FALSE(index.LastLoad().error.isEmpty());
+    }
+    EXPECT_EQ(shell.feeds, 0);
+}
+
+// One recording however its path is spelt: a second load at a time inside it
+// keeps the records.
+TEST_F(FrameIndexTest, SameRecordingByCanonicalPath)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.file(QStringLiteral("card")), kTitle);
+    const QString spelt = dir.file(QStringLiteral("card/./../card/")) + kTitle + QStringLiteral(".mdt");
+    ASSERT_NE(spelt, path);
+    CInfoFrameIdx index(&shell);
+    std::int64_t at = T0 + 1000;
+    ASSERT_EQ(index.LoadFileAtTime(path, at, false), 1);
+    const int loads = shell.progressShown;
+    at = T0 + 3000;
+    ASSERT_EQ(index.LoadFileAtTime(spelt, at, false), 1);
+    EXPECT_EQ(shell.progressShown, loads);
+    EXPECT_EQ(at, T0 + 2500);  // the frame whose second holds the time
+}
+
+// A worker's index works with the navigator's settings: the same times, the
+// same audio channel, the same recording list; without them, no audio.
+TEST_F(FrameIndexTest, WorkerIndexTakesTheNavigatorsSettings)
+{
+    ScopedTimeZone tokyo("Asia/Tokyo");
+    FixtureRecording rec = StandardRecording(-300);
+    const QString path = rec.Write(dir.path(), kTitle);
+    class Navigator : public FrameIndexShell {
+    public:
+        bool DisplayTimeInPcZone() const override { return true; }
+        int AudioChannel() const override { return 0; }
+        QStringList ActiveRecordingList() const override { return {QStringLiteral("a"), QStringLiteral("b")}; }
+    } navigatorShell;
+    CInfoFrameIdx navigator(&navigatorShell);
+    ASSERT_EQ(navigator.LoadFile(path, true, false), 1);
+    EXPECT_EQ(navigator.StartMs(), T0 + 540LL * 60 * 1000);
+
+    CInfoFrameIdx worker(navigatorShell.Settings());
+    ASSERT_EQ(worker.LoadCompact(path), 1);
+    EXPECT_EQ(worker.StartMs(), navigator.StartMs());
+    EXPECT_EQ(worker.GetNextFileName(QStringLiteral("a")), QStringLiteral("b"));
+    CInfoFrameIdx exporter(navigator.SettingsSnapshot());
+    ASSERT_EQ(exporter.OpenIndex(path), 1);
+    EXPECT_EQ(exporter.StartMs(), navigator.StartMs());
+    std::uint8_t block[1000];
+    EXPECT_EQ(exporter.GetNextAudioFrame(block, sizeof block), 1);
+
+    // The viewer settings give the same snapshot.
+    ViewerSettingsValues values;
+    values.displayTime = 1;
+    values.audioChannel = 0;
+    const FrameIndexSettings fromValues = FrameIndexSettings::From(values);
+    EXPECT_TRUE(fromValues.displayTimeInPcZone);
+    EXPECT_EQ(fromValues.audioChannel, 0);
+
+    // Without settings: the recorder's zone and no audio (AUDIOCH -1).
+    CInfoFrameIdx quiet;
+    ASSERT_EQ(quiet.OpenIndex(path), 1);
+    EXPECT_EQ(quiet.StartMs(), T0 - 300LL * 60 * 1000);
+    EXPECT_EQ(quiet.AudioChannel(), -1);
+    EXPECT_EQ(quiet.GetNextAudioFrame(block, sizeof block), 0);
 }
 
 // Writes an index file of raw bytes beside a valid media file.
@@ -572,7 +710,7 @@ TEST_F(FrameIndexTest, SmartCalibrationAndPcZone)
     EXPECT_EQ(index.StartMs(), T0 - 300LL * 60 * 1000);
 }
 
-TEST_F(FrameIndexTest, CopyTakesRecordsAndPositionsButNotTheFile)
+TEST_F(FrameIndexTest, CopyTakesAllStateButNotTheFile)
 {
     FixtureRecording rec = StandardRecording();
     const QString path = rec.Write(dir.path(), kTitle);
@@ -581,14 +719,37 @@ TEST_F(FrameIndexTest, CopyTakesRecordsAndPositionsButNotTheFile)
     std::int64_t st = 0;
     index.SeekToTime(T0 + 2000, st);
     CInfoFrameIdx copy;
-    copy = index;
+    copy.CopyFrom(index);
     EXPECT_EQ(copy.Count(), index.Count());
     EXPECT_EQ(copy.VideoPos(0), index.VideoPos(0));
+    EXPECT_EQ(copy.AudioPos(0), index.AudioPos(0));
+    EXPECT_EQ(copy.SensorPos(), index.SensorPos());
     EXPECT_EQ(copy.VideoFrameCount(0), 10u);
     EXPECT_EQ(copy.GetFilePath(), path);
+    EXPECT_EQ(copy.EndTimeMs(), index.EndTimeMs());
+    EXPECT_NE(copy.EndTimeMs(), 0);
+    EXPECT_EQ(copy.SensorAligned(), index.SensorAligned());
+    EXPECT_TRUE(copy.SensorAligned());
+    EXPECT_EQ(std::memcmp(&copy.StreamHeader(), &index.StreamHeader(), sizeof(MediaStreamHeader)), 0);
+    EXPECT_EQ(copy.StreamHeader().magic, kStreamHeaderMagic);
     EXPECT_FALSE(copy.MediaOpen());
     EXPECT_EQ(copy.ReadFrameData(-1, 0), nullptr);
     EXPECT_EQ(std::memcmp(copy.Record(5), index.Record(5), sizeof(FrameIndexRecord)), 0);
+    // Seeks on the copy use the copied positions of every stream.
+    std::int64_t a = 0, b = 0;
+    index.SeekToTime(T0 + 3700, a);
+    copy.SeekToTime(T0 + 3700, b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(copy.VideoPos(0), index.VideoPos(0));
+
+    // Every channel's frame count, not only the first one's.
+    CInfoFrameIdx scanned;
+    ASSERT_EQ(scanned.ScanMediaFile(path), 1);
+    ASSERT_EQ(scanned.VideoFrameCount(1), 10u);
+    CInfoFrameIdx scanCopy;
+    scanCopy.CopyFrom(scanned);
+    EXPECT_EQ(scanCopy.VideoFrameCount(1), 10u);
+    EXPECT_EQ(scanCopy.ChannelCount(), scanned.ChannelCount());
 }
 
 // ---------------------------------------------------------------------------
@@ -789,7 +950,7 @@ TEST_F(FrameIndexTest, AudioBlocksGatherWhatFits)
     }
 }
 
-TEST_F(FrameIndexTest, ReadsFromTwoThreads)
+TEST_F(FrameIndexTest, ReadsFromTwoThreadsThreaded)
 {
     FixtureRecording rec = StandardRecording();
     const QString path = rec.Write(dir.path(), kTitle);
@@ -812,6 +973,55 @@ TEST_F(FrameIndexTest, ReadsFromTwoThreads)
             videoFailures += index.ReadFrameData(i, 0) == nullptr;
     feeder.join();
     EXPECT_EQ(videoFailures, 0);
+}
+
+// The audio feeder of 1x play runs while the interface thread seeks, resets
+// and loads again: the feeder never reads positions or records that are being
+// replaced (asan and tsan watch this one).
+TEST_F(FrameIndexTest, SeekAndResetDuringPlayThreaded)
+{
+    FixtureRecording rec = StandardRecording();
+    const QString path = rec.Write(dir.path(), kTitle);
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread feeder([&] {
+        std::uint8_t buffer[CInfoFrameIdx::kAudioBlockSize];
+        while (!stop) {
+            if (index.GetNextAudioFrame(buffer, sizeof buffer))
+                ++blocks;
+            index.GetAudioBlock(0, buffer, sizeof buffer);
+            index.ReadAudioData(-1, 0);
+            if (index.AudioPos(0) < 0)
+                std::this_thread::yield();
+        }
+    });
+    // Until the feeder has played a good number of blocks among the changes.
+    for (int round = 0; round < 300 || (blocks < 50 && round < 200000); ++round) {
+        std::int64_t found = 0;
+        switch (round % 5) {
+        case 0:
+            index.SeekToTime(T0 + (round * 37) % 5000, found);
+            break;
+        case 1:
+            index.FindAudioForTime(0, T0 + (round * 53) % 5000);
+            break;
+        case 2:
+            index.Reset();
+            break;
+        case 3:
+            index.LoadFile(path, true, false);
+            break;
+        case 4:
+            index.SetAudioPos(0, -1);
+            index.IndexChannelFrames(1);
+            break;
+        }
+    }
+    stop = true;
+    feeder.join();
+    EXPECT_GT(blocks.load(), 0);
 }
 
 TEST_F(FrameIndexTest, NextFileNameInTheActiveList)
@@ -873,25 +1083,6 @@ TEST_F(SeekTest, WallClockForms)
 namespace tl {
 namespace {
 
-// The PC's zone of the test, restored afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        setenv("TZ", m_old.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_old = "UTC";
-};
 
 class PcZoneShell : public FrameIndexShell {
 public:

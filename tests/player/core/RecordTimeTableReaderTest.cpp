@@ -220,5 +220,26 @@ TEST_F(RttTest, LoadHourTableReturnsCoveringSpans)
     EXPECT_EQ(LoadHourTable(dir.path(), std::int64_t(At(2024, 3, 5, 11, 0, 0)) * 1000, spans), 0);  // no file
 }
 
+// The spans of a time come from the same reader as the calendar: the
+// two-section form's spans follow its second section, and a file whose magics
+// are wrong holds none.
+TEST_F(RttTest, LoadHourTableReadsBothLayoutsAndChecksMagics)
+{
+    QByteArray two = Section(8, 0x02, false);
+    two.append(Section(8, 0x04));
+    AppendSpan(two, 7, Ten(5, 0), Ten(40, 0));
+    Write(10, two);
+    RttSpan spans[10]{};
+    ASSERT_EQ(LoadHourTable(dir.path(), std::int64_t(Ten(20, 0)) * 1000, spans), 1);
+    EXPECT_EQ(spans[0].sequence, 7u);
+    EXPECT_EQ(spans[0].start, Ten(5, 0));
+
+    QByteArray bad = Section(2, 0x01);
+    bad[36] = 0;  // data header magic
+    AppendSpan(bad, 9, Ten(5, 0), Ten(40, 0));
+    Write(11, bad);
+    EXPECT_EQ(LoadHourTable(dir.path(), std::int64_t(At(2024, 3, 5, 11, 20, 0)) * 1000, spans), 0);
+}
+
 }  // namespace
 }  // namespace tl

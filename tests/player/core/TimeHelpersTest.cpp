@@ -1,5 +1,7 @@
 #include "player/core/TimeHelpers.h"
 
+#include "tests/support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,28 +26,7 @@ std::string Text(const SYSTEMTIME& st)
     return buf;
 }
 
-// Sets TZ for one test and puts the previous value back afterwards.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+using ZoneGuard = tl::test::ScopedTimeZone;
 
 TEST(TimeHelpers, LeapDayRoundTrip)
 {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -176,11 +177,20 @@ TEST_F(ViewerSettingsTest, EveryWriterRoundTrips)
     // The key the reader knows as HDDLoadFolder.
     EXPECT_EQ(file.readString(u"RunParam", u"HDDLoadFolder"), "/media/card");
 
-    // A worker's copy does not follow later changes.
-    const tl::ViewerSettingsValues copy = again.Snapshot();
-    std::thread worker([copy] { EXPECT_EQ(copy.checkEcoSpeedTo, 75); });
+    // A worker's copy does not follow later changes: the worker reads what
+    // Snapshot gave (by reference, as it is) after the settings changed.
+    decltype(auto) copy = again.Snapshot();
+    std::atomic<bool> changed{false};
+    int seen = 0;
+    std::thread worker([&copy, &changed, &seen] {
+        while (!changed)
+            std::this_thread::yield();
+        seen = copy.checkEcoSpeedTo;
+    });
     again.checkEcoSpeedTo = 10;
+    changed = true;
     worker.join();
+    EXPECT_EQ(seen, 75);
 }
 
 TEST_F(ViewerSettingsTest, SaveOptionsWritesItsKeysInOrder)
