@@ -283,9 +283,10 @@ TEST(PaneEngineCopy, CopiesThePictureOnlyBetweenPasses)
     const std::uint8_t data[4] = {0, 0, 0, 1};
     int copies = 0;
     for (int i = 0; i < 200; ++i) {
-        pane.ShowFrame(data, test::Frame(2, 64, 48));
+        // Large enough for the mosaic to pixelate (cells of 10 x 7 pixels).
+        pane.ShowFrame(data, test::Frame(2, 320, 240));
         const QImage copy = pane.CopyPicture();
-        ASSERT_EQ(copy.size(), QSize(64, 48));
+        ASSERT_EQ(copy.size(), QSize(320, 240));
         copies += copy.isNull() ? 0 : 1;
     }
     pane.Stop();
