@@ -135,6 +135,20 @@ QImage Mark()
     return img;
 }
 
+// 50 x 50 checkerboard of 2 x 2 squares, orange from the top-left corner,
+// alternating with the transparent key.
+QImage Hatch()
+{
+    QImage img = Blank(50, 50);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            if (((x / 2) + (y / 2)) % 2 == 0)
+                img.setPixel(x, y, 0xFFFF8040);
+        }
+    }
+    return img;
+}
+
 QImage Make(int number)
 {
     switch (number) {
@@ -148,6 +162,7 @@ QImage Make(int number)
     case 183: return Lamp(183, 36, QColor(0xFF, 0xFF, 0xFF));
     case 184: return Lamp(184, 36, QColor(0x40, 0xFF, 0x60));
     case 185: return AlarmBoxes();
+    case 188: return Hatch();
     default: return {};
     }
 }

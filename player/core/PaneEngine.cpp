@@ -411,6 +411,24 @@ QImage PaneEngine::ShownPicture() const
     return m_shown;
 }
 
+QImage PaneEngine::CopyPicture()
+{
+    if (m_idle || m_pictureWidth <= 0 || m_pictureHeight <= 0)
+        return {};
+    std::unique_lock lock(m_lock);
+    // A pass applies the privacy mosaic to the buffer in place: wait for it.
+    waitNotDrawing(lock);
+    const std::size_t stride = std::size_t(m_pictureWidth) * 3;
+    if (m_picture.size() < stride * std::size_t(m_pictureHeight))
+        return {};
+    QImage copy(m_pictureWidth, m_pictureHeight, QImage::Format_BGR888);
+    if (copy.isNull())
+        return {};
+    for (int y = 0; y < m_pictureHeight; ++y)
+        std::memcpy(copy.scanLine(y), m_picture.data() + std::size_t(y) * stride, stride);
+    return copy;
+}
+
 int PaneEngine::SkipCount() const
 {
     std::lock_guard lock(m_lock);

@@ -124,6 +124,10 @@ public:
 
     // The newest composed picture; null while idle or before the first pass.
     QImage ShownPicture() const;
+    // A copy of the picture buffer (the decoded picture, top row first, as
+    // BGR888), taken under the lock once no pass is drawing into it; null
+    // while the pane is idle or has no picture. User-interface thread.
+    QImage CopyPicture();
 
     // The render pass in two halves, as the render thread runs it (tests
     // drive them directly to hold the renderer in the drawing state).

@@ -1,9 +1,12 @@
 // panedemo [FILE.mdt] [--frame N] [--size WxH] [--mode 0|1|2] [--mosaic COL,ROW]
-//          [--quit-after MS]
+//          [--grid] [--quit-after MS]
 // Shows one video pane in a window, fed with channel 0's frames of a
 // recording up to frame N (default 20), with its information texts and a
 // privacy cell. Without a file it writes a small sample card first.
+// --grid also opens the privacy grid editor (704 x 480) over the pane's
+// picture, with a block of cells and the pane's privacy cell selected.
 #include "player/control/BmpCtrl.h"
+#include "player/control/HXPrivateRgn.h"
 #include "player/core/MediaWalker.h"
 #include "player/core/SharedFonts.h"
 #include "player/core/SkinStore.h"
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     int wanted = 20;
     QSize size(800, 480);
     int quitAfter = 0;
+    bool grid = false;
     int mosaicColumn = 16, mosaicRow = 12;
     DemoHost host;
     for (int i = 0; i < args.size(); ++i) {
@@ -70,13 +74,15 @@ int main(int argc, char** argv)
                 mosaicColumn = cr[0].toInt();
                 mosaicRow = cr[1].toInt();
             }
+        } else if (a == "--grid") {
+            grid = true;
         } else if (a == "--quit-after" && more) {
             quitAfter = args[++i].toInt();
         } else if (!a.startsWith("--") && file.isEmpty()) {
             file = a;
         } else {
             std::fprintf(stderr, "usage: panedemo [FILE.mdt] [--frame N] [--size WxH] [--mode 0|1|2] "
-                                 "[--mosaic COL,ROW] [--quit-after MS]\n");
+                                 "[--mosaic COL,ROW] [--grid] [--quit-after MS]\n");
             return 2;
         }
     }
@@ -139,6 +145,22 @@ int main(int argc, char** argv)
     pane.resize(size);
     pane.show();
 
+    // The privacy grid editor beside the pane, editing the pane's own rows:
+    // the pane shows what the grid selects.
+    tl::CPanePictureSource pictures({&pane.Engine()});
+    tl::CHXPrivateRgn privacy;
+    if (grid) {
+        for (int r = 4; r < 10; ++r)
+            host.settings.mosaic.rows[std::size_t(r)] |= 0x000FF000u;
+        privacy.setWindowTitle(QStringLiteral("panedemo - privacy grid"));
+        privacy.resize(704, 480);
+        privacy.move(size.width() + 20, 0);
+        privacy.SetPictureSource(&pictures);
+        privacy.SetCamera(0);
+        privacy.SetMasks(&host.settings.mosaic.rows[0]);
+        privacy.show();
+    }
+
     // Frames are handed over one by one from the event loop, as the playback
     // clock would.
     std::size_t next = 0;
@@ -152,6 +174,8 @@ int main(int argc, char** argv)
         const tl::FrameIndexRecord& r = video[next++];
         host.clockMs = std::int64_t(r.info.time) * 1000 + r.info.milliseconds;
         pane.ShowFrame(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + r.info.dataOffset, r);
+        if (grid)
+            privacy.update();
     });
     feed.start(30);
     if (quitAfter > 0)
