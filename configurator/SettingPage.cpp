@@ -86,8 +86,13 @@ QLabel* CSettingPage::AddLabel(const QString& captionKey, int x, int y, int w, i
 {
     QLabel* label = AddLiteralLabel(LangText(QStringLiteral("GUI"), captionKey), x, y, w, h);
     label->setObjectName(captionKey);
-    if (centred)
+    if (centred) {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // A heading longer than its column grows evenly on both sides.
+        const int need = CaptionWidth(label) + 2;
+        if (need > w)
+            label->setGeometry(x - (need - w) / 2, y, need, h);
+    }
     return label;
 }
 

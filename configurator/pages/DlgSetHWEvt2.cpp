@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace tl {
 
 namespace {
@@ -120,6 +122,7 @@ void CDlgSetHWEvt2::CreateControls()
             f.edit->m_nMode = HXEDIT_DIGITS;
             f.edit->setAlignment(Qt::AlignCenter);
             f.unitLabel = AddLiteralLabel(unitLabelText(), 250, y, 81, 17);
+            f.unitLabel->resize(std::max(81, CaptionWidth(f.unitLabel) + 2), 17);
             connect(f.edit, &QLineEdit::textEdited, this, [&f] { f.typed = true; });
         }
     }
@@ -147,7 +150,7 @@ void CDlgSetHWEvt2::CreateControls()
                             120, 13);
         r.title = AddEdit(new QLineEdit, prefix + QStringLiteral("TITLE"), 160, y - 4, 105, 21);
         SetTypingLimit(r.title, 0, true);
-        r.type = AddList(prefix + QStringLiteral("TYPE"), 270, y - 5, 55, 21);
+        r.type = AddList(prefix + QStringLiteral("TYPE"), 270, y - 5, 64, 21);
         if (i == 0) {
             r.type->addItem(QStringLiteral("V-Off"), 0);
             r.type->addItem(QStringLiteral("V-On"), 1);
@@ -222,8 +225,10 @@ void CDlgSetHWEvt2::UpdateSpeedUnit(int unit)
             f.edit->setText(QString::number(ConvertShownSpeed(WToI(f.edit->text()), m_unit, unit)));
     }
     m_unit = unit;
-    for (SpeedField& f : m_speeds)
+    for (SpeedField& f : m_speeds) {
         f.unitLabel->setText(unitLabelText());
+        f.unitLabel->resize(std::max(81, CaptionWidth(f.unitLabel) + 2), 17);
+    }
 }
 
 void CDlgSetHWEvt2::ApplyPowerType(int powerType)
