@@ -71,6 +71,22 @@ QPixmap helpPixmap()
 
 CSettingPage::CSettingPage(QWidget* parent) : QWidget(parent) {}
 
+void CSettingPage::LoadSetting(QString path)
+{
+    ProfileFile ini;
+    ini.load(path);  // a missing or unreadable file gives the defaults
+    LoadFromProfile(ini, path);
+}
+
+void CSettingPage::SaveSetting(QString path)
+{
+    ProfileFile ini;
+    if (!ini.load(path))
+        return;  // never replace a file that could not be read
+    SaveToProfile(ini, path);
+    ini.saveAs(path);
+}
+
 const std::set<std::pair<QString, QString>>& CSettingPage::UsedLangKeys()
 {
     return usedKeys();

@@ -132,6 +132,15 @@ public:
     // The text of a language key, the key itself as default.
     static QString LangText(const QString& section, const QString& key);
 
+    // LoadSetting and SaveSetting read and write setting.ini once each. A
+    // caller that runs several pages over one file may load it once and
+    // hand every page the same profile (path still names the setting.ini,
+    // whose folder holds the companion files), then save it once.
+    void LoadSetting(QString path) override;
+    void SaveSetting(QString path) override;
+    virtual void LoadFromProfile(const ProfileFile& ini, const QString& path) = 0;
+    virtual void SaveToProfile(ProfileFile& ini, const QString& path) = 0;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -172,6 +181,8 @@ public:
 
     void LoadSetting(QString path) override;
     void SaveSetting(QString) override {}
+    void LoadFromProfile(const ProfileFile&, const QString& path) override { CPlaceholderPage::LoadSetting(path); }
+    void SaveToProfile(ProfileFile&, const QString&) override {}
 
     int ServiceTypeData() const override { return m_serviceType; }
     QString ConfigPasswordText() const override { return m_password; }

@@ -176,25 +176,19 @@ void CDlgSetHWEvt2::CreateControls()
     setMinimumSize(615, 280);
 }
 
-void CDlgSetHWEvt2::LoadSetting(QString path)
+void CDlgSetHWEvt2::LoadFromProfile(const ProfileFile& ini, const QString&)
 {
-    ProfileFile ini;
-    ini.load(path);
     std::size_t count = 0;
     const PageKey* keys = Keys(&count);
     LoadKeys(ini, keys, count);
     UpdateAlarmInputControls();
 }
 
-void CDlgSetHWEvt2::SaveSetting(QString path)
+void CDlgSetHWEvt2::SaveToProfile(ProfileFile& ini, const QString&)
 {
-    ProfileFile ini;
-    if (!ini.load(path))
-        return;
     std::size_t count = 0;
     const PageKey* keys = Keys(&count);
     SaveKeys(ini, keys, count);
-    ini.saveAs(path);
 }
 
 void CDlgSetHWEvt2::LoadCustomKey(const ProfileFile& ini, const PageKey& key)

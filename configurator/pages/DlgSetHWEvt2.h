@@ -24,8 +24,8 @@ class CDlgSetHWEvt2 : public CSettingPage, public ISpeedUnitTarget, public IPowe
 public:
     CDlgSetHWEvt2(CConfiguratorDlg* dlg, QWidget* parent = nullptr);
 
-    void LoadSetting(QString path) override;
-    void SaveSetting(QString path) override;
+    void LoadFromProfile(const ProfileFile& ini, const QString& path) override;
+    void SaveToProfile(ProfileFile& ini, const QString& path) override;
 
     void UpdateSpeedUnit(int unit) override;
     void ApplyPowerType(int powerType) override;

@@ -351,10 +351,8 @@ void CDlgSetHWSys::saveTimeFile(const QString& settingPath)
                               file);
 }
 
-void CDlgSetHWSys::LoadSetting(QString path)
+void CDlgSetHWSys::LoadFromProfile(const ProfileFile& ini, const QString& path)
 {
-    ProfileFile ini;
-    ini.load(path);
     std::size_t count = 0;
     const PageKey* keys = Keys(&count);
     LoadKeys(ini, keys, count);
@@ -374,15 +372,11 @@ void CDlgSetHWSys::LoadSetting(QString path)
     SetEditText(m_sdId, ReadIdentityFile(CompanionFile(path, QStringLiteral("sdid.ini"))));
 }
 
-void CDlgSetHWSys::SaveSetting(QString path)
+void CDlgSetHWSys::SaveToProfile(ProfileFile& ini, const QString& path)
 {
-    ProfileFile ini;
-    if (!ini.load(path))
-        return;
     std::size_t count = 0;
     const PageKey* keys = Keys(&count);
     SaveKeys(ini, keys, count);
-    ini.saveAs(path);
     saveTimeFile(path);
     WriteIdentityFile(CompanionFile(path, QStringLiteral("vehicleid.ini")), m_vehicleId->text());
     WriteIdentityFile(CompanionFile(path, QStringLiteral("sdid.ini")), m_sdId->text());

@@ -29,8 +29,8 @@ class CDlgSetHWSys : public CSettingPage {
 public:
     CDlgSetHWSys(CConfiguratorDlg* dlg, QWidget* parent = nullptr);
 
-    void LoadSetting(QString path) override;
-    void SaveSetting(QString path) override;
+    void LoadFromProfile(const ProfileFile& ini, const QString& path) override;
+    void SaveToProfile(ProfileFile& ini, const QString& path) override;
 
     void EnableDstControls(bool enable);
     void OnDstEnable();

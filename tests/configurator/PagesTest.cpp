@@ -158,6 +158,14 @@ TEST_F(PagesTest, UntouchedLoadSaveOfAFullFileIsByteExact)
     EXPECT_EQ(shown(sys(), "TIME_OFFSET_MINUTE"), QString("30"));
     SaveAll(path);
     EXPECT_EQ(readFile(path), readFile(dataFile("setting_full.ini")));
+
+    // The same through one profile shared by all pages (one read, one write).
+    tl::ProfileFile shared;
+    ASSERT_TRUE(shared.load(path));
+    for (int index : {tl::PAGE_DEVICE, tl::PAGE_RECORD, tl::PAGE_EVENT, tl::PAGE_SYSTEM, tl::PAGE_CONNECTIVITY,
+                      tl::PAGE_SERVERSERVICE})
+        dynamic_cast<tl::CSettingPage*>(m_dlg->page(index))->SaveToProfile(shared, path);
+    EXPECT_EQ(shared.toBytes(), readFile(dataFile("setting_full.ini")));
     EXPECT_FALSE(QFile::exists(m_card.file("card/config/time.ini")));
     EXPECT_FALSE(QFile::exists(m_card.file("card/config/vehicleid.ini")));
 }
