@@ -6,10 +6,21 @@
 
 #include "TabFrame.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <set>
+#include <utility>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace tl {
 
@@ -54,16 +65,111 @@ public:
     virtual void UpdateAlarmLabels() = 0;
 };
 
+// The event page: shows its speed limits in a unit (0 km/h, 1 mph); the
+// system page calls it on loading and on a change of its unit list.
+class ISpeedUnitTarget {
+public:
+    virtual ~ISpeedUnitTarget() = default;
+    virtual void UpdateSpeedUnit(int unit) = 0;
+};
+
+// The event page: shows its alarm controls for a power type; the device page
+// calls it whenever its power type is applied.
+class IPowerTypeTarget {
+public:
+    virtual ~IPowerTypeTarget() = default;
+    virtual void ApplyPowerType(int powerType) = 0;
+};
+
+// The device page: whether its power-off delay is 0 hours and 0 minutes.
+class IPowerOffDelaySource {
+public:
+    virtual ~IPowerOffDelaySource() = default;
+    virtual bool PowerOffDelayIsZero() const = 0;
+};
+
+// Selects the item of a list whose item data is value; when none has it,
+// the first item (an empty list stays without selection). Every loader
+// selects list values through it. Changes made here signal nothing to the
+// page's own handlers (they answer the user only).
+void SelectComboItemByData(QComboBox* list, int value);
+
+// One key of a page's INI section, declared once: the loader, the saver and
+// the tests walk the page's table in its order. The control that holds the
+// value has the key as its object name.
+enum class KeyKind {
+    Check,   // a check box, 0 or 1
+    List,    // a choice list, its selected item's data
+    Number,  // a number edit, "%d" of its text
+    Title,   // a text edit, stored through EscapeUnicodeText
+    Fixed,   // written as fixed, never read
+    Kept,    // no control: kept from the load and written back as loaded
+    Custom,  // read and written by the page's own hooks
+};
+struct PageKey {
+    const char16_t* section;
+    const char16_t* key;
+    KeyKind kind;
+    int def = 0;                       // Check, List, Number: the loader's default
+    const char16_t* text = nullptr;    // Title: the default text; Fixed: the value written
+    bool read = true;                  // false: written only
+};
+
+class ProfileFile;
+
 // The shared base of the pages: a child widget of the main dialog that
-// swallows Esc and Enter, so that neither closes nor triggers anything.
+// swallows Esc and Enter, so that neither closes nor triggers anything, and
+// builds its controls in code at the pixel places its layout gives.
 class CSettingPage : public QWidget, public ISettingPage {
     Q_OBJECT
 public:
     explicit CSettingPage(QWidget* parent = nullptr);
     QWidget* PageWidget() override { return this; }
 
+    // Every (section, key) of the language file a page asked for (tests
+    // check that both language files have them).
+    static const std::set<std::pair<QString, QString>>& UsedLangKeys();
+    // The text of a language key, the key itself as default.
+    static QString LangText(const QString& section, const QString& key);
+
+    // LoadSetting and SaveSetting read and write setting.ini once each. A
+    // caller that runs several pages over one file may load it once and
+    // hand every page the same profile (path still names the setting.ini,
+    // whose folder holds the companion files), then save it once.
+    void LoadSetting(QString path) override;
+    void SaveSetting(QString path) override;
+    virtual void LoadFromProfile(const ProfileFile& ini, const QString& path) = 0;
+    virtual void SaveToProfile(ProfileFile& ini, const QString& path) = 0;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+    // Controls at (x, y, w, h) of the page, captions from the GUI section.
+    QLabel* AddLabel(const QString& captionKey, int x, int y, int w, int h, bool centred = false);
+    QLabel* AddLiteralLabel(const QString& text, int x, int y, int w, int h);
+    QGroupBox* AddGroup(const QString& caption, int x, int y, int w, int h);
+    QCheckBox* AddCheck(const QString& name, const QString& caption, int x, int y, int w, int h);
+    QComboBox* AddList(const QString& name, int x, int y, int w, int h);
+    QLineEdit* AddEdit(QLineEdit* edit, const QString& name, int x, int y, int w, int h);
+    QPushButton* AddButton(const QString& name, const QString& caption, int x, int y, int w, int h);
+    // An 11 by 11 help icon at (x, y) whose tool tip is "%s " of the
+    // ToolTip text of key.
+    QLabel* AddHelpIcon(const QString& tipKey, int x, int y);
+    // The pixel width of a control's caption in the page font.
+    int CaptionWidth(const QWidget* control) const;
+
+    // The table's keys read from / written into a loaded file, in table order.
+    void LoadKeys(const ProfileFile& ini, const PageKey* keys, std::size_t count);
+    void SaveKeys(ProfileFile& ini, const PageKey* keys, std::size_t count);
+    virtual void LoadCustomKey(const ProfileFile&, const PageKey&) {}
+    virtual void SaveCustomKey(ProfileFile&, const PageKey&) {}
+
+public:
+    // A Kept key's value (its default before the first load).
+    int KeptValue(const QString& key) const { return m_kept.value(key, 0); }
+
+private:
+    QHash<QString, int> m_kept;
 };
 
 // A page not built yet: shows its tab's name, loads and saves nothing.
@@ -75,6 +181,8 @@ public:
 
     void LoadSetting(QString path) override;
     void SaveSetting(QString) override {}
+    void LoadFromProfile(const ProfileFile&, const QString& path) override { CPlaceholderPage::LoadSetting(path); }
+    void SaveToProfile(ProfileFile&, const QString&) override {}
 
     int ServiceTypeData() const override { return m_serviceType; }
     QString ConfigPasswordText() const override { return m_password; }

@@ -1,0 +1,501 @@
+// The event and system pages in the real main dialog: their loaders and
+// savers against fixtures (byte for byte), the cross-page speed unit, the
+// zone offset, daylight saving, time.ini and the identity files.
+#include "configurator/ConfiguratorApp.h"
+#include "configurator/ConfiguratorDlg.h"
+#include "configurator/pages/DlgSetHWEvt2.h"
+#include "configurator/pages/DlgSetHWSys.h"
+#include "configurator/pages/TypingLimit.h"
+
+#include "common/LangText.h"
+#include "common/Profile.h"
+#include "common/UnicodeText.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplecard/SampleCard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using tl::test::TempDir;
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(TL_PAGES_DATA "/") + QLatin1String(name);
+}
+
+class PagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_cwd.write("App.ini", "[GUI]\r\nVender=0\r\n");
+        tl::ConfiguratorStartupEnv env;
+        env.currentDir = m_cwd.path();
+        env.configBase = m_home.path() + "/.config";
+        env.homeDir = m_home.path();
+        env.moduleDir = m_module.path();
+        m_app = std::make_unique<tl::CConfiguratorApp>(env);
+        tl::g_pConfiguratorApp = m_app.get();
+        m_app->LoadLanguage();
+        m_dlg = std::make_unique<tl::CConfiguratorDlg>(*m_app);
+        tl::g_pConfiguratorDlg = m_dlg.get();
+        EXPECT_TRUE(m_dlg->InitDialog());
+        sys()->setZoneRulesSource([] { return tl::ZoneRules{}; });
+        sys()->setClock([] { return tl::MakeSystemTime(2025, 6, 7, 8, 9, 10); });
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        tl::g_pConfiguratorDlg = nullptr;
+        tl::g_pConfiguratorApp = nullptr;
+    }
+    tl::CDlgSetHWEvt2* evt() { return dynamic_cast<tl::CDlgSetHWEvt2*>(m_dlg->page(tl::PAGE_EVENT)); }
+    tl::CDlgSetHWSys* sys() { return dynamic_cast<tl::CDlgSetHWSys*>(m_dlg->page(tl::PAGE_SYSTEM)); }
+    template <class T>
+    T* control(tl::CSettingPage* page, const char* name)
+    {
+        T* w = page->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    QString shown(tl::CSettingPage* page, const char* name)
+    {
+        return control<QComboBox>(page, name)->currentText();
+    }
+    // Copies a fixture into a card folder and loads it as Open does.
+    QString loadCopy(const QString& fixture, const QString& at = "card/config/setting.ini")
+    {
+        const QString path = m_card.write(at, readFile(fixture));
+        Load(path);
+        return path;
+    }
+    void Load(const QString& path)
+    {
+        m_dlg->LoadSource = path;
+        m_dlg->LoadSettings(1);
+    }
+    // The pages' savers in the order of a save.
+    void SaveAll(const QString& path)
+    {
+        for (int index : {tl::PAGE_DEVICE, tl::PAGE_RECORD, tl::PAGE_EVENT, tl::PAGE_SYSTEM, tl::PAGE_CONNECTIVITY,
+                          tl::PAGE_SERVERSERVICE})
+            m_dlg->page(index)->SaveSetting(path);
+    }
+    int savedInt(const QString& path, const char* section, const char* key)
+    {
+        return tl::GetPrivateProfileInt(QString::fromLatin1(section), QString::fromLatin1(key), -9999, path);
+    }
+
+    TempDir m_cwd, m_home, m_module, m_card;
+    std::unique_ptr<tl::CConfiguratorApp> m_app;
+    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
+};
+
+TEST_F(PagesTest, DefaultFactoryGivesTheRealPagesInTheirTabs)
+{
+    ASSERT_TRUE(evt());
+    ASSERT_TRUE(sys());
+    m_dlg->show();
+    m_dlg->tabBar()->setCurrentIndex(2);
+    EXPECT_TRUE(evt()->isVisible());
+    // Esc and Enter on the page and in its controls close nothing.
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(evt(), Qt::Key(key));
+        QTest::keyClick(control<QLineEdit>(evt(), "SPEED_GPS1"), Qt::Key(key));
+    }
+    m_dlg->tabBar()->setCurrentIndex(3);
+    for (int key : {Qt::Key_Escape, Qt::Key_Return})
+        QTest::keyClick(control<QLineEdit>(sys(), "vehicleid.ini"), Qt::Key(key));
+    EXPECT_TRUE(m_dlg->isVisible());
+    EXPECT_TRUE(sys()->isVisible());
+    EXPECT_FALSE(evt()->isVisible());
+}
+
+TEST_F(PagesTest, SelectComboItemByData)
+{
+    QComboBox list;
+    struct Case {
+        int value, index;
+    } cases[] = {{0, 0}, {5, 1}, {43201, 2}, {15, 0}, {-1, 0}};
+    list.addItem("OFF", 0);
+    list.addItem("5", 5);
+    list.addItem("INF", 43201);
+    for (const Case& c : cases) {
+        list.setCurrentIndex(1);
+        tl::SelectComboItemByData(&list, c.value);
+        EXPECT_EQ(list.currentIndex(), c.index) << c.value;
+    }
+    QComboBox empty;
+    tl::SelectComboItemByData(&empty, 3);
+    EXPECT_EQ(empty.currentIndex(), -1);
+}
+
+TEST_F(PagesTest, UntouchedLoadSaveOfAFullFileIsByteExact)
+{
+    const QString path = loadCopy(dataFile("setting_full.ini"));
+    EXPECT_EQ(shown(evt(), "RECBTN_ALARM0"), QString("INFINIT"));
+    EXPECT_EQ(control<QLineEdit>(evt(), "ALARMIN20_TITLE")->text(), QString::fromUtf8("문 1"));
+    EXPECT_EQ(shown(sys(), "TIME_OFFSET_HOUR"), QString("-3"));
+    EXPECT_EQ(shown(sys(), "TIME_OFFSET_MINUTE"), QString("30"));
+    SaveAll(path);
+    EXPECT_EQ(readFile(path), readFile(dataFile("setting_full.ini")));
+
+    // The same through one profile shared by all pages (one read, one write).
+    tl::ProfileFile shared;
+    ASSERT_TRUE(shared.load(path));
+    for (int index : {tl::PAGE_DEVICE, tl::PAGE_RECORD, tl::PAGE_EVENT, tl::PAGE_SYSTEM, tl::PAGE_CONNECTIVITY,
+                      tl::PAGE_SERVERSERVICE})
+        dynamic_cast<tl::CSettingPage*>(m_dlg->page(index))->SaveToProfile(shared, path);
+    EXPECT_EQ(shared.toBytes(), readFile(dataFile("setting_full.ini")));
+    EXPECT_FALSE(QFile::exists(m_card.file("card/config/time.ini")));
+    EXPECT_FALSE(QFile::exists(m_card.file("card/config/vehicleid.ini")));
+}
+
+TEST_F(PagesTest, SparseFileGetsEveryKeyInOrder)
+{
+    const QString path = loadCopy(dataFile("setting_sparse.ini"));
+    SaveAll(path);
+    const QByteArray saved = readFile(path);
+    if (qEnvironmentVariableIsSet("TL_WRITE_GOLDEN")) {  // for a reviewed update of the golden file
+        QFile out(qEnvironmentVariable("TL_WRITE_GOLDEN"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(saved);
+    }
+    EXPECT_EQ(saved, readFile(dataFile("setting_sparse.golden.ini")));
+}
+
+TEST_F(PagesTest, MphFileKeepsItsKmhValues)
+{
+    const QString path = loadCopy(dataFile("setting_mph.ini"));
+    // 100 and 120 km/h show as 62 and 75 mph, and are written back as
+    // stored, not as 100 and 121 through the rounded figures.
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
+    EXPECT_EQ(evt()->findChildren<QLabel*>().size() > 0, true);
+    SaveAll(path);
+    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS1"), 100);
+    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 120);
+
+    // A second load while the page shows mph starts from the stored value too.
+    Load(path);
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
+    SaveAll(path);
+    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 120);
+
+    // A typed limit is taken in the unit shown; switching units converts
+    // what is shown, and km/h -> mph -> km/h brings 100 back.
+    auto* edit = control<QLineEdit>(evt(), "SPEED_GPS2");
+    edit->selectAll();
+    QTest::keyClicks(edit, "80");
+    auto* unit = control<QComboBox>(sys(), "PRESENT_SPEED_UNIT");
+    unit->setCurrentIndex(0);
+    emit unit->activated(0);
+    EXPECT_EQ(edit->text(), QString("129"));
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
+    unit->setCurrentIndex(1);
+    emit unit->activated(1);
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
+    unit->setCurrentIndex(0);
+    emit unit->activated(0);
+    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
+    SaveAll(path);
+    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS1"), 100);
+    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 129);
+    EXPECT_EQ(savedInt(path, "SYSTEM", "PRESENT_SPEED_UNIT"), 0);
+}
+
+TEST_F(PagesTest, TimeOffsetIsWrittenBackUnlessPicked)
+{
+    struct Case {
+        int stored;
+        const char* hour;
+        const char* minute;
+    } cases[] = {{-210, "-3", "30"}, {345, "+5", "45"}, {-30, "0", "30"}, {20, "0", "00"}, {840, "-12", "00"}};
+    for (const Case& c : cases) {
+        const QString path = m_card.write("off/config/setting.ini",
+                                          QString("[SYSTEM]\r\nTIME_OFFSET=%1\r\n").arg(c.stored).toUtf8());
+        Load(path);
+        EXPECT_EQ(shown(sys(), "TIME_OFFSET_HOUR"), QString(c.hour)) << c.stored;
+        EXPECT_EQ(shown(sys(), "TIME_OFFSET_MINUTE"), QString(c.minute)) << c.stored;
+        SaveAll(path);
+        EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), c.stored);
+    }
+    // A user's pick is written from the lists.
+    const QString path = m_card.file("off/config/setting.ini");
+    auto* hour = control<QComboBox>(sys(), "TIME_OFFSET_HOUR");
+    hour->setCurrentIndex(9 + 12);
+    emit hour->activated(hour->currentIndex());
+    SaveAll(path);
+    EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), 540);
+}
+
+TEST_F(PagesTest, PcTimeSyncTakesTheZoneRules)
+{
+    const QString path = loadCopy(dataFile("setting_full.ini"));
+    struct Case {
+        const char* tz;
+        int offset;
+        bool dst;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", -300, true, "03.02.00.02", "11.01.00.02"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 60, true, "03.05.00.02", "10.05.00.03"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 600, true, "10.01.00.02", "04.01.00.03"},
+        {"<+0545>-5:45", 345, false, nullptr, nullptr},
+        {"NST3:30NDT,M3.2.0,M11.1.0", -210, true, "03.02.00.02", "11.01.00.02"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<tl::ZoneRules> zone = tl::ZoneRulesFromPosixTz(c.tz);
+        ASSERT_TRUE(zone) << c.tz;
+        sys()->setZoneRulesSource([&] { return *zone; });
+        control<QPushButton>(sys(), "PCTIMESYNC")->click();
+        EXPECT_EQ(control<QCheckBox>(sys(), "DST_ENABLE")->isChecked(), c.dst) << c.tz;
+        EXPECT_EQ(control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled(), c.dst) << c.tz;
+        SaveAll(path);
+        EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), c.offset) << c.tz;
+        EXPECT_EQ(savedInt(path, "SYSTEM", "DST_ENABLE"), c.dst ? 1 : 0) << c.tz;
+        if (c.dst) {
+            EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_START", {}, path), QString(c.start)) << c.tz;
+            EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_END", {}, path), QString(c.end)) << c.tz;
+        }
+    }
+}
+
+TEST_F(PagesTest, DstRoundTripAndEnabling)
+{
+    const QString path = m_card.write("dst/config/setting.ini",
+                                      "[SYSTEM]\r\nDST_ENABLE=0\r\nDST_START=03.05.00.02\r\nDST_END=13.09.08.30\r\n");
+    Load(path);
+    EXPECT_EQ(shown(sys(), "DST_START_MONTH"), QString("3"));
+    EXPECT_EQ(shown(sys(), "DST_START_WEEK"), QString("5"));
+    EXPECT_EQ(shown(sys(), "DST_START_DAY"), QString("SUNDAYL"));
+    EXPECT_EQ(shown(sys(), "DST_START_HOUR"), QString("2"));
+    EXPECT_FALSE(control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled());
+    // Values no item carries show the first item.
+    EXPECT_EQ(shown(sys(), "DST_END_MONTH"), QString("1"));
+    EXPECT_EQ(shown(sys(), "DST_END_HOUR"), QString("0"));
+    control<QCheckBox>(sys(), "DST_ENABLE")->click();
+    EXPECT_TRUE(control<QComboBox>(sys(), "DST_END_DAY")->isEnabled());
+    SaveAll(path);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_START", {}, path), QString("03.05.00.02"));
+    EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_END", {}, path), QString("01.01.00.00"));
+    EXPECT_EQ(savedInt(path, "SYSTEM", "DST_ENABLE"), 1);
+}
+
+TEST_F(PagesTest, IdentityFiles)
+{
+    const QString path = m_card.write("id/config/setting.ini", "[SYSTEM]\r\n");
+    const QString longId = QString("ABCDEFGHIJ").repeated(4);  // 40 characters
+    m_card.write("id/config/vehicleid.ini", tl::EncodeIdentityText(longId));
+    m_card.write("id/config/sdid.ini", QByteArray("S\0D\0", 4));  // no byte-order mark
+    Load(path);
+    auto* vehicle = control<QLineEdit>(sys(), "vehicleid.ini");
+    auto* sd = control<QLineEdit>(sys(), "sdid.ini");
+    EXPECT_EQ(vehicle->text(), longId);
+    EXPECT_EQ(sd->text(), QString("SD"));
+
+    // The limit stops typing only: the loaded 40 characters stay, and typing
+    // adds nothing while the text is past 30; deleting works.
+    vehicle->setFocus();
+    vehicle->end(false);
+    QTest::keyClicks(vehicle, "X");
+    EXPECT_EQ(vehicle->text(), longId) << qPrintable(vehicle->text());
+    QTest::keyClick(vehicle, Qt::Key_Backspace);
+    EXPECT_EQ(vehicle->text().size(), 39);
+    tl::SetEditText(vehicle, longId);
+
+    // Typing stops at 30 characters on a short id.
+    sd->setFocus();
+    sd->end(false);
+    QTest::keyClicks(sd, QString(40, QChar('7')));
+    EXPECT_EQ(sd->text().size(), 30);
+    SaveAll(path);
+    EXPECT_EQ(tl::ReadIdentityFile(m_card.file("id/config/vehicleid.ini")), longId);
+    EXPECT_EQ(readFile(m_card.file("id/config/vehicleid.ini")).left(2), QByteArray("\xFF\xFE"));
+    EXPECT_EQ(tl::ReadIdentityFile(m_card.file("id/config/sdid.ini")).size(), 30);
+
+    // Clearing deletes the files; the next load falls back to device_info.
+    vehicle->clear();
+    sd->clear();
+    SaveAll(path);
+    EXPECT_FALSE(QFile::exists(m_card.file("id/config/vehicleid.ini")));
+    EXPECT_FALSE(QFile::exists(m_card.file("id/config/sdid.ini")));
+    m_card.write("id/device_info/vehicleid.ini", tl::EncodeIdentityText("DEVICE-7"));
+    m_card.write("id/device_info/sdid.ini", tl::EncodeIdentityText("never read"));
+    Load(path);
+    EXPECT_EQ(vehicle->text(), QString("DEVICE-7"));
+    EXPECT_EQ(sd->text(), QString());
+}
+
+TEST_F(PagesTest, TimeFileBesideTheGivenSettingFile)
+{
+    const QString loaded = m_card.write("a/config/setting.ini", "[SYSTEM]\r\n");
+    m_card.write("a/config/time.ini", "[SET]\r\nLOCALTIME=2024.02.29;23:58:07\r\n");
+    Load(loaded);
+    auto* manual = control<QCheckBox>(sys(), "MANUALTIMESET");
+    auto* date = control<QDateEdit>(sys(), "LOCALTIME_DATE");
+    auto* time = control<QTimeEdit>(sys(), "LOCALTIME_TIME");
+    EXPECT_TRUE(manual->isChecked());
+    EXPECT_TRUE(date->isEnabled());
+    EXPECT_EQ(date->date(), QDate(2024, 2, 29));
+    EXPECT_EQ(time->time(), QTime(23, 58, 7));
+
+    // Saved elsewhere: time.ini goes beside that setting.ini only.
+    const QString target = m_card.write("b/config/setting.ini", "");
+    SaveAll(target);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"SET", u"LOCALTIME", {}, m_card.file("b/config/time.ini")),
+              QString("2024.02.29;23:58:07"));
+    EXPECT_TRUE(readFile(m_card.file("b/config/time.ini")).contains("\r\n"));
+
+    // Without time.ini: the PC's time, unchecked and disabled; a save deletes
+    // the file beside its target.
+    const QString plain = m_card.write("c/config/setting.ini", "[SYSTEM]\r\n");
+    Load(plain);
+    EXPECT_FALSE(manual->isChecked());
+    EXPECT_FALSE(date->isEnabled());
+    EXPECT_FALSE(time->isEnabled());
+    EXPECT_EQ(date->date(), QDate(2025, 6, 7));
+    EXPECT_EQ(time->time(), QTime(8, 9, 10));
+    SaveAll(target);
+    EXPECT_FALSE(QFile::exists(m_card.file("b/config/time.ini")));
+
+    // A malformed LOCALTIME leaves the pickers as they were.
+    m_card.write("c/config/time.ini", "[SET]\r\nLOCALTIME=garbage\r\n");
+    Load(plain);
+    EXPECT_TRUE(manual->isChecked());
+    EXPECT_EQ(date->date(), QDate(2025, 6, 7));
+}
+
+TEST_F(PagesTest, EventPagePowerTypesAndHiddenControlsStillSaved)
+{
+    const QString path = loadCopy(dataFile("setting_full.ini"));
+    evt()->ApplyPowerType(3);
+    m_dlg->show();
+    m_dlg->tabBar()->setCurrentIndex(2);
+    EXPECT_TRUE(control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisible());
+    EXPECT_TRUE(control<QCheckBox>(evt(), "ALARMIN20_ENABLE")->isVisible());
+    EXPECT_FALSE(control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
+    evt()->ApplyPowerType(4);
+    EXPECT_TRUE(control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
+    evt()->ApplyPowerType(0);
+    for (const char* name : {"GSENSOR_ALARM0", "ALARMIN20_TYPE", "ALARMOUT0_TITLE", "ALARMIN21_WAKEUP"})
+        EXPECT_FALSE(evt()->findChild<QWidget*>(name)->isVisible()) << name;
+
+    // Enabling follows the enable boxes.
+    EXPECT_TRUE(control<QLineEdit>(evt(), "ALARMIN20_TITLE")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(evt(), "ALARMIN21_TITLE")->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(evt(), "ALARMIN21_WAKEUP")->isEnabled());
+
+    // A title in any script round-trips as \u groups; a stored 15 shows OFF.
+    control<QLineEdit>(evt(), "ALARMIN21_TITLE")->setText(QString::fromUtf8("비상 Ω"));
+    SaveAll(path);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"EVENT", u"ALARMIN21_TITLE", {}, path),
+              QString("\\uBE44\\uC0C1\\u0020\\u03A9"));
+    EXPECT_EQ(savedInt(path, "EVENT", "ALARMIN20_ALARM0"), 60);
+    EXPECT_EQ(savedInt(path, "EVENT", "ALARMIN20_WAKEUP"), 1);
+    tl::WritePrivateProfileString(u"EVENT", u"GSENSOR_ALARM0", "15", path);
+    Load(path);
+    EXPECT_EQ(control<QLineEdit>(evt(), "ALARMIN21_TITLE")->text(), QString::fromUtf8("비상 Ω"));
+    EXPECT_EQ(shown(evt(), "GSENSOR_ALARM0"), QString("OFF"));
+}
+
+TEST_F(PagesTest, GpsSyncListFollowsTheLanguage)
+{
+    auto* list = control<QComboBox>(sys(), "GPSTIMESYNCVAL");
+    ASSERT_EQ(list->count(), 25);
+    EXPECT_EQ(list->itemText(0), QString("BOOTON"));
+    EXPECT_EQ(list->itemText(1), QString("1 AMDAILY"));
+    EXPECT_EQ(list->itemText(13), QString("1 PMDAILY"));
+    EXPECT_EQ(list->itemData(13).toInt(), 13);
+    m_app->LanguageIndex = 1;
+    tl::CDlgSetHWSys other(nullptr);
+    EXPECT_EQ(other.findChild<QComboBox*>("GPSTIMESYNCVAL")->itemText(13), QString("13 HOUR"));
+}
+
+// The sample card's setting.ini, loaded and saved untouched: only the keys
+// these pages add change the file, each listed here.
+TEST_F(PagesTest, SampleCardSettingsChangeOnlyByTheSaveRules)
+{
+    tl::samplecard::SampleCardOptions o;
+    o.outDir = m_card.file("sample");
+    o.start = QStringLiteral("2024-03-15 09:59:50");
+    o.durationSeconds = 2;
+    o.recordingSeconds = 2;
+    o.channels = 1;
+    o.fps = 5;
+    o.width = 160;
+    o.height = 120;
+    const tl::samplecard::SampleCardResult result = tl::samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(result.ok) << qPrintable(result.error);
+    const QString path = o.outDir + "/config/setting.ini";
+    const QByteArray before = readFile(path);
+    Load(path);
+    SaveAll(path);
+    const QList<QByteArray> in = before.split('\n');
+    const QList<QByteArray> out = readFile(path).split('\n');
+
+    // Lines of the saved file that the sample card did not have.
+    QList<QByteArray> added;
+    qsizetype i = 0;
+    for (const QByteArray& line : out) {
+        if (i < in.size() && line == in[i])
+            ++i;
+        else
+            added.append(line);
+    }
+    EXPECT_EQ(i, in.size()) << "a line of the sample card changed or went missing";
+    const QList<QByteArray> expected = {
+        "GSENSOR_RECCH=1\r", "GSENSOR_BUZZERON=1\r", "GSENSOR_ALARM0=0\r", "RECBTN_RECCH=1\r",
+        "RECBTN_BUZZERON=1\r", "RECBTN_ALARM0=0\r", "SPEED_GPS1_RECCH=0\r", "SPEED_GPS1_BUZZERON=1\r",
+        "SPEED_GPS1=100\r", "SPEED_GPS1_MAX_TIME=1\r", "SPEED_GPS1_ALARM0=0\r", "SPEED_GPS2_RECCH=0\r",
+        "SPEED_GPS2_BUZZERON=1\r", "SPEED_GPS2=120\r", "SPEED_GPS2_MAX_TIME=1\r", "SPEED_GPS2_ALARM0=0\r",
+        "ALARMIN20_ENABLE=0\r", "ALARMIN20_RECCH=0\r", "ALARMIN20_BUZZERON=1\r",
+        "ALARMIN20_TITLE=\\u0041\\u006C\\u0061\\u0072\\u006D\\u0031\r", "ALARMIN20_TYPE=0\r",
+        "ALARMIN20_ALARM0=0\r", "ALARMIN20_WAKEUP=0\r", "ALARMIN21_ENABLE=0\r", "ALARMIN21_RECCH=0\r",
+        "ALARMIN21_BUZZERON=1\r", "ALARMIN21_TITLE=\\u0041\\u006C\\u0061\\u0072\\u006D\\u0032\r",
+        "ALARMIN21_TYPE=0\r", "ALARMIN21_ALARM0=0\r", "ALARMIN21_WAKEUP=0\r",
+        // ALARMOUT0_TITLE is in the file already and keeps its line.
+        "[SYSTEM]\r", "DST_ENABLE=0\r", "DST_START=01.01.00.00\r", "DST_END=01.01.00.00\r", "TIME_OFFSET=0\r",
+        "GPSTIMESYNC=1\r", "GPSTIMESYNCVAL=0\r", "PRESENT_SPEED_UNIT=0\r", "FORMAT_DISABLE=1\r", "AUTOFORMAT=1\r",
+        "TEMP_CTRL_1=74\r", "TEMP_CTRL_2=69\r", "TEMP_CTRL_3=88\r", "GPS_FILTER_ENABLE=1\r", "GPS_FILTER_SPEED=180\r",
+        "GPS_FILTER_START_DISTANCE=4\r", "VENDOR_OPTION=0\r", "MODEL=RB7700\r", "[SYSLOG]\r", "SYSLOG_FILE=\r",
+        "[CONFIG]\r", "CONFIG_STORE_ENABLE=1\r", "CONFIG_SD_DELETE=1\r", "CONFIG_NAND_RESET=0\r",
+    };
+    EXPECT_EQ(added, expected);
+    for (const char* name : {"time.ini", "vehicleid.ini", "sdid.ini"})
+        EXPECT_FALSE(QFile::exists(o.outDir + "/config/" + name)) << name;
+}
+
+// Every language key the pages ask for is in both language files.
+TEST_F(PagesTest, LanguageKeysExistInBothFiles)
+{
+    ASSERT_FALSE(tl::CSettingPage::UsedLangKeys().empty());
+    for (const char* lang : {"en", "kr"}) {
+        tl::ProfileFile file;
+        ASSERT_TRUE(file.load(QStringLiteral(TL_LANG_DIR "/zodirovulang_%1.ini").arg(lang)));
+        for (const auto& [section, key] : tl::CSettingPage::UsedLangKeys())
+            EXPECT_TRUE(file.hasKey(section, key)) << lang << " " << qPrintable(section) << "/" << qPrintable(key);
+    }
+}
+
+}  // namespace
