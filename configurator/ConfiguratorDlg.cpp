@@ -1,7 +1,9 @@
 #include "ConfiguratorDlg.h"
 
 #include "AboutDlg.h"
+#include "ConfigSave.h"
 #include "ConfiguratorApp.h"
+#include "DlgSelectMedia.h"
 #include "DlgPassword.h"
 #include "DlgSetting.h"
 #include "DlgWelcome.h"
@@ -10,12 +12,14 @@
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/Text.h"
+#include "common/Volumes.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,13 +44,17 @@ void message(QWidget* owner, const QString& text)
 
 QString configFile(const QString& folder, const char* name)
 {
-    return QDir::cleanPath(folder + QStringLiteral("/config/") + QLatin1String(name));
+    return ConfigFilePath(folder, QLatin1String(name));
 }
 
 }  // namespace
 
 CConfiguratorDlg::CConfiguratorDlg(CConfiguratorApp& app, SettingPageFactory factory, QWidget* parent)
-    : QDialog(parent), m_app(app), m_factory(std::move(factory)), m_folderPicker(MakeDefaultFolderPicker())
+    : QDialog(parent),
+      m_app(app),
+      m_factory(std::move(factory)),
+      m_folderPicker(MakeDefaultFolderPicker()),
+      m_volumes(std::make_unique<SystemVolumeProvider>())
 {
     setObjectName(QStringLiteral("ConfiguratorDlg"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -194,6 +202,7 @@ int CConfiguratorDlg::LoadSettings(int flag)
     int result = 1;
     for (;;) {
         const QString path = flag == 0 ? configFile(LoadSource, "setting.ini") : LoadSource;
+        m_loadedFile = path;
         // The connectivity page's loader puts the service type's tabs in again;
         // the shown page keeps a tab whatever the loaded service type.
         m_tabBeforeLoad = m_tab->currentIndex();
@@ -210,9 +219,10 @@ int CConfiguratorDlg::LoadSettings(int flag)
             return result;
         if (askPassword(WToI(password)))
             return result;
-        // Refused: the pages go back to the working copy of the load source,
-        // and the question comes again.
+        // Refused: the pages go back to the working copy, and the question
+        // comes again until it is answered.
         message(this, GetLangText(u"Message", u"CANCELCONFIG", QStringLiteral("CANCELCONFIG")));
+        LoadSource = m_app.SettingsDir;
         flag = 0;
         result = 0;
     }
@@ -275,11 +285,12 @@ void CConfiguratorDlg::OnTabSelChange(int tab)
 void CConfiguratorDlg::OnOpen()
 {
     ClosingFlag = 0;
+    // One file at a time; a folder is never taken for a setting.ini.
     const QString file = m_openFileChooser
                              ? m_openFileChooser()
                              : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                             QStringLiteral("Setting Files (setting.ini)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || QFileInfo(file).isDir())
         return;
     LoadSource = file;
     EjectPath = QStorageInfo(file).rootPath();
@@ -305,39 +316,79 @@ void CConfiguratorDlg::OnSave()
     SaveSettings();
 }
 
+void CConfiguratorDlg::setFolderPicker(std::unique_ptr<IFolderPicker> picker)
+{
+    // The chooser holds a reference to the picker: make it anew with the next one.
+    delete m_selectMedia;
+    m_selectMedia = nullptr;
+    m_folderPicker = std::move(picker);
+}
+
+void CConfiguratorDlg::setVolumeProvider(std::unique_ptr<VolumeProvider> volumes)
+{
+    delete m_selectMedia;
+    m_selectMedia = nullptr;
+    m_volumes = std::move(volumes);
+}
+
+CDlgSelectMedia* CConfiguratorDlg::selectMedia()
+{
+    if (!m_selectMedia) {
+        if (!m_folderPicker)
+            m_folderPicker = MakeDefaultFolderPicker();
+        if (!m_volumes)
+            m_volumes = std::make_unique<SystemVolumeProvider>();
+        m_selectMedia = new CDlgSelectMedia(*m_volumes, *m_folderPicker, this);
+    }
+    return m_selectMedia;
+}
+
 int CConfiguratorDlg::SaveSettings()
 {
-    const QString initial = SaveTarget.isEmpty() ? QDir::homePath() : SaveTarget;
-    const QString title = GetLangText(u"GUI", u"SAVE", QStringLiteral("SAVE"));
-    const QString chosen = m_folderPicker ? m_folderPicker->PickFolder(this, title, initial, 0) : QString();
+    QString chosen;
+    if (m_mediaChooser) {
+        chosen = m_mediaChooser();
+    } else {
+        CDlgSelectMedia* chooser = selectMedia();
+        chooser->DoModal();
+        chosen = chooser->GetSelectedPath();
+    }
     if (chosen.isEmpty()) {
         message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
         return 0;
     }
-    const QStorageInfo volume(chosen);
-    if (volume.isValid() && volume.isReadOnly()) {
-        message(this, GetLangText(u"Message", u"WRITEPROTECTEDMEDIA", QStringLiteral("WRITEPROTECTEDMEDIA")));
-        return 0;
+    // A write-protected card or a folder on a read-only volume.
+    if (m_volumes) {
+        const QFileInfo info(chosen);
+        const QString where = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+        const std::optional<VolumeInfo> volume = VolumeOf(m_volumes->Volumes(), where);
+        if (volume && volume->readOnly) {
+            message(this, GetLangText(u"Message", u"WRITEPROTECTEDMEDIA", QStringLiteral("WRITEPROTECTEDMEDIA")));
+            return 0;
+        }
     }
     SaveTarget = chosen;
     EjectPath = chosen;
     const QString target = configFile(chosen, "setting.ini");
-    const QString master = configFile(chosen, "master.ini");
-    const QString loaded = configFile(LoadSource, "setting.ini");
-    if (QFile::exists(target) && target != loaded) {
-        if (ShowMessage(GetLangText(u"Message", u"OVERWRITE", QStringLiteral("OVERWRITE")),
-                        QStringLiteral("Configurator"), MB_YESNO, this)
-            != IDYES) {
+    // Saving back to the file the pages came from needs no question.
+    bool replace = false;
+    if (QFileInfo::exists(target) && !SameFilePath(target, m_loadedFile)) {
+        if (ShowMessage(GetLangText(u"Message", u"OVERWRITE", QStringLiteral("OVERWRITE")), QStringLiteral("Configurator"), MB_YESNO, this) != IDYES) {
             message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
             return 0;
         }
-        QFile::remove(target);
-        QFile::remove(master);
+        replace = true;
     }
-    QDir().mkpath(QDir::cleanPath(chosen + QStringLiteral("/config")));
-    for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
-        if (ISettingPage* p = m_pages[std::size_t(index)])
-            p->SaveSetting(target);
+    const ConfigSaveResult saved = SaveConfigFolder(chosen, replace, [this](const QString& path) {
+        for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY,
+                          PAGE_SERVERSERVICE}) {
+            if (ISettingPage* p = m_pages[std::size_t(index)])
+                p->SaveSetting(path);
+        }
+    });
+    if (!saved.ok) {
+        message(this, GetLangText(u"Message", u"SAVECONFIGFAIL", QStringLiteral("SAVECONFIGFAIL")) + QStringLiteral("\n\n") + saved.error);
+        return 0;
     }
     message(this, GetLangText(u"Message", u"SAVECONFIGOK", QStringLiteral("SAVECONFIGOK")));
     return 1;

@@ -21,7 +21,9 @@ class QTabBar;
 namespace tl {
 
 class CConfiguratorApp;
+class CDlgSelectMedia;
 class CDlgWelcome;
+class VolumeProvider;
 
 class CConfiguratorDlg : public QDialog {
     Q_OBJECT
@@ -56,8 +58,9 @@ public:
     void OnEjectSD();
     void OnTabSelChange(int tab);
 
-    // Saves through the pages into <folder>/config/setting.ini (the folder
-    // chosen by the folder picker): 1 saved, 0 cancelled or failed.
+    // Saves through the pages into <root>/config/setting.ini, root chosen
+    // with the save chooser: 1 saved, 0 cancelled, refused or failed (each
+    // said in a message). The card's file is replaced only by a complete one.
     int SaveSettings();
 
     ISettingPage* page(int index) const { return m_pages[std::size_t(index)]; }
@@ -69,7 +72,15 @@ public:
 
     // The chooser of Open (tests replace it); returns the chosen file or "".
     void setOpenFileChooser(std::function<QString()> chooser) { m_openFileChooser = std::move(chooser); }
-    void setFolderPicker(std::unique_ptr<IFolderPicker> picker) { m_folderPicker = std::move(picker); }
+    // The folder picker behind the save chooser's folder button.
+    void setFolderPicker(std::unique_ptr<IFolderPicker> picker);
+    // Where the save chooser and the write-protection check find volumes.
+    void setVolumeProvider(std::unique_ptr<VolumeProvider> volumes);
+    // Replaces the save chooser (tests): returns the chosen root or "".
+    void setMediaChooser(std::function<QString()> chooser) { m_mediaChooser = std::move(chooser); }
+    CDlgSelectMedia* selectMedia();
+    // The file the pages were last loaded from.
+    QString loadedFile() const { return m_loadedFile; }
     // Runs the password prompt for a stored number; true when it was answered.
     void setPasswordPrompt(std::function<bool(int stored)> prompt) { m_passwordPrompt = std::move(prompt); }
 
@@ -110,6 +121,10 @@ private:
     QPushButton* m_ejectSD = nullptr;
     std::function<QString()> m_openFileChooser;
     std::unique_ptr<IFolderPicker> m_folderPicker;
+    std::unique_ptr<VolumeProvider> m_volumes;
+    CDlgSelectMedia* m_selectMedia = nullptr;
+    std::function<QString()> m_mediaChooser;
+    QString m_loadedFile;
     std::function<bool(int)> m_passwordPrompt;
     int m_tabBeforeLoad = -1;  // the tab selected when a load began
 };

@@ -2,6 +2,7 @@
 #include "configurator/ConfiguratorApp.h"
 #include "configurator/ConfiguratorDlg.h"
 #include "configurator/DlgPassword.h"
+#include "configurator/DlgSelectMedia.h"
 #include "configurator/DlgSetting.h"
 #include "configurator/DlgWelcome.h"
 #include "configurator/HXEdit.h"
@@ -9,6 +10,7 @@
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/Profile.h"
+#include "common/Volumes.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +47,11 @@ public:
         m_log.push_back(QString("load %1 %2").arg(pageIndex()).arg(path));
         CPlaceholderPage::LoadSetting(path);
     }
-    void SaveSetting(QString path) override { m_log.push_back(QString("save %1 %2").arg(pageIndex()).arg(path)); }
+    void SaveSetting(QString path) override
+    {
+        m_log.push_back(QString("save %1 %2").arg(pageIndex()).arg(path));
+        tl::WritePrivateProfileString(QString("PAGE%1").arg(pageIndex()), u"SAVED", "1", path);
+    }
 
 private:
     std::vector<QString>& m_log;
@@ -78,6 +85,7 @@ protected:
                 return new LoggingPage(index, dlg, parent, m_log);
             });
         tl::g_pConfiguratorDlg = m_dlg.get();
+        m_dlg->setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>());
         EXPECT_TRUE(m_dlg->InitDialog());
         m_dlg->show();
         return *m_dlg;
@@ -217,7 +225,9 @@ TEST_F(ConfiguratorTest, ARefusedPasswordReloadsTheWorkingCopyAndAsksAgain)
     EXPECT_EQ(boxes.shown[0].text, QString("CANCELCONFIG"));
     ASSERT_EQ(m_log.size(), 12u);
     EXPECT_EQ(m_log[0], "load 0 " + opened);
-    EXPECT_EQ(m_log[6], "load 0 " + opened + "/config/setting.ini");
+    // Refused: back to the working copy, not to a folder below the opened file.
+    EXPECT_EQ(m_log[6], "load 0 " + m_app->SettingsDir + "/config/setting.ini");
+    EXPECT_EQ(dlg.LoadSource, m_app->SettingsDir);
 }
 
 // A folder picker that answers with a fixed folder.
@@ -230,11 +240,33 @@ private:
     QString m_folder;
 };
 
+tl::VolumeInfo removableCard(const QString& mount, const QString& label, bool readOnly = false)
+{
+    tl::VolumeInfo v;
+    v.mountPoint = mount;
+    v.label = label;
+    v.kind = tl::VolumeKind::Removable;
+    v.ready = true;
+    v.readOnly = readOnly;
+    v.bytesFree = 3LL << 30;
+    v.bytesTotal = 8LL << 30;
+    return v;
+}
+
+std::vector<QString> savedPages(const std::vector<QString>& log)
+{
+    std::vector<QString> pages;
+    for (const QString& line : log)
+        pages.push_back(line.section(' ', 0, 1));
+    return pages;
+}
+
 TEST_F(ConfiguratorTest, SaveChecksThePasswordAndAsksBeforeOverwriting)
 {
     tl::CConfiguratorDlg& dlg = start();
     TempDir card;
-    dlg.setFolderPicker(std::make_unique<FixedPicker>(card.path()));
+    const QString root = card.path() + "/";
+    dlg.setMediaChooser([&] { return root; });
     for (const char* bad : {"0123", "123", "12345"}) {
         page(tl::PAGE_RECORD)->setPassword(bad);
         tl::MessageRecorder boxes;
@@ -242,6 +274,7 @@ TEST_F(ConfiguratorTest, SaveChecksThePasswordAndAsksBeforeOverwriting)
         ASSERT_EQ(boxes.shown.size(), 1u) << bad;
         EXPECT_EQ(boxes.shown[0].text, QString("INVALIDPASSWORD"));
     }
+    EXPECT_FALSE(QFileInfo::exists(card.file("config")));
     page(tl::PAGE_RECORD)->setPassword("");
     {
         tl::MessageRecorder boxes;
@@ -249,26 +282,188 @@ TEST_F(ConfiguratorTest, SaveChecksThePasswordAndAsksBeforeOverwriting)
         dlg.OnSave();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGOK"));
-        EXPECT_EQ(m_log.size(), 6u);
-        EXPECT_TRUE(QFileInfo(card.file("config")).isDir());
-        EXPECT_EQ(dlg.SaveTarget, card.path());
+        EXPECT_EQ(boxes.shown[0].title, QString("Configurator"));
+        EXPECT_EQ(savedPages(m_log),
+                  (std::vector<QString>{"save 0", "save 1", "save 2", "save 3", "save 4", "save 8"}));
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"PAGE8", u"SAVED", 0, card.file("config/setting.ini")), 1);
+        EXPECT_EQ(dlg.SaveTarget, root);
+        EXPECT_EQ(dlg.EjectPath, root);
     }
-    card.write("config/setting.ini", "[DEVICE]\r\nKEEP=1\r\n");
+    const QByteArray old = "[DEVICE]\r\nKEEP=1\r\n";
+    card.write("config/setting.ini", old);
+    card.write("config/master.ini", "[MASTER]\r\n");
     {
         tl::MessageRecorder boxes(tl::IDNO);
         m_log.clear();
         dlg.OnSave();
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[0].text, QString("OVERWRITE"));
+        EXPECT_EQ(boxes.shown[0].flags, unsigned(tl::MB_YESNO));
         EXPECT_EQ(boxes.shown[1].text, QString("SAVECONFIGCANCEL"));
         EXPECT_TRUE(m_log.empty());
-        EXPECT_EQ(card.read("config/setting.ini"), QByteArray("[DEVICE]\r\nKEEP=1\r\n"));
+        EXPECT_EQ(card.read("config/setting.ini"), old);
+        EXPECT_TRUE(QFileInfo::exists(card.file("config/master.ini")));
     }
-    dlg.setFolderPicker(std::make_unique<FixedPicker>(QString()));
+    {
+        tl::MessageRecorder boxes(tl::IDYES);
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, QString("SAVECONFIGOK"));
+        const QString setting = card.file("config/setting.ini");
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"DEVICE", u"KEEP", 0, setting), 0);
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"PAGE0", u"SAVED", 0, setting), 1);
+        EXPECT_FALSE(QFileInfo::exists(card.file("config/master.ini")));
+    }
+    dlg.setMediaChooser([] { return QString(); });
     tl::MessageRecorder boxes;
     dlg.OnSave();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGCANCEL"));
+}
+
+TEST_F(ConfiguratorTest, SavingBackToTheLoadedFileAsksNothing)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    // The working copy's folder, after start-up.
+    const QString settings = m_app->SettingsDir;
+    QDir().mkpath(settings + "/config");
+    tl::WritePrivateProfileString(u"DEVICE", u"KEEP", "1", settings + "/config/setting.ini");
+    dlg.setMediaChooser([&] { return settings + "/"; });
+    {
+        tl::MessageRecorder boxes(tl::IDNO);
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGOK"));
+        // Saved over without a question, so the keys no page writes stay.
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"DEVICE", u"KEEP", 0, settings + "/config/setting.ini"), 1);
+    }
+    // After Open of a card's setting.ini, saving back to that card asks nothing either.
+    TempDir card;
+    const QString opened = card.write("config/setting.ini", "[DEVICE]\r\nKEEP=2\r\n");
+    dlg.setOpenFileChooser([&] { return opened; });
+    dlg.OnOpen();
+    EXPECT_EQ(dlg.loadedFile(), opened);
+    dlg.setMediaChooser([&] { return card.path() + "/"; });
+    {
+        tl::MessageRecorder boxes(tl::IDNO);
+        dlg.OnSave();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString("SAVECONFIGOK"));
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"DEVICE", u"KEEP", 0, opened), 2);
+    }
+    // Another card with a configuration is asked about.
+    TempDir other;
+    other.write("config/setting.ini", "[DEVICE]\r\n");
+    dlg.setMediaChooser([&] { return other.path() + "/"; });
+    tl::MessageRecorder boxes(tl::IDNO);
+    dlg.OnSave();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QString("OVERWRITE"));
+
+    // A folder is never opened as a setting.ini.
+    dlg.setOpenFileChooser([&] { return card.path(); });
+    m_log.clear();
+    dlg.OnOpen();
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(dlg.LoadSource, opened);
+}
+
+TEST_F(ConfiguratorTest, AProtectedOrFailingCardKeepsItsFileAndSaysWhy)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    TempDir card;
+    const QByteArray old = "[DEVICE]\r\nKEEP=1\r\n";
+    card.write("config/setting.ini", old);
+    dlg.setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>(
+        std::vector<tl::VolumeInfo>{removableCard(card.path(), "TRKVL", true)}));
+    dlg.setMediaChooser([&] { return card.path() + "/"; });
+    {
+        tl::MessageRecorder boxes(tl::IDYES);
+        m_log.clear();
+        EXPECT_EQ(dlg.SaveSettings(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QString("WRITEPROTECTEDMEDIA"));
+        EXPECT_TRUE(m_log.empty());
+        EXPECT_TRUE(dlg.SaveTarget.isEmpty());
+        EXPECT_EQ(card.read("config/setting.ini"), old);
+    }
+    dlg.setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>());
+    {
+        // No config folder can be made: the save fails and says so.
+        TempDir blocked;
+        blocked.write("config", "a file");
+        dlg.setMediaChooser([&] { return blocked.path() + "/"; });
+        tl::MessageRecorder boxes;
+        EXPECT_EQ(dlg.SaveSettings(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.startsWith("SAVECONFIGFAIL")) << boxes.shown[0].text.toStdString();
+    }
+    // A card that takes no writes although it is not marked read-only (full, or pulled out).
+    dlg.setMediaChooser([&] { return card.path() + "/"; });
+    tl::test::ReadOnlyFolder lock(card.file("config"));
+    if (!lock.effective())
+        GTEST_SKIP() << "this machine cannot make a folder unwritable";
+    tl::MessageRecorder boxes(tl::IDYES);
+    EXPECT_EQ(dlg.SaveSettings(), 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, QString("OVERWRITE"));
+    EXPECT_TRUE(boxes.shown[1].text.startsWith("SAVECONFIGFAIL"));
+    EXPECT_EQ(card.read("config/setting.ini"), old);
+}
+
+TEST_F(ConfiguratorTest, TheChooserListsCardsAndPicksACardOrAFolder)
+{
+    tl::CConfiguratorDlg& dlg = start();
+    TempDir e, f, g;
+    g.write("config/master.ini", "");
+    auto volumes = std::make_unique<tl::FakeVolumeProvider>(std::vector<tl::VolumeInfo>{
+        removableCard(e.path(), "TRKVL"), removableCard(f.path(), "STICK"), removableCard(g.path(), "TRKVL")});
+    tl::FakeVolumeProvider* fake = volumes.get();
+    dlg.setVolumeProvider(std::move(volumes));
+    dlg.setFolderPicker(std::make_unique<FixedPicker>("/srv/backup/cfg"));
+    tl::CDlgSelectMedia* chooser = dlg.selectMedia();
+    chooser->show();
+    EXPECT_EQ(chooser->cardButton(0)->text(), e.path() + "  TRKVL (3.00GB/8.00GB) " + QChar(0x3164));
+    EXPECT_EQ(chooser->cardButton(1)->text(), g.path() + "  TRKVL (3.00GB/8.00GB) " + QChar(0x2605));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chooser->cardButton(i)->isEnabled(), i < 2) << i;
+    EXPECT_TRUE(chooser->windowTitle().isEmpty());
+    EXPECT_EQ(chooser->folderButton()->text(), QString("SELECTFOLDER"));
+
+    // A card put in while the chooser is open shows at the next activation.
+    fake->volumes.push_back(removableCard("/media/late", "TRKVL"));
+    chooser->RebuildList();
+    EXPECT_TRUE(chooser->cardButton(2)->isEnabled());
+
+    QTest::mouseClick(chooser->cardButton(1), Qt::LeftButton);
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+    EXPECT_EQ(chooser->GetSelectedPath(), g.path() + "/");
+
+    chooser->show();
+    chooser->OnSelectFolder();
+    EXPECT_EQ(chooser->GetSelectedPath(), QString("/srv/backup/cfg/"));
+    EXPECT_FALSE(chooser->isVisible());
+
+    // Save runs the chooser: a card button chosen there is the target.
+    fake->volumes = {removableCard(e.path(), "TRKVL")};
+    QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(dlg.selectMedia()->cardButton(0), Qt::LeftButton); });
+    tl::MessageRecorder boxes;
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_EQ(dlg.SaveTarget, e.path() + "/");
+    EXPECT_TRUE(QFileInfo(e.file("config/setting.ini")).isFile());
+
+    // Closed without a choice: nothing is selected and nothing saved.
+    dlg.setFolderPicker(std::make_unique<FixedPicker>(QString()));
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.selectMedia()->OnSelectFolder();  // the picker was cancelled: the chooser stays open
+        EXPECT_TRUE(dlg.selectMedia()->isVisible());
+        dlg.selectMedia()->reject();
+    });
+    tl::MessageRecorder cancelled;
+    EXPECT_EQ(dlg.SaveSettings(), 0);
+    EXPECT_EQ(dlg.selectMedia()->GetSelectedPath(), QString());
+    ASSERT_EQ(cancelled.shown.size(), 1u);
+    EXPECT_EQ(cancelled.shown[0].text, QString("SAVECONFIGCANCEL"));
 }
 
 TEST_F(ConfiguratorTest, LanguageChangeRestartsOnlyWhenTheLanguageChanges)
