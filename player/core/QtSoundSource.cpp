@@ -110,6 +110,12 @@ private:
 
 }  // namespace
 
+void PrepareSystemSoundInput()
+{
+    if (QCoreApplication::instance())
+        (void)QMediaDevices::defaultAudioInput();
+}
+
 std::unique_ptr<ISoundSource> MakeSystemSoundSource()
 {
     return std::make_unique<QtSoundSource>();

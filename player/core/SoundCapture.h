@@ -37,6 +37,10 @@ public:
 
 // The default input through Qt Multimedia.
 std::unique_ptr<ISoundSource> MakeSystemSoundSource();
+// Lets Qt Multimedia find its devices on the calling thread (the
+// user-interface thread, before a recording starts), so that its services
+// belong to a thread that lives as long as the program.
+void PrepareSystemSoundInput();
 
 using SoundSourceFactory = std::function<std::unique_ptr<ISoundSource>()>;
 

@@ -3,8 +3,9 @@
 // Shows the pane panel in a window. A sample card with N channels (default
 // 4) is generated and pane i is fed with channel i's frames, so whichever
 // position is selected shows its own camera. --snapshot and --record send
-// the panel's capture request once the pictures run (files go to the
-// output folders of the settings).
+// the panel's capture request once the pictures run: a snapshot after
+// 0.8 s, a recording of MS milliseconds from 1 s on (files go to the output
+// folders of the settings).
 #include "common/UserMessage.h"
 #include "player/control/BmpCtrl.h"
 #include "player/core/MediaWalker.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv)
     });
     feed.start(100);
     if (snapshot)
-        QTimer::singleShot(1500, &panel, [&] {
+        QTimer::singleShot(800, &panel, [&] {
             tl::SendUserMessage(&panel, tl::msg::WM_USER_PANE_CAPTURE, 0);
             std::printf("snapshot: %s\n", qPrintable(panel.LastSnapshot()));
             std::fflush(stdout);
@@ -175,7 +176,8 @@ int main(int argc, char** argv)
     if (recordMs > 0) {
         QTimer::singleShot(1000, &panel, [&] { tl::SendUserMessage(&panel, tl::msg::WM_USER_PANE_CAPTURE, 1); });
         QTimer::singleShot(1000 + recordMs, &panel, [&] {
-            tl::SendUserMessage(&panel, tl::msg::WM_USER_PANE_CAPTURE, 1);
+            if (panel.Recording())
+                tl::SendUserMessage(&panel, tl::msg::WM_USER_PANE_CAPTURE, 1);
             panel.WaitRecordingClosed();
             std::printf("recorded into %s\n", qPrintable(settings.aviFolder));
             std::fflush(stdout);

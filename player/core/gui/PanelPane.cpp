@@ -191,6 +191,8 @@ void CPanelPane::startRecording()
     options.height = m_recordSize.height();
     if (m_adjust)
         m_adjust(options);
+    if (!options.soundSource)
+        PrepareSystemSoundInput();
     m_recorder = std::make_unique<PanelRecorder>(std::move(options));
     m_recorder->Start();
     m_recordTimer.start();
@@ -214,10 +216,14 @@ void CPanelPane::StopRecording()
         m_recorder->Stop();
 }
 
-void CPanelPane::WaitRecordingClosed()
+bool CPanelPane::WaitRecordingClosed()
 {
+    // A running recording is never waited for: it ends only when asked.
+    if (Recording())
+        return false;
     if (m_recorder)
         m_recorder->Join();
+    return true;
 }
 
 }  // namespace tl

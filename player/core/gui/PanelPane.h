@@ -63,8 +63,9 @@ public:
     bool Recording() const { return m_recorder && m_recorder->Running(); }
     // Asks a running recording to end; does not wait for it.
     void StopRecording();
-    // Waits until the last recording has closed its files (tests, shutdown).
-    void WaitRecordingClosed();
+    // Waits until the last recording, asked to stop, has closed its files
+    // (tests, shutdown). False, without waiting, while one still runs.
+    bool WaitRecordingClosed();
 
     // The last snapshot written (empty when it failed).
     QString LastSnapshot() const { return m_lastSnapshot; }

@@ -362,8 +362,11 @@ TEST_F(Recording, PartsAtTheThresholdWithSoundAndSkippedPositions)
     options.height = kHeight;
     options.splitBytes = 200000;
     start(options);
-    ASSERT_TRUE(WaitFor([&] { return hub.opens == 1; }));
-    EXPECT_TRUE(recorder->SoundOpened());
+    // The worker has opened the first part and started its sound.
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard l(hub.lock);
+        return recorder->SoundOpened() && hub.started;
+    }));
 
     // One second of sound first.
     std::vector<std::uint8_t> second(CDSoundCapture::kBlockSize, 0x33);
