@@ -11,6 +11,7 @@
 
 #include "common/LangText.h"
 #include "common/MessageBox.h"
+#include "common/Profile.h"
 #include "common/Text.h"
 #include "common/Volumes.h"
 
@@ -207,9 +208,16 @@ int CConfiguratorDlg::LoadSettings(int flag)
         // the shown page keeps a tab whatever the loaded service type.
         m_tabBeforeLoad = m_tab->currentIndex();
         removeServiceTabs();
+        // setting.ini is read once; every page that can takes its values
+        // from that one reading.
+        ProfileFile ini;
+        ini.load(path);  // a missing or unreadable file gives the defaults
         for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE,
                           PAGE_SYSTEM}) {
-            if (ISettingPage* p = m_pages[std::size_t(index)])
+            ISettingPage* p = m_pages[std::size_t(index)];
+            if (auto* page = dynamic_cast<CSettingPage*>(p))
+                page->LoadFromProfile(ini, path);
+            else if (p)
                 p->LoadSetting(path);
         }
         reselectShownPage(serviceType(), m_tabBeforeLoad);
@@ -343,6 +351,36 @@ CDlgSelectMedia* CConfiguratorDlg::selectMedia()
     return m_selectMedia;
 }
 
+void CConfiguratorDlg::SavePages(const QString& path)
+{
+    // setting.ini is read once and written once: the pages write their keys,
+    // in the savers' order, into one profile. A page that saves only through
+    // its own SaveSetting finds the file written up to it.
+    ProfileFile ini;
+    bool held = false;
+    bool readable = true;
+    auto flush = [&] {
+        if (held && ini.isModified())
+            ini.saveAs(path);
+        held = false;
+    };
+    for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
+        ISettingPage* p = m_pages[std::size_t(index)];
+        if (auto* settingPage = dynamic_cast<CSettingPage*>(p)) {
+            if (!held) {
+                readable = ini.load(path);
+                held = readable;
+            }
+            if (readable)  // never replace a file that could not be read
+                settingPage->SaveToProfile(ini, path);
+        } else if (p) {
+            flush();
+            p->SaveSetting(path);
+        }
+    }
+    flush();
+}
+
 int CConfiguratorDlg::SaveSettings()
 {
     QString chosen;
@@ -379,13 +417,7 @@ int CConfiguratorDlg::SaveSettings()
         }
         replace = true;
     }
-    const ConfigSaveResult saved = SaveConfigFolder(chosen, replace, [this](const QString& path) {
-        for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY,
-                          PAGE_SERVERSERVICE}) {
-            if (ISettingPage* p = m_pages[std::size_t(index)])
-                p->SaveSetting(path);
-        }
-    });
+    const ConfigSaveResult saved = SaveConfigFolder(chosen, replace, [this](const QString& path) { SavePages(path); });
     if (!saved.ok) {
         message(this, GetLangText(u"Message", u"SAVECONFIGFAIL", QStringLiteral("SAVECONFIGFAIL")) + QStringLiteral("\n\n") + saved.error);
         return 0;

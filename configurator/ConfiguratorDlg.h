@@ -62,6 +62,8 @@ public:
     // with the save chooser: 1 saved, 0 cancelled, refused or failed (each
     // said in a message). The card's file is replaced only by a complete one.
     int SaveSettings();
+    // Runs the pages' savers, in their fixed order, over one setting.ini.
+    void SavePages(const QString& path);
 
     ISettingPage* page(int index) const { return m_pages[std::size_t(index)]; }
     QTabBar* tabBar() const { return m_tab; }

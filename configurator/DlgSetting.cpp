@@ -85,10 +85,7 @@ void CDlgSetting::OnSaveDefault()
                                    GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")), MB_YESNOCANCEL, this);
     if (answer != IDYES)
         return;
-    for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
-        if (ISettingPage* page = m_dlg.page(index))
-            page->SaveSetting(path);
-    }
+    m_dlg.SavePages(path);
     m_app.SaveSelfAdj(m_dlg.selfAdjChecked() ? 1 : 0);
 }
 

@@ -42,15 +42,17 @@ public:
         : CPlaceholderPage(index, dlg, parent), m_log(log)
     {
     }
-    void LoadSetting(QString path) override
+    // The main dialog hands every page one reading of setting.ini and
+    // writes it once after all pages have saved into it.
+    void LoadFromProfile(const tl::ProfileFile& ini, const QString& path) override
     {
         m_log.push_back(QString("load %1 %2").arg(pageIndex()).arg(path));
-        CPlaceholderPage::LoadSetting(path);
+        CPlaceholderPage::LoadFromProfile(ini, path);
     }
-    void SaveSetting(QString path) override
+    void SaveToProfile(tl::ProfileFile& ini, const QString& path) override
     {
         m_log.push_back(QString("save %1 %2").arg(pageIndex()).arg(path));
-        tl::WritePrivateProfileString(QString("PAGE%1").arg(pageIndex()), u"SAVED", "1", path);
+        ini.writeString(QString("PAGE%1").arg(pageIndex()), u"SAVED", "1");
     }
 
 private:
