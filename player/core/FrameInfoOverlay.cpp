@@ -15,26 +15,6 @@
 
 namespace tl {
 
-QString GetCourseText(float heading)
-{
-    if (!(heading >= 0.0f && heading < 360.0f))  // also NaN
-        return QStringLiteral("X");
-    static constexpr float kBounds[] = {22.5f, 67.5f, 112.5f, 157.5f, 202.5f, 247.5f, 292.5f, 337.5f};
-    int sector = 0;
-    while (sector < 8 && heading >= kBounds[sector])
-        ++sector;
-    switch (sector % 8) {  // from 337.5 on it is north again
-    case 1: return GetLangText(u"GUI", u"COURSE_NE", QStringLiteral("COURSE_NE"));
-    case 2: return GetLangText(u"GUI", u"COURSE_E", QStringLiteral("COURSE_E"));
-    case 3: return GetLangText(u"GUI", u"COURSE_SE", QStringLiteral("COURSE_SE"));
-    case 4: return GetLangText(u"GUI", u"COURSE_S", QStringLiteral("COURSE_S"));
-    case 5: return GetLangText(u"GUI", u"COURSE_SW", QStringLiteral("COURSE_SW"));
-    case 6: return GetLangText(u"GUI", u"COURSE_W", QStringLiteral("COURSE_W"));
-    case 7: return GetLangText(u"GUI", u"COURSE_NW", QStringLiteral("COURSE_NW"));
-    default: return GetLangText(u"GUI", u"COURSE_N", QStringLiteral("COURSE_N"));
-    }
-}
-
 namespace {
 
 QPoint anchorPoint(const QFontMetrics& metrics, const PositionedText& t)

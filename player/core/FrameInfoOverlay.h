@@ -54,10 +54,6 @@ struct PositionedText {
 };
 using DrawList = std::vector<PositionedText>;
 
-// The compass word of a heading: the GUI text COURSE_N .. COURSE_NW of the
-// 45-degree sector centred on it; "X" below 0, from 360 on and for NaN.
-QString GetCourseText(float heading);
-
 // One text with a one-pixel black outline (when `outline`), then the text
 // in `colour`; y is the baseline. Right-aligned texts end at x.
 void DrawOutlinedText(QPainter& painter, int y, int x, PositionedText::Align align, const QFont& font,

@@ -56,20 +56,6 @@ QString positionText(double v, const char* positive, const char* negative)
                    p.hundredths, v < 0 ? negative : positive);
 }
 
-QString sectorText(int sector)
-{
-    switch (sector) {
-    case 1: return GetLangText(u"GUI", u"COURSE_NE", QStringLiteral("COURSE_NE"));
-    case 2: return GetLangText(u"GUI", u"COURSE_E", QStringLiteral("COURSE_E"));
-    case 3: return GetLangText(u"GUI", u"COURSE_SE", QStringLiteral("COURSE_SE"));
-    case 4: return GetLangText(u"GUI", u"COURSE_S", QStringLiteral("COURSE_S"));
-    case 5: return GetLangText(u"GUI", u"COURSE_SW", QStringLiteral("COURSE_SW"));
-    case 6: return GetLangText(u"GUI", u"COURSE_W", QStringLiteral("COURSE_W"));
-    case 7: return GetLangText(u"GUI", u"COURSE_NW", QStringLiteral("COURSE_NW"));
-    default: return GetLangText(u"GUI", u"COURSE_N", QStringLiteral("COURSE_N"));
-    }
-}
-
 }  // namespace
 
 void NmeaToDegrees(double& latitude, double& longitude)
@@ -114,12 +100,27 @@ QString FormatCourseText(float course)
             return QStringLiteral("X");
         return FormatC("%d\u02DA X", int(course));
     }
-    static constexpr double kBounds[] = {22.5, 67.5, 112.5, 157.5, 202.5, 247.5, 292.5, 337.5};
+    return FormatC("%d\u02DA %s", int(course), qUtf8Printable(GetCourseText(course)));
+}
+
+QString GetCourseText(float heading)
+{
+    if (!(heading >= 0.0f && heading < 360.0f))  // also NaN
+        return QStringLiteral("X");
+    static constexpr float kBounds[] = {22.5f, 67.5f, 112.5f, 157.5f, 202.5f, 247.5f, 292.5f, 337.5f};
     int sector = 0;
-    while (sector < 8 && double(course) >= kBounds[sector])
+    while (sector < 8 && heading >= kBounds[sector])
         ++sector;
-    sector %= 8;  // from 337.5 on it is north again
-    return FormatC("%d\u02DA %s", int(course), qUtf8Printable(sectorText(sector)));
+    switch (sector % 8) {  // from 337.5 on it is north again
+    case 1: return GetLangText(u"GUI", u"COURSE_NE", QStringLiteral("COURSE_NE"));
+    case 2: return GetLangText(u"GUI", u"COURSE_E", QStringLiteral("COURSE_E"));
+    case 3: return GetLangText(u"GUI", u"COURSE_SE", QStringLiteral("COURSE_SE"));
+    case 4: return GetLangText(u"GUI", u"COURSE_S", QStringLiteral("COURSE_S"));
+    case 5: return GetLangText(u"GUI", u"COURSE_SW", QStringLiteral("COURSE_SW"));
+    case 6: return GetLangText(u"GUI", u"COURSE_W", QStringLiteral("COURSE_W"));
+    case 7: return GetLangText(u"GUI", u"COURSE_NW", QStringLiteral("COURSE_NW"));
+    default: return GetLangText(u"GUI", u"COURSE_N", QStringLiteral("COURSE_N"));
+    }
 }
 
 }  // namespace tl

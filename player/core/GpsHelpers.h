@@ -22,6 +22,10 @@ DegMinSec NmeaToDegMinSec(double& value);
 QString FormatLatitudeText(double latitude);
 QString FormatLongitudeText(double longitude);
 
+// The compass word of a heading: the GUI text COURSE_N .. COURSE_NW of the
+// 45-degree sector centred on it; "X" below 0, from 360 on and for NaN.
+QString GetCourseText(float heading);
+
 // "22˚ N": whole degrees and the language text of the compass sector; a
 // course below 0 or of 360 or more gives the sector text "X".
 QString FormatCourseText(float course);

@@ -3,6 +3,7 @@
 #include "player/core/FrameInfoOverlay.h"
 
 #include "player/core/DrawHelpers.h"
+#include "player/core/GpsHelpers.h"
 
 #include <QFont>
 #include <QImage>
