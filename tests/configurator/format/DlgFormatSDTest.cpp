@@ -14,15 +14,6 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace tl::test {
-QCoreApplication* MakeApplication(int& argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-}
-}  // namespace tl::test
-
 namespace tl::format {
 namespace {
 

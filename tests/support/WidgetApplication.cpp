@@ -1,4 +1,5 @@
-// The control tests need widgets: their test program runs in a QApplication.
+// Test programs that need widgets add this file: their tests then run in a
+// QApplication (drawing offscreen unless told otherwise).
 #include <QApplication>
 
 namespace tl::test {
