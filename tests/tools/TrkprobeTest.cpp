@@ -4,6 +4,7 @@
 #include "tools/trkprobe/Probe.h"
 #include "tests/support/TempDir.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 
@@ -83,6 +84,30 @@ TEST(Trkprobe, FrameMatchesFfmpegsDecode)
     EXPECT_EQ(trkprobe::RunFrame({"/nonexistent.mdt", "--index", "0", "--out", png}).exitCode, 1);
     EXPECT_EQ(trkprobe::RunFrame({rec.mdtPath, "--index", "-1", "--out", png}).exitCode, 2);
     EXPECT_EQ(trkprobe::RunFrame({rec.mdtPath, "--out", png}).exitCode, 2);
+}
+
+TEST(Trkprobe, ExportWritesEveryFrameOfTheChannel)
+{
+    const auto& card = tl::test::SharedTinyCard().result;
+    tl::test::TempDir tmp;
+    const QString out = tmp.file(QStringLiteral("r0.mp4"));
+    const auto r = trkprobe::RunExport({card.recordings[0].mdtPath, "--mp4", out, "--channel", "1",
+                                        "--audio-channel", "0"});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.report["error"].toString());
+    EXPECT_EQ(r.report["videoFrames"].toInt(), 50);
+    EXPECT_EQ(r.report["repeatedFrames"].toInt(), 0);
+    EXPECT_EQ(r.report["width"].toInt(), 160);
+    EXPECT_EQ(r.report["height"].toInt(), 120);
+    EXPECT_EQ(r.report["frameRate"].toInt(), 10);
+    EXPECT_GT(r.report["audioSamples"].toDouble(), 0.0);
+    EXPECT_GT(QFileInfo(out).size(), 1000);
+
+    // The recording cut inside a frame still gives a file.
+    const auto cut = trkprobe::RunExport({card.recordings.back().mdtPath, "--mp4", tmp.file(QStringLiteral("cut.mp4"))});
+    EXPECT_EQ(cut.exitCode, 0) << qPrintable(cut.report["error"].toString());
+    EXPECT_EQ(trkprobe::RunExport({"/nonexistent.mdt", "--mp4", tmp.file(QStringLiteral("x.mp4"))}).exitCode, 1);
+    EXPECT_EQ(trkprobe::RunExport({card.recordings[0].mdtPath}).exitCode, 2);
+    EXPECT_EQ(trkprobe::RunExport({card.recordings[0].mdtPath, "--mp4", out, "--channel", "9"}).exitCode, 2);
 }
 
 TEST(Trkprobe, BadCalls)

@@ -33,6 +33,10 @@ CommandResult RunRtt(const QStringList& args);
 // (0-based, in index order) decoded from the key frame before it.
 CommandResult RunFrame(const QStringList& args);
 
+// export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]: one recording
+// through the MP4 writer as the video export runs it.
+CommandResult RunExport(const QStringList& args);
+
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.
 class ProbeShell : public FrameIndexShell {

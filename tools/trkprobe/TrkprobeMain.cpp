@@ -21,6 +21,9 @@ constexpr Command kCommands[] = {
     {"rtt", "rtt FILE.rtt       minute table and spans of an hour's record-time table", &RunRtt},
     {"frame", "frame FILE.mdt --index N --out PICTURE.png\n"
               "                    channel 0's video frame N (0-based) decoded and written as PNG", &RunFrame},
+    {"export", "export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]\n"
+               "                    one channel stamped and encoded as the video export writes it\n"
+               "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", &RunExport},
 };
 
 void PrintUsage()

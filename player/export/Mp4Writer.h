@@ -1,0 +1,129 @@
+// MP4 files of the video export: every H.264 frame of the recorder is
+// decoded, scaled to the output size (720/704 x 240/288 recordings get their
+// height doubled), stamped with its frame record's texts and privacy mosaic,
+// and encoded again as H.264 Baseline; G.711 mu-law sound becomes AAC-LC.
+//
+// Calling order: Open, SetOverlayInfo, WriteVideoFrame / WriteAudioFrame,
+// FlushVideo, Close. Close (and FlushVideo) may be called after a failed
+// Open: they act only on what exists. One thread uses a writer at a time.
+#pragma once
+
+#include "player/core/FrameInfoOverlay.h"
+#include "player/core/RecordingFiles.h"
+#include "player/core/SharedFonts.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+namespace tl {
+
+class CMp4Writer {
+public:
+    static constexpr int kAudioRate = 8000;
+    static constexpr int kAudioBitRate = 16000;
+    static constexpr int kQMin = 10;
+    static constexpr int kQMax = 26;
+
+    CMp4Writer();
+    ~CMp4Writer();
+    CMp4Writer(const CMp4Writer&) = delete;
+    CMp4Writer& operator=(const CMp4Writer&) = delete;
+
+    // The height of the encoded pictures for a recorded width x height.
+    static int OutputHeight(int width, int height);
+
+    // Creates the file (container chosen from the name), its streams and
+    // header. False on any failure; what was made is freed by Close.
+    bool Open(const QString& fileName, int width, int height, int frameRate, bool audio);
+    // The texts and masks to stamp and the identities of bits 0x1 and 0x2.
+    void SetOverlayInfo(OverlayItems items, const QString& vehicleId, const QString& userId);
+    // Titles, masks and formats of the stamp (the viewer settings). The
+    // identities of SetOverlayInfo are kept.
+    void SetStampContext(const FrameInfoContext& context);
+
+    // One video frame as read from the media data file (the 40-byte frame
+    // header is optional). Without data (nullptr or size 0) the previous
+    // picture is encoded again (black before the first picture). False when
+    // the frame gave no picture (it is dropped) or encoding or writing failed.
+    bool WriteVideoFrame(const std::uint8_t* data, std::size_t size, const MediaFrameInfo& record);
+    // One block of mu-law sound. False without audio or when nothing decoded.
+    bool WriteAudioFrame(const std::uint8_t* data, std::size_t size);
+    // Drains the video encoder: every picture handed in reaches the file once.
+    void FlushVideo();
+    // Writes the rest of the sound and the trailer (when the header was
+    // written) and frees everything. Safe to call more than once.
+    void Close();
+
+    bool IsOpen() const { return m_headerWritten; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int FrameRate() const { return m_frameRate; }
+    std::int64_t VideoPictures() const { return m_videoPts; }
+    int VideoPacketCount() const { return m_videoPackets; }
+    int AudioPacketCount() const { return m_audioPackets; }
+    std::int64_t AudioSamples() const { return m_audioPts + std::int64_t(m_audioFifo.size()); }
+    // Pictures handed to the encoder that have not come out yet.
+    int DelayedFrames() const { return int(m_videoPts) - m_videoPackets; }
+
+private:
+    bool addVideoStream(int width, int height, int frameRate);
+    bool addAudioStream();
+    bool decodeVideo(const std::uint8_t* data, std::size_t size);
+    bool encodeVideo(AVFrame* frame);
+    bool encodeAudio(AVFrame* frame);
+    bool writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet);
+    bool sendAudioSamples(int count);
+    void flushAudio();
+
+    bool m_audio = false;
+    OverlayItems m_items = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_frameRate = 0;
+    FrameInfoContext m_context;
+    SharedFonts m_fonts;
+
+    AVFormatContext* m_output = nullptr;
+    AVStream* m_videoStream = nullptr;
+    AVStream* m_audioStream = nullptr;
+    bool m_fileOpen = false;
+    bool m_headerWritten = false;
+
+    AVCodecContext* m_decoder = nullptr;
+    AVCodecContext* m_encoder = nullptr;
+    AVFrame* m_decoded = nullptr;
+    AVFrame* m_bgra = nullptr;
+    AVFrame* m_yuv = nullptr;
+    AVPacket* m_inPacket = nullptr;
+    AVPacket* m_outPacket = nullptr;
+    SwsContext* m_toBgra = nullptr;
+    SwsContext* m_toYuv = nullptr;
+    std::int64_t m_videoPts = 0;
+    bool m_videoFlushed = false;
+
+    AVCodecContext* m_audioDecoder = nullptr;
+    AVCodecContext* m_audioEncoder = nullptr;
+    AVFrame* m_audioDecoded = nullptr;
+    AVFrame* m_aacFrame = nullptr;
+    AVPacket* m_audioInPacket = nullptr;
+    AVPacket* m_audioOutPacket = nullptr;
+    std::vector<float> m_audioFifo;  // decoded samples not yet encoded
+    std::int64_t m_audioPts = 0;     // samples handed to the encoder
+    bool m_audioFlushed = false;
+
+    int m_audioPackets = 0;
+    int m_videoPackets = 0;
+};
+
+}  // namespace tl

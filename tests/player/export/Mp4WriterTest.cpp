@@ -1,0 +1,236 @@
+#include "player/export/Mp4Export.h"
+#include "player/export/Mp4Writer.h"
+
+#include "tests/support/TempDir.h"
+#include "tools/samplecard/SampleCard.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tl::test {
+
+// The stamp draws its texts with fonts: this program runs in a QGuiApplication.
+QCoreApplication* MakeApplication(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(argc, argv);
+}
+
+}  // namespace tl::test
+
+namespace tl {
+namespace {
+
+QString Tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+QJsonObject Probe(const QString& file)
+{
+    QProcess p;
+    p.start(Tool("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                              QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-of"),
+                              QStringLiteral("json"), file});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject StreamOf(const QJsonObject& probe, const QString& type)
+{
+    for (const auto v : probe[QStringLiteral("streams")].toArray())
+        if (v.toObject()[QStringLiteral("codec_type")].toString() == type)
+            return v.toObject();
+    return {};
+}
+
+// The mean luma of the rows [fromRow, toRow) of picture n of a file.
+double MeanLuma(const QString& file, int n, int width, int fromRow, int toRow)
+{
+    QProcess p;
+    p.start(Tool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                             QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
+                             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                             QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return -1;
+    const QByteArray y = p.readAllStandardOutput();
+    if (y.size() < qsizetype(width) * toRow)
+        return -1;
+    double sum = 0;
+    for (qsizetype i = qsizetype(width) * fromRow; i < qsizetype(width) * toRow; ++i)
+        sum += std::uint8_t(y[i]);
+    return sum / double(width * (toRow - fromRow));
+}
+
+struct Clip {
+    test::TempDir dir;
+    samplecard::SampleCardResult card;
+};
+
+// One 4-second recording of one 704 x 240 channel at 10 frames a second.
+const Clip& SharedClip()
+{
+    static const std::unique_ptr<Clip> clip = [] {
+        auto c = std::make_unique<Clip>();
+        samplecard::SampleCardOptions o;
+        o.outDir = c->dir.file(QStringLiteral("card"));
+        o.start = QStringLiteral("2024-03-15 10:00:00");
+        o.durationSeconds = 4;
+        o.recordingSeconds = 4;
+        o.channels = 1;
+        o.fps = 10;
+        o.width = 704;
+        o.height = 240;
+        c->card = samplecard::WriteSampleCard(o);
+        return c;
+    }();
+    return *clip;
+}
+
+class Mp4WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Tool("ffprobe").isEmpty() || Tool("ffmpeg").isEmpty())
+            GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+    }
+};
+
+TEST(Mp4WriterSize, HeightDoubling)
+{
+    const struct {
+        int w, h, out;
+    } cases[] = {{704, 240, 480}, {720, 240, 480}, {720, 288, 576}, {704, 288, 576}, {640, 240, 240},
+                 {720, 480, 480}, {1280, 720, 720}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CMp4Writer::OutputHeight(c.w, c.h), c.out) << c.w << "x" << c.h;
+}
+
+TEST_F(Mp4WriterTest, ExportOf704x240ClipPlays)
+{
+    const Clip& clip = SharedClip();
+    ASSERT_TRUE(clip.card.ok) << clip.card.error.toStdString();
+    ASSERT_FALSE(clip.card.recordings.empty());
+    const QString out = clip.dir.file(QStringLiteral("clip.mp4"));
+
+    static MosaicRegions mask{};
+    mask.rows[31] = 0xFFFFFFFFu;  // channel 0's bottom row of cells
+    Mp4ExportOptions options;
+    options.items = 0x1FFF;
+    options.context.vehicleId = QStringLiteral("12GA3456");
+    options.context.useMile = true;
+    options.context.mask = &mask;
+    const Mp4ExportResult r = ExportRecordingToMp4(clip.card.recordings[0].mdtPath, out, options);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.width, 704);
+    EXPECT_EQ(r.height, 480);
+    EXPECT_EQ(r.frameRate, 10);
+    EXPECT_EQ(r.videoFrames, 40);
+    EXPECT_EQ(r.repeatedFrames, 0);
+
+    const QJsonObject probe = Probe(out);
+    const QJsonObject v = StreamOf(probe, QStringLiteral("video"));
+    EXPECT_EQ(v[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
+    EXPECT_TRUE(v[QStringLiteral("profile")].toString().contains(QStringLiteral("Baseline")))
+        << v[QStringLiteral("profile")].toString().toStdString();
+    EXPECT_EQ(v[QStringLiteral("width")].toInt(), 704);
+    EXPECT_EQ(v[QStringLiteral("height")].toInt(), 480);
+    EXPECT_EQ(v[QStringLiteral("has_b_frames")].toInt(), 0);
+    EXPECT_EQ(v[QStringLiteral("nb_read_frames")].toString().toInt(), r.videoFrames);
+    EXPECT_NEAR(v[QStringLiteral("duration")].toString().toDouble(), r.videoFrames / 10.0, 0.1);
+
+    const QJsonObject a = StreamOf(probe, QStringLiteral("audio"));
+    EXPECT_EQ(a[QStringLiteral("codec_name")].toString(), QStringLiteral("aac"));
+    EXPECT_EQ(a[QStringLiteral("profile")].toString(), QStringLiteral("LC"));
+    EXPECT_EQ(a[QStringLiteral("sample_rate")].toString(), QStringLiteral("8000"));
+    EXPECT_EQ(a[QStringLiteral("channels")].toInt(), 1);
+    EXPECT_NEAR(a[QStringLiteral("duration")].toString().toDouble(), double(r.audioSamples) / 8000.0,
+                1024.0 / 8000.0);
+    EXPECT_GT(r.audioSamples, 0);
+
+    // The picture fills all 480 lines (the decoded 240 lines are scaled, not
+    // skipped): the lower half is not black.
+    EXPECT_GT(MeanLuma(out, 20, 704, 240, 400), 20.0);
+}
+
+// Ten mu-law blocks of 7200 samples with no picture data: the pictures are
+// black, and the sound lasts 72000 samples, timed by samples (the short
+// last piece included).
+TEST_F(Mp4WriterTest, AudioTimedBySamplesAndBlackWithoutPictures)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("audio.mp4"));
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(out, 320, 240, 10, true));
+    MediaFrameInfo record;
+    std::memset(&record, 0, sizeof record);
+    std::vector<std::uint8_t> block(7200);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = std::uint8_t(i * 7);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_TRUE(writer.WriteAudioFrame(block.data(), block.size()));
+        for (int f = 0; f < 9; ++f)
+            EXPECT_TRUE(writer.WriteVideoFrame(nullptr, 0, record));
+    }
+    EXPECT_FALSE(writer.WriteAudioFrame(nullptr, 0));
+    writer.FlushVideo();
+    EXPECT_EQ(writer.AudioSamples(), 72000);
+    writer.Close();
+
+    const QJsonObject probe = Probe(out);
+    const QJsonObject a = StreamOf(probe, QStringLiteral("audio"));
+    EXPECT_EQ(a[QStringLiteral("codec_name")].toString(), QStringLiteral("aac"));
+    EXPECT_NEAR(a[QStringLiteral("duration")].toString().toDouble(), 9.0, 1024.0 / 8000.0);
+    const QJsonObject v = StreamOf(probe, QStringLiteral("video"));
+    EXPECT_EQ(v[QStringLiteral("nb_read_frames")].toString().toInt(), 90);
+    EXPECT_NEAR(v[QStringLiteral("duration")].toString().toDouble(), 9.0, 0.1);
+    const double luma = MeanLuma(out, 0, 320, 0, 240);
+    EXPECT_GE(luma, 0.0);
+    EXPECT_LT(luma, 20.0);
+}
+
+TEST_F(Mp4WriterTest, BadInputIsRefused)
+{
+    test::TempDir dir;
+    CMp4Writer writer;
+    MediaFrameInfo record;
+    std::memset(&record, 0, sizeof record);
+    const std::uint8_t junk[64] = {0, 0, 0, 1, 0x65, 1, 2, 3};
+    // Not open: nothing is accepted; Flush and Close are harmless.
+    EXPECT_FALSE(writer.WriteVideoFrame(junk, sizeof junk, record));
+    writer.FlushVideo();
+    writer.Close();
+    EXPECT_FALSE(writer.Open(dir.file(QStringLiteral("x.mp4")), 0, 240, 10, false));
+    EXPECT_FALSE(writer.Open(dir.file(QStringLiteral("missing/x.mp4")), 320, 240, 10, false));
+    writer.Close();
+
+    CMp4Writer second;
+    ASSERT_TRUE(second.Open(dir.file(QStringLiteral("y.mp4")), 320, 240, 10, false));
+    EXPECT_FALSE(second.WriteVideoFrame(junk, sizeof junk, record));  // no picture: dropped
+    EXPECT_FALSE(second.WriteAudioFrame(junk, sizeof junk));          // no audio stream
+    EXPECT_TRUE(second.WriteVideoFrame(nullptr, 0, record));
+    second.FlushVideo();
+    EXPECT_FALSE(second.WriteVideoFrame(nullptr, 0, record));  // after the flush
+    second.Close();
+    EXPECT_EQ(StreamOf(Probe(dir.file(QStringLiteral("y.mp4"))), QStringLiteral("video"))[QStringLiteral("nb_read_frames")]
+                  .toString()
+                  .toInt(),
+              1);
+}
+
+}  // namespace
+}  // namespace tl
