@@ -4,6 +4,7 @@
 #include "ConfiguratorDlg.h"
 
 #include "pages/DlgSetHWEvt2.h"
+#include "pages/DlgSetHWRec.h"
 #include "pages/DlgSetHWSys.h"
 #include "pages/TypingLimit.h"
 
@@ -295,6 +296,8 @@ void CPlaceholderPage::LoadSetting(QString path)
 SettingPageFactory DefaultSettingPageFactory()
 {
     return [](int pageIndex, CConfiguratorDlg& dlg, QWidget* parent) -> ISettingPage* {
+        if (pageIndex == PAGE_RECORD)
+            return new CDlgSetHWRec(&dlg, parent);
         if (pageIndex == PAGE_EVENT)
             return new CDlgSetHWEvt2(&dlg, parent);
         if (pageIndex == PAGE_SYSTEM)
