@@ -3,7 +3,10 @@
 // of the saver and the untouched load and save.
 #include "configurator/ConfiguratorApp.h"
 #include "configurator/ConfiguratorDlg.h"
+#include "configurator/pages/DlgSetHWKva.h"
 #include "configurator/pages/DlgSetHWRec.h"
+#include "configurator/pages/DlgSetHWTav.h"
+#include "configurator/pages/DlgSetHWUsr.h"
 
 #include "common/MessageBox.h"
 #include "common/Profile.h"
@@ -233,6 +236,130 @@ TEST_F(RecordPageTest, PasswordEditIsCheckedOnLeaving)
     edit->setText("1234");
     QCoreApplication::sendEvent(edit, &out);
     EXPECT_EQ(rec()->ConfigPasswordText(), QString("1234"));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+// The latent pages, shown on their own as the tab switch would show them.
+TEST_F(RecordPageTest, NetworkServiceRangeChecks)
+{
+    start(0);
+    auto* tav = dynamic_cast<tl::CDlgSetHWTav*>(m_dlg->page(tl::PAGE_NETSERVICE));
+    ASSERT_TRUE(tav);
+    tav->show();
+    tl::MessageRecorder boxes;
+    auto* interval = tav->findChild<QLineEdit*>("INTERVALEDIT");
+    auto* retry = tav->findChild<QLineEdit*>("HEALTHRETRYEDIT");
+    ASSERT_TRUE(interval && retry);
+    // 61 is rejected at its second digit; 60 stays.
+    QTest::keyClicks(interval, "61");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(interval->text().isEmpty());
+    QTest::keyClicks(interval, "60");
+    EXPECT_EQ(interval->text(), QString("60"));
+    QTest::keyClicks(retry, "1201");
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(retry->text().isEmpty());
+
+    // Leaving an empty interval: one box, the edit keeps nothing, and the
+    // box taking the focus does not run the check again.
+    interval->clear();
+    QFocusEvent out(QEvent::FocusOut);
+    boxes.shown.clear();
+    QCoreApplication::sendEvent(interval, &out);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    retry->setText("99");
+    QCoreApplication::sendEvent(retry, &out);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(retry->text().isEmpty());
+    retry->setText("100");
+    QCoreApplication::sendEvent(retry, &out);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    // Closing: no focus check.
+    m_dlg->ClosingFlag = 1;
+    interval->clear();
+    QCoreApplication::sendEvent(interval, &out);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    m_dlg->ClosingFlag = 0;
+
+    // Image count.
+    for (int i : {0, 5, 19})
+        QTest::mouseClick(tav->findChild<QCheckBox*>(QString("IMAGE%1").arg(i)), Qt::LeftButton);
+    QTest::mouseClick(tav->findChild<QCheckBox*>("IMAGE5"), Qt::LeftButton);
+    EXPECT_EQ(tav->findChild<QLabel*>("IMAGECOUNTLABEL")->text(), QString("IMAGECOUNT : 2"));
+}
+
+TEST_F(RecordPageTest, EmailPageChecks)
+{
+    start(0);
+    auto* kva = dynamic_cast<tl::CDlgSetHWKva*>(m_dlg->page(tl::PAGE_EMAIL));
+    ASSERT_TRUE(kva);
+    tl::MessageRecorder boxes;
+    auto* email = kva->findChild<QLineEdit*>("KVAEMAIL");
+    auto* admin = kva->findChild<QLineEdit*>("KVAADMINPASSWD");
+    QFocusEvent out(QEvent::FocusOut);
+    email->setText("x@");
+    QCoreApplication::sendEvent(email, &out);
+    EXPECT_TRUE(email->text().isEmpty());
+    email->setText("a@@");
+    QCoreApplication::sendEvent(email, &out);
+    EXPECT_EQ(email->text(), QString("a@@"));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    // While closing the address is skipped, the administrator password is not.
+    m_dlg->ClosingFlag = 1;
+    email->setText("@x");
+    QCoreApplication::sendEvent(email, &out);
+    EXPECT_EQ(email->text(), QString("@x"));
+    admin->setText("012345");
+    QCoreApplication::sendEvent(admin, &out);
+    EXPECT_TRUE(admin->text().isEmpty());
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    m_dlg->ClosingFlag = 0;
+    EXPECT_EQ(kva->findChild<QComboBox*>("KVAPOP3CHECKINTERVAL")->count(), 61);
+}
+
+TEST_F(RecordPageTest, UserPageKeepsEachUsersValues)
+{
+    start(0);
+    auto* usr = dynamic_cast<tl::CDlgSetHWUsr*>(m_dlg->page(tl::PAGE_USER));
+    ASSERT_TRUE(usr);
+    EXPECT_EQ(usr->currentIndex(), 0);
+    auto* list = usr->findChild<QComboBox*>("KVAUSERSELUSER");
+    auto* email = usr->findChild<QLineEdit*>("KVAUSEREMAIL");
+    auto choose = [&](int index) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    };
+    choose(1);
+    email->setText("two@example.com");
+    usr->findChild<QCheckBox*>("FIELD30")->setChecked(true);
+    choose(2);
+    EXPECT_TRUE(email->text().isEmpty());
+    EXPECT_FALSE(usr->findChild<QCheckBox*>("FIELD30")->isChecked());
+    choose(1);
+    EXPECT_EQ(email->text(), QString("two@example.com"));
+    EXPECT_TRUE(usr->findChild<QCheckBox*>("FIELD30")->isChecked());
+    // A record never stored starts with every box unticked.
+    for (int i = 0; i < 5; ++i)
+        for (int c : usr->record(i == 1 ? 0 : i).checks)
+            EXPECT_EQ(c, 0);
+
+    // The five alarm rows lie on distinct lines.
+    QList<int> ys;
+    for (int field = 6; field <= 10; ++field)
+        ys.append(usr->findChild<QCheckBox*>(QString("FIELD%1").arg(field))->y());
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GT(ys[i], ys[i - 1]);
+
+    // The password: the shown user's own passes without the range test.
+    tl::MessageRecorder boxes;
+    auto* password = usr->findChild<QLineEdit*>("KVAUSERPASSWD");
+    QFocusEvent out(QEvent::FocusOut);
+    password->setText("0999");
+    QCoreApplication::sendEvent(password, &out);
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    password->setText("1000");
+    QCoreApplication::sendEvent(password, &out);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
