@@ -4,7 +4,11 @@
 #include "ConfiguratorDlg.h"
 
 #include "pages/DlgSetHWEvt2.h"
+#include "pages/DlgSetHWKva.h"
+#include "pages/DlgSetHWRec.h"
 #include "pages/DlgSetHWSys.h"
+#include "pages/DlgSetHWTav.h"
+#include "pages/DlgSetHWUsr.h"
 #include "pages/TypingLimit.h"
 
 #include "common/Text.h"
@@ -295,6 +299,14 @@ void CPlaceholderPage::LoadSetting(QString path)
 SettingPageFactory DefaultSettingPageFactory()
 {
     return [](int pageIndex, CConfiguratorDlg& dlg, QWidget* parent) -> ISettingPage* {
+        if (pageIndex == PAGE_RECORD)
+            return new CDlgSetHWRec(&dlg, parent);
+        if (pageIndex == PAGE_NETSERVICE)
+            return new CDlgSetHWTav(&dlg, parent);
+        if (pageIndex == PAGE_EMAIL)
+            return new CDlgSetHWKva(&dlg, parent);
+        if (pageIndex == PAGE_USER)
+            return new CDlgSetHWUsr(&dlg, parent);
         if (pageIndex == PAGE_EVENT)
             return new CDlgSetHWEvt2(&dlg, parent);
         if (pageIndex == PAGE_SYSTEM)

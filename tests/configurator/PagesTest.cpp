@@ -475,6 +475,11 @@ TEST_F(PagesTest, SampleCardSettingsChangeOnlyByTheSaveRules)
         "ALARMIN21_BUZZERON=1\r", "ALARMIN21_TITLE=\\u0041\\u006C\\u0061\\u0072\\u006D\\u0032\r",
         "ALARMIN21_TYPE=0\r", "ALARMIN21_ALARM0=0\r", "ALARMIN21_WAKEUP=0\r",
         // ALARMOUT0_TITLE is in the file already and keeps its line.
+        // RECORD: EVTREC_PRE is in the file already; a card of edition 0
+        // gets no RECORD_AUD_BYPANIC.
+        "CH0_NORMALFPS=10\r", "CH0_RESOLUTION=0\r", "CH0_QUALITY=0\r", "RECORDTYPE=1\r", "EVTREC_POST=10\r",
+        "OVERWRITE=1\r", "CH0_AUDIO=0\r", "RECORD_AUD_VOL=2\r", "SD_DRIVING_ENABLE=1\r", "SD_DRIVING_MAXSIZE=280\r",
+        "SD_DRIVING_OVERWRITE=1\r", "SD_NORMAL_RATIO=5\r", "PARKING_MODE_ENABLE=0\r",
         "[SYSTEM]\r", "DST_ENABLE=0\r", "DST_START=01.01.00.00\r", "DST_END=01.01.00.00\r", "TIME_OFFSET=0\r",
         "GPSTIMESYNC=1\r", "GPSTIMESYNCVAL=0\r", "PRESENT_SPEED_UNIT=0\r", "FORMAT_DISABLE=1\r", "AUTOFORMAT=1\r",
         "TEMP_CTRL_1=74\r", "TEMP_CTRL_2=69\r", "TEMP_CTRL_3=88\r", "GPS_FILTER_ENABLE=1\r", "GPS_FILTER_SPEED=180\r",
