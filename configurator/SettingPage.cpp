@@ -3,7 +3,10 @@
 #include "ConfiguratorApp.h"
 #include "ConfiguratorDlg.h"
 
+#include "pages/DlgSetHWDev.h"
 #include "pages/DlgSetHWEvt2.h"
+#include "pages/DlgSetHWFnq4.h"
+#include "pages/DlgSetHWNet.h"
 #include "pages/DlgSetHWSys.h"
 #include "pages/TypingLimit.h"
 
@@ -295,6 +298,12 @@ void CPlaceholderPage::LoadSetting(QString path)
 SettingPageFactory DefaultSettingPageFactory()
 {
     return [](int pageIndex, CConfiguratorDlg& dlg, QWidget* parent) -> ISettingPage* {
+        if (pageIndex == PAGE_DEVICE)
+            return new CDlgSetHWDev(&dlg, parent);
+        if (pageIndex == PAGE_CONNECTIVITY)
+            return new CDlgSetHWNet(&dlg, parent);
+        if (pageIndex == PAGE_SERVERSERVICE)
+            return new CDlgSetHWFnq4(&dlg, parent);
         if (pageIndex == PAGE_EVENT)
             return new CDlgSetHWEvt2(&dlg, parent);
         if (pageIndex == PAGE_SYSTEM)
