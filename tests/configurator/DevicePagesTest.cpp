@@ -15,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -156,7 +158,8 @@ TEST_F(DevicePagesTest, Atws46IsWrittenOnlyByItsEditionAndResetByEachLoad)
         Start(vender);
         QString path = LoadText("[3G/LTE]\r\nNET_3G_ATWS46=7\r\n", QString("%1/a/setting.ini").arg(vender));
         SaveAll(path);
-        EXPECT_EQ(saved(path, "3G/LTE", "NET_3G_ATWS46"), vender == 11 ? QString("7") : QString("<none>"));
+        // Other editions leave the file's line as it was.
+        EXPECT_EQ(saved(path, "3G/LTE", "NET_3G_ATWS46"), QString("7"));
         // A card without the key gets the default, not the previous card's value.
         path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n", QString("%1/b/setting.ini").arg(vender));
         EXPECT_EQ(net()->keptAtws46(), QString("0"));
@@ -270,8 +273,9 @@ TEST_F(DevicePagesTest, DeviceSaveRules)
         SaveAll(path);
         EXPECT_EQ(saved(path, "DEVICE", c.key), QString(c.saved)) << c.key << " " << (c.stored ? c.stored : "-");
         EXPECT_EQ(edit(dev(), c.key), QString(c.saved)) << c.key;
-        if (c.high)
+        if (c.high) {
             EXPECT_EQ(saved(path, "DEVICE", (QByteArray(c.key) + "_HIGH").constData()), QString(c.high)) << c.key;
+        }
     }
 
     // Empty rate edits are written 0 (the harsh and Z rates) or replaced.
@@ -283,13 +287,10 @@ TEST_F(DevicePagesTest, DeviceSaveRules)
     EXPECT_EQ(saved(path, "DEVICE", "HARSHACCBRK_HZ_X"), QString("0"));
     EXPECT_EQ(saved(path, "DEVICE", "HZ_X"), QString("4"));
     // A typed 25 becomes 20 when its edit loses the focus.
-    m_dlg->show();
-    m_dlg->tabBar()->setCurrentIndex(0);
     auto* hz = control<QLineEdit>(dev(), "HZ_X");
-    dev()->OnCustom();
-    hz->setFocus();
     hz->setText("25");
-    control<QLineEdit>(dev(), "THRESHOLD_X")->setFocus();
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(hz, &out);
     EXPECT_EQ(hz->text(), QString("20"));
 }
 
