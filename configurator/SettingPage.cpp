@@ -3,9 +3,12 @@
 #include "ConfiguratorApp.h"
 #include "ConfiguratorDlg.h"
 
+#include "pages/DlgSetHWDev.h"
 #include "pages/DlgSetHWEvt2.h"
 #include "pages/DlgSetHWKva.h"
 #include "pages/DlgSetHWRec.h"
+#include "pages/DlgSetHWFnq4.h"
+#include "pages/DlgSetHWNet.h"
 #include "pages/DlgSetHWSys.h"
 #include "pages/DlgSetHWTav.h"
 #include "pages/DlgSetHWUsr.h"
@@ -307,6 +310,12 @@ SettingPageFactory DefaultSettingPageFactory()
             return new CDlgSetHWKva(&dlg, parent);
         if (pageIndex == PAGE_USER)
             return new CDlgSetHWUsr(&dlg, parent);
+        if (pageIndex == PAGE_DEVICE)
+            return new CDlgSetHWDev(&dlg, parent);
+        if (pageIndex == PAGE_CONNECTIVITY)
+            return new CDlgSetHWNet(&dlg, parent);
+        if (pageIndex == PAGE_SERVERSERVICE)
+            return new CDlgSetHWFnq4(&dlg, parent);
         if (pageIndex == PAGE_EVENT)
             return new CDlgSetHWEvt2(&dlg, parent);
         if (pageIndex == PAGE_SYSTEM)

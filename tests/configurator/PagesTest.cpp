@@ -465,6 +465,14 @@ TEST_F(PagesTest, SampleCardSettingsChangeOnlyByTheSaveRules)
     }
     EXPECT_EQ(i, in.size()) << "a line of the sample card changed or went missing";
     const QList<QByteArray> expected = {
+        // The device page (CH0_TITLE and POWERTYPE keep their lines).
+        "CH0_ENABLE=1\r", "AUDIO_OUT_ENABLE=0\r", "GSCUSTOM=0\r", "ACCSEN=11\r", "ACCSENX=5\r", "ACCSENY=5\r",
+        "ACCSENZ=5\r", "THRESHOLD_X=600\r", "THRESHOLD_X_HIGH=900\r", "THRESHOLD_Y=600\r", "THRESHOLD_Y_HIGH=900\r",
+        "THRESHOLD_Z=700\r", "THRESHOLD_Z_HIGH=1000\r", "HZ_X=4\r", "HZ_Y=7\r", "HZ_Z=10\r",
+        "HARSHACCBRK_THRESHOLD_X=190\r", "HARSHACCBRK_THRESHOLD_X_HIGH=490\r", "HARSHTURN_THRESHOLD_Y=190\r",
+        "HARSHTURN_THRESHOLD_Y_HIGH=420\r", "HARSHACCBRK_HZ_X=10\r", "HARSHTURN_HZ_Y=15\r", "GSSPEED=1\r",
+        "GS_HIGHIMPACT_ONLY=1\r", "Z_AXIS_USE=0\r", "GSENSOR_T_ECALL_X=0\r", "GSENSOR_T_ECALL_Y=0\r",
+        "GSENSOR_T_ECALL_Z=0\r", "POWEROFFDELAY=60\r", "WAKEUP_INTERVAL=0\r", "REGISTER_INTERVAL=60\r",
         "GSENSOR_RECCH=1\r", "GSENSOR_BUZZERON=1\r", "GSENSOR_ALARM0=0\r", "RECBTN_RECCH=1\r",
         "RECBTN_BUZZERON=1\r", "RECBTN_ALARM0=0\r", "SPEED_GPS1_RECCH=0\r", "SPEED_GPS1_BUZZERON=1\r",
         "SPEED_GPS1=100\r", "SPEED_GPS1_MAX_TIME=1\r", "SPEED_GPS1_ALARM0=0\r", "SPEED_GPS2_RECCH=0\r",
@@ -485,10 +493,22 @@ TEST_F(PagesTest, SampleCardSettingsChangeOnlyByTheSaveRules)
         "TEMP_CTRL_1=74\r", "TEMP_CTRL_2=69\r", "TEMP_CTRL_3=88\r", "GPS_FILTER_ENABLE=1\r", "GPS_FILTER_SPEED=180\r",
         "GPS_FILTER_START_DISTANCE=4\r", "VENDOR_OPTION=0\r", "MODEL=RB7700\r", "[SYSLOG]\r", "SYSLOG_FILE=\r",
         "[CONFIG]\r", "CONFIG_STORE_ENABLE=1\r", "CONFIG_SD_DELETE=1\r", "CONFIG_NAND_RESET=0\r",
+        // The connectivity and server-service pages.
+        "[3G/LTE]\r", "NET_3G_ENABLE=0\r", "NET_3G_DIAL=\r", "NET_3G_APN=\r", "NET_3G_USER=\r", "NET_3G_PASS=\r",
+        "NET_3G_AUTH=0\r", "NET_3G_SMSC=\r", "[FNQ4]\r", "NET_ENABLE=0\r", "NET_URL=\r", "NET_DASKEY=\r",
+        "NET_UPLOAD_DRV=0\r", "NET_UPLOAD_DRV_WITH_GVALUE=0\r", "NET_UPLOAD_LIVE_TRACK=0\r",
+        "NET_UPLOAD_LIVE_TRACK_TYPE=0\r", "NET_UPLOAD_EVENT=0\r", "NET_UPLOAD_EVENT_WITH_GVALUE=0\r",
+        "NET_UPLOAD_EVENT_OFF_TIME=60\r", "NET_UPLOAD_NOTIFY_ECALL=0\r", "NET_EVENT_CH=1\r", "NET_EVENT_PRE=5\r",
+        "NET_EVENT_POST=5\r", "NET_IMAGE_QUALITY=3\r", "NET_EVENT_ALARM=0\r", "NET_EVENT_PANIC=0\r",
+        "NET_EVENT_GSENSOR=0\r", "NET_EVENT_OVERSPEED=0\r", "NET_EVENT_IGNITION=0\r",
+        "NET_UPLOAD_EVENT_IMAGE_ALARM=3\r", "NET_UPLOAD_EVENT_IMAGE_PANIC=1\r",
+        "NET_UPLOAD_EVENT_IMAGE_GSENSOR=31\r", "NET_UPLOAD_EVENT_IMAGE_OVERSPEED=3\r",
+        "NET_UPLOAD_EVENT_IMAGE_IGNITION=1\r", "NET_NETWORK_TIMEOUT_MDT=0\r",
     };
     EXPECT_EQ(added, expected);
     for (const char* name : {"time.ini", "vehicleid.ini", "sdid.ini"})
         EXPECT_FALSE(QFile::exists(o.outDir + "/config/" + name)) << name;
+    EXPECT_TRUE(QFile::exists(o.outDir + "/config/selfadj.ini"));
 }
 
 // Every language key the pages ask for is in both language files.
