@@ -30,6 +30,21 @@ std::int64_t ClockStep(std::uint32_t lastTick, std::uint32_t nowTick, float spee
 // Sound plays only at exactly 1x forward with a chosen channel (AUDIOCH >= 0).
 bool AudioAllowed(int mode, float speed, int audioChannel);
 
+// Opening the sound: counted as started only when the open succeeded; a
+// failed open is tried again at most once a second (on the tick counter).
+class AudioStartGate {
+public:
+    static constexpr std::uint32_t kRetryMs = 1000;
+    // True when an open may be tried at this tick.
+    bool MayTry(std::uint32_t nowTick) const { return !m_failed || nowTick - m_lastFailTick >= kRetryMs; }
+    void Failed(std::uint32_t nowTick) { m_failed = true; m_lastFailTick = nowTick; }
+    void Reset() { m_failed = false; }  // after a pause or restart, or a successful open
+
+private:
+    bool m_failed = false;
+    std::uint32_t m_lastFailTick = 0;
+};
+
 // The speed carried by the continuation message: speed x 10 truncated, and
 // back again.
 int SpeedToParam(float speed);

@@ -51,6 +51,21 @@ TEST(PlaybackRules, SoundOnlyAtOneTimesForwardWithAChannel)
     }
 }
 
+TEST(PlaybackRules, FailedAudioOpenIsRetriedAtMostOnceASecond)
+{
+    AudioStartGate gate;
+    EXPECT_TRUE(gate.MayTry(5000));
+    gate.Failed(5000);
+    EXPECT_FALSE(gate.MayTry(5025));
+    EXPECT_FALSE(gate.MayTry(5999));
+    EXPECT_TRUE(gate.MayTry(6000));
+    gate.Failed(std::numeric_limits<std::uint32_t>::max() - 100);  // across the counter's wrap
+    EXPECT_FALSE(gate.MayTry(500));
+    EXPECT_TRUE(gate.MayTry(900));
+    gate.Reset();
+    EXPECT_TRUE(gate.MayTry(0));
+}
+
 TEST(PlaybackRules, SpeedsAndContinuationParameter)
 {
     for (float s : kSpeeds) {
