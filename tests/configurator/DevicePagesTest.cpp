@@ -11,7 +11,7 @@
 #include "configurator/pages/DlgSetHWSys.h"
 
 #include "common/Profile.h"
-#include "tests/support/TempDir.h"
+#include "tests/configurator/ConfiguratorRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,32 +31,12 @@
 
 namespace {
 
-using tl::test::TempDir;
-
-class DevicePagesTest : public ::testing::Test {
+class DevicePagesTest : public tl::test::ConfiguratorRun {
 protected:
-    void TearDown() override
-    {
-        m_dlg.reset();
-        tl::g_pConfiguratorDlg = nullptr;
-        tl::g_pConfiguratorApp = nullptr;
-    }
     // The main dialog of an edition.
     void Start(int vender = 0)
     {
-        m_cwd.write("App.ini", QByteArray("[GUI]\r\nVender=") + QByteArray::number(vender) + "\r\n");
-        tl::ConfiguratorStartupEnv env;
-        env.currentDir = m_cwd.path();
-        env.configBase = m_home.path() + "/.config";
-        env.homeDir = m_home.path();
-        env.moduleDir = m_module.path();
-        m_app = std::make_unique<tl::CConfiguratorApp>(env);
-        m_app->VenderCode = vender;
-        tl::g_pConfiguratorApp = m_app.get();
-        m_app->LoadLanguage();
-        m_dlg = std::make_unique<tl::CConfiguratorDlg>(*m_app);
-        tl::g_pConfiguratorDlg = m_dlg.get();
-        ASSERT_TRUE(m_dlg->InitDialog());
+        ConfiguratorRun::Start(vender);
         dynamic_cast<tl::CDlgSetHWSys*>(m_dlg->page(tl::PAGE_SYSTEM))->setZoneRulesSource([] {
             return tl::ZoneRules{};
         });
@@ -65,47 +45,7 @@ protected:
     tl::CDlgSetHWNet* net() { return dynamic_cast<tl::CDlgSetHWNet*>(m_dlg->page(tl::PAGE_CONNECTIVITY)); }
     tl::CDlgSetHWFnq4* fnq4() { return dynamic_cast<tl::CDlgSetHWFnq4*>(m_dlg->page(tl::PAGE_SERVERSERVICE)); }
     tl::CDlgSetHWEvt2* evt() { return dynamic_cast<tl::CDlgSetHWEvt2*>(m_dlg->page(tl::PAGE_EVENT)); }
-    template <class T>
-    T* control(QWidget* page, const QString& name)
-    {
-        T* w = page->findChild<T*>(name);
-        EXPECT_TRUE(w) << qPrintable(name);
-        return w;
-    }
-    QString edit(QWidget* page, const QString& name) { return control<QLineEdit>(page, name)->text(); }
-    // A setting.ini of the given text in a card folder, loaded as Open does.
-    QString LoadText(const QByteArray& text, const QString& at = "card/config/setting.ini")
-    {
-        const QString path = m_card.write(at, text);
-        Load(path);
-        return path;
-    }
-    void Load(const QString& path)
-    {
-        m_dlg->LoadSource = path;
-        m_dlg->LoadSettings(1);
-    }
-    void SaveAll(const QString& path)
-    {
-        for (int index : {tl::PAGE_DEVICE, tl::PAGE_RECORD, tl::PAGE_EVENT, tl::PAGE_SYSTEM, tl::PAGE_CONNECTIVITY,
-                          tl::PAGE_SERVERSERVICE})
-            m_dlg->page(index)->SaveSetting(path);
-    }
-    QString saved(const QString& path, const char* section, const char* key)
-    {
-        return tl::GetPrivateProfileString(QString::fromLatin1(section), QString::fromLatin1(key), "<none>", path);
-    }
-    QStringList tabs()
-    {
-        QStringList out;
-        for (int i = 0; i < m_dlg->tabBar()->count(); ++i)
-            out << m_dlg->tabBar()->tabText(i).trimmed();
-        return out;
-    }
-
-    TempDir m_cwd, m_home, m_module, m_card;
-    std::unique_ptr<tl::CConfiguratorApp> m_app;
-    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
+    QString edit(QWidget* page, const QString& name) { return Control<QLineEdit>(page, name)->text(); }
 };
 
 TEST_F(DevicePagesTest, ServiceTypeDecidesTheServerTab)
@@ -114,42 +54,42 @@ TEST_F(DevicePagesTest, ServiceTypeDecidesTheServerTab)
     ASSERT_TRUE(dev() && net() && fnq4());
     // A stored 2 selects the server service, puts its tab in and saves 1.
     QString path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n[FNQ4]\r\nNET_ENABLE=2\r\n");
-    auto* service = control<QComboBox>(net(), "NET_ENABLE");
+    auto* service = Control<QComboBox>(net(), "NET_ENABLE");
     EXPECT_EQ(service->currentData().toInt(), 3);
-    ASSERT_EQ(tabs().size(), 6);
-    EXPECT_EQ(tabs().last(), QString("FNQ4"));
+    ASSERT_EQ(Tabs().size(), 6);
+    EXPECT_EQ(Tabs().last(), QString("FNQ4"));
     SaveAll(path);
-    EXPECT_EQ(saved(path, "FNQ4", "NET_ENABLE"), QString("1"));
+    EXPECT_EQ(Saved(path, "FNQ4", "NET_ENABLE"), QString("1"));
 
     // Unticking the modem drops the service and its tab.
-    auto* enable = control<QCheckBox>(net(), "NET_3G_ENABLE");
+    auto* enable = Control<QCheckBox>(net(), "NET_3G_ENABLE");
     QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(5, enable->height() / 2));
     EXPECT_FALSE(enable->isChecked());
-    EXPECT_EQ(tabs().size(), 5);
+    EXPECT_EQ(Tabs().size(), 5);
     EXPECT_EQ(service->currentData().toInt(), 0);
     EXPECT_FALSE(service->isEnabled());
     SaveAll(path);
-    EXPECT_EQ(saved(path, "FNQ4", "NET_ENABLE"), QString("0"));
+    EXPECT_EQ(Saved(path, "FNQ4", "NET_ENABLE"), QString("0"));
     // Ticking it again leaves the card-only service.
     QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(5, enable->height() / 2));
-    EXPECT_EQ(tabs().size(), 5);
+    EXPECT_EQ(Tabs().size(), 5);
     EXPECT_TRUE(service->isEnabled());
 
     // A modem switched off with the service stored keeps the service.
     path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=0\r\nNET_3G_PASS=p@ss w0rd\r\n[FNQ4]\r\nNET_ENABLE=1\r\n", "b/setting.ini");
     EXPECT_FALSE(service->isEnabled());
     EXPECT_EQ(service->currentData().toInt(), 3);
-    EXPECT_EQ(tabs().size(), 6);
-    EXPECT_EQ(control<QLineEdit>(net(), "NET_3G_PASS")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Tabs().size(), 6);
+    EXPECT_EQ(Control<QLineEdit>(net(), "NET_3G_PASS")->echoMode(), QLineEdit::Password);
     SaveAll(path);
-    EXPECT_EQ(saved(path, "FNQ4", "NET_ENABLE"), QString("1"));
-    EXPECT_EQ(saved(path, "3G/LTE", "NET_3G_PASS"), QString("p@ss w0rd"));
+    EXPECT_EQ(Saved(path, "FNQ4", "NET_ENABLE"), QString("1"));
+    EXPECT_EQ(Saved(path, "3G/LTE", "NET_3G_PASS"), QString("p@ss w0rd"));
 
     // Choosing the service on the list puts the tab in again.
     path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n", "c/setting.ini");
-    EXPECT_EQ(tabs().size(), 5);
+    EXPECT_EQ(Tabs().size(), 5);
     service->setCurrentIndex(1);
-    EXPECT_EQ(tabs().size(), 6);
+    EXPECT_EQ(Tabs().size(), 6);
 }
 
 TEST_F(DevicePagesTest, Atws46IsWrittenOnlyByItsEditionAndResetByEachLoad)
@@ -159,12 +99,12 @@ TEST_F(DevicePagesTest, Atws46IsWrittenOnlyByItsEditionAndResetByEachLoad)
         QString path = LoadText("[3G/LTE]\r\nNET_3G_ATWS46=7\r\n", QString("%1/a/setting.ini").arg(vender));
         SaveAll(path);
         // Other editions leave the file's line as it was.
-        EXPECT_EQ(saved(path, "3G/LTE", "NET_3G_ATWS46"), QString("7"));
+        EXPECT_EQ(Saved(path, "3G/LTE", "NET_3G_ATWS46"), QString("7"));
         // A card without the key gets the default, not the previous card's value.
         path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n", QString("%1/b/setting.ini").arg(vender));
         EXPECT_EQ(net()->keptAtws46(), QString("0"));
         SaveAll(path);
-        EXPECT_EQ(saved(path, "3G/LTE", "NET_3G_ATWS46"), vender == 11 ? QString("0") : QString("<none>"));
+        EXPECT_EQ(Saved(path, "3G/LTE", "NET_3G_ATWS46"), vender == 11 ? QString("0") : QString("<none>"));
         TearDown();
     }
 }
@@ -175,18 +115,18 @@ TEST_F(DevicePagesTest, ServerPageBitFields)
     const QString path = LoadText("[DEVICE]\r\nPOWERTYPE=0\r\n[FNQ4]\r\nNET_EVENT_CH=2\r\nNET_EVENT_ALARM=12\r\n"
                                   "NET_EVENT_SIGNAL=9\r\nNET_UPLOAD_EVENT_IMAGE_GSENSOR=5\r\nNET_EVENT_OVERSPEED=2\r\n"
                                   "NET_UPLOAD_EVENT_IMAGE_OVERSPEED=1\r\nNET_NETWORK_TIMEOUT_MDT=45\r\n");
-    EXPECT_TRUE(control<QCheckBox>(fnq4(), "NET_EVENT_CH")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(fnq4(), "NET_EVENT_GSENSOR_IMAGE")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_CH")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_GSENSOR_IMAGE")->isChecked());
     // Image boxes follow their sources.
-    EXPECT_FALSE(control<QCheckBox>(fnq4(), "NET_EVENT_OVERSPEED_1_IMAGE")->isEnabled());
-    EXPECT_TRUE(control<QCheckBox>(fnq4(), "NET_EVENT_OVERSPEED_2_IMAGE")->isEnabled());
-    auto* panic = control<QCheckBox>(fnq4(), "NET_EVENT_PANIC");
-    EXPECT_FALSE(control<QCheckBox>(fnq4(), "NET_EVENT_PANIC_IMAGE")->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_OVERSPEED_1_IMAGE")->isEnabled());
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_OVERSPEED_2_IMAGE")->isEnabled());
+    auto* panic = Control<QCheckBox>(fnq4(), "NET_EVENT_PANIC");
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_PANIC_IMAGE")->isEnabled());
     m_dlg->show();
     panic->click();
-    EXPECT_TRUE(control<QCheckBox>(fnq4(), "NET_EVENT_PANIC_IMAGE")->isEnabled());
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_PANIC_IMAGE")->isEnabled());
     SaveAll(path);
     struct {
         const char* key;
@@ -198,14 +138,14 @@ TEST_F(DevicePagesTest, ServerPageBitFields)
         {"NET_IMAGE_QUALITY", "3"},     {"NET_UPLOAD_EVENT_IMAGE_ALARM", "3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(saved(path, "FNQ4", c.key), QString(c.value)) << c.key;
+        EXPECT_EQ(Saved(path, "FNQ4", c.key), QString(c.value)) << c.key;
 
     // Alarm sources: hidden by power type 0, still saved from the boxes.
     tl::WritePrivateProfileString(u"FNQ4", u"NET_EVENT_ALARM", "3", path);
     Load(path);
-    EXPECT_FALSE(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
     SaveAll(path);
-    EXPECT_EQ(saved(path, "FNQ4", "NET_EVENT_ALARM"), QString("3"));
+    EXPECT_EQ(Saved(path, "FNQ4", "NET_EVENT_ALARM"), QString("3"));
 }
 
 TEST_F(DevicePagesTest, GsensorRateListByEdition)
@@ -213,7 +153,7 @@ TEST_F(DevicePagesTest, GsensorRateListByEdition)
     for (int vender : {11, 0}) {
         Start(vender);
         LoadText("[FNQ4]\r\nNET_UPLOAD_DRV_WITH_GVALUE=1\r\n", QString("%1/setting.ini").arg(vender));
-        EXPECT_EQ(control<QComboBox>(fnq4(), "NET_UPLOAD_DRV_WITH_GVALUE")->currentText(),
+        EXPECT_EQ(Control<QComboBox>(fnq4(), "NET_UPLOAD_DRV_WITH_GVALUE")->currentText(),
                   vender == 11 ? QString("2Hz") : QString("1Hz"));
         TearDown();
     }
@@ -223,15 +163,15 @@ TEST_F(DevicePagesTest, AlarmLabelsFollowUnsavedTitles)
 {
     Start();
     LoadText("[DEVICE]\r\nPOWERTYPE=4\r\n[3G/LTE]\r\nNET_3G_ENABLE=1\r\n[FNQ4]\r\nNET_ENABLE=1\r\n");
-    control<QLineEdit>(evt(), "ALARMIN20_TITLE")->setText("Door");
-    control<QLineEdit>(evt(), "ALARMIN21_TITLE")->setText("");
+    Control<QLineEdit>(evt(), "ALARMIN20_TITLE")->setText("Door");
+    Control<QLineEdit>(evt(), "ALARMIN21_TITLE")->setText("");
     m_dlg->show();
     m_dlg->tabBar()->setCurrentIndex(5);
     EXPECT_TRUE(fnq4()->isVisible());
     const QString alarm = tl::CSettingPage::LangText("GUI", "ALARM");
-    EXPECT_EQ(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->text(), alarm + "1 - Door");
-    EXPECT_EQ(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->text(), alarm + "2");
-    EXPECT_TRUE(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisible());
+    EXPECT_EQ(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->text(), alarm + "1 - Door");
+    EXPECT_EQ(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->text(), alarm + "2");
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisible());
 }
 
 // The save rules: a replaced value is what the file gets and the edit shows.
@@ -271,23 +211,23 @@ TEST_F(DevicePagesTest, DeviceSaveRules)
             text += QByteArray(c.key) + "=" + c.stored + "\r\n";
         const QString path = LoadText(text, QString("rules%1/setting.ini").arg(n++));
         SaveAll(path);
-        EXPECT_EQ(saved(path, "DEVICE", c.key), QString(c.saved)) << c.key << " " << (c.stored ? c.stored : "-");
+        EXPECT_EQ(Saved(path, "DEVICE", c.key), QString(c.saved)) << c.key << " " << (c.stored ? c.stored : "-");
         EXPECT_EQ(edit(dev(), c.key), QString(c.saved)) << c.key;
         if (c.high) {
-            EXPECT_EQ(saved(path, "DEVICE", (QByteArray(c.key) + "_HIGH").constData()), QString(c.high)) << c.key;
+            EXPECT_EQ(Saved(path, "DEVICE", (QByteArray(c.key) + "_HIGH").constData()), QString(c.high)) << c.key;
         }
     }
 
     // Empty rate edits are written 0 (the harsh and Z rates) or replaced.
     const QString path = LoadText("[DEVICE]\r\n", "empty/setting.ini");
     for (const char* key : {"HZ_Z", "HARSHACCBRK_HZ_X", "HZ_X"})
-        control<QLineEdit>(dev(), key)->clear();
+        Control<QLineEdit>(dev(), key)->clear();
     SaveAll(path);
-    EXPECT_EQ(saved(path, "DEVICE", "HZ_Z"), QString("0"));
-    EXPECT_EQ(saved(path, "DEVICE", "HARSHACCBRK_HZ_X"), QString("0"));
-    EXPECT_EQ(saved(path, "DEVICE", "HZ_X"), QString("4"));
+    EXPECT_EQ(Saved(path, "DEVICE", "HZ_Z"), QString("0"));
+    EXPECT_EQ(Saved(path, "DEVICE", "HARSHACCBRK_HZ_X"), QString("0"));
+    EXPECT_EQ(Saved(path, "DEVICE", "HZ_X"), QString("4"));
     // A typed 25 becomes 20 when its edit loses the focus.
-    auto* hz = control<QLineEdit>(dev(), "HZ_X");
+    auto* hz = Control<QLineEdit>(dev(), "HZ_X");
     hz->setText("25");
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(hz, &out);
@@ -298,45 +238,45 @@ TEST_F(DevicePagesTest, SensitivityAndCustomMode)
 {
     Start();
     QString path = LoadText("[DEVICE]\r\n");
-    EXPECT_TRUE(control<QCheckBox>(dev(), "V2N_SIMPLEMODE")->isChecked());
-    EXPECT_EQ(control<QComboBox>(dev(), "ACCSEN")->currentData().toInt(), 5);
-    EXPECT_FALSE(control<QComboBox>(dev(), "ACCSENX")->isEnabled());
-    EXPECT_TRUE(control<QCheckBox>(dev(), "GS_HIGHIMPACT_ONLY")->isChecked());
-    control<QComboBox>(dev(), "ACCSEN")->setCurrentIndex(6);  // level 7
-    EXPECT_EQ(control<QComboBox>(dev(), "ACCSENZ")->currentData().toInt(), 7);
-    control<QCheckBox>(dev(), "V2N_SIMPLEMODE")->click();
-    EXPECT_TRUE(control<QComboBox>(dev(), "ACCSENX")->isEnabled());
+    EXPECT_TRUE(Control<QCheckBox>(dev(), "V2N_SIMPLEMODE")->isChecked());
+    EXPECT_EQ(Control<QComboBox>(dev(), "ACCSEN")->currentData().toInt(), 5);
+    EXPECT_FALSE(Control<QComboBox>(dev(), "ACCSENX")->isEnabled());
+    EXPECT_TRUE(Control<QCheckBox>(dev(), "GS_HIGHIMPACT_ONLY")->isChecked());
+    Control<QComboBox>(dev(), "ACCSEN")->setCurrentIndex(6);  // level 7
+    EXPECT_EQ(Control<QComboBox>(dev(), "ACCSENZ")->currentData().toInt(), 7);
+    Control<QCheckBox>(dev(), "V2N_SIMPLEMODE")->click();
+    EXPECT_TRUE(Control<QComboBox>(dev(), "ACCSENX")->isEnabled());
     SaveAll(path);
-    EXPECT_EQ(saved(path, "DEVICE", "ACCSEN"), QString("14"));
-    EXPECT_EQ(saved(path, "DEVICE", "ACCSENY"), QString("7"));
+    EXPECT_EQ(Saved(path, "DEVICE", "ACCSEN"), QString("14"));
+    EXPECT_EQ(Saved(path, "DEVICE", "ACCSENY"), QString("7"));
 
     // Custom with the Z axis puts the loaded Z values back.
     path = LoadText("[DEVICE]\r\nZ_AXIS_USE=1\r\nTHRESHOLD_Z=900\r\nHZ_Z=12\r\n", "b/setting.ini");
-    EXPECT_FALSE(control<QLineEdit>(dev(), "THRESHOLD_Z")->isEnabled());
-    control<QLineEdit>(dev(), "THRESHOLD_Z")->setText("1");
-    control<QLineEdit>(dev(), "HZ_Z")->setText("2");
-    control<QRadioButton>(dev(), "GSCUSTOM")->click();
-    EXPECT_TRUE(control<QRadioButton>(dev(), "GSCUSTOM")->isChecked());
-    EXPECT_FALSE(control<QRadioButton>(dev(), "PRESET")->isChecked());
+    EXPECT_FALSE(Control<QLineEdit>(dev(), "THRESHOLD_Z")->isEnabled());
+    Control<QLineEdit>(dev(), "THRESHOLD_Z")->setText("1");
+    Control<QLineEdit>(dev(), "HZ_Z")->setText("2");
+    Control<QRadioButton>(dev(), "GSCUSTOM")->click();
+    EXPECT_TRUE(Control<QRadioButton>(dev(), "GSCUSTOM")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(dev(), "PRESET")->isChecked());
     EXPECT_EQ(edit(dev(), "THRESHOLD_Z"), QString("900"));
     EXPECT_EQ(edit(dev(), "HZ_Z"), QString("12"));
-    EXPECT_TRUE(control<QLineEdit>(dev(), "THRESHOLD_Z")->isEnabled());
-    EXPECT_FALSE(control<QComboBox>(dev(), "ACCSEN")->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(dev(), "THRESHOLD_Z")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(dev(), "ACCSEN")->isEnabled());
     SaveAll(path);
-    EXPECT_EQ(saved(path, "DEVICE", "GSCUSTOM"), QString("1"));
+    EXPECT_EQ(Saved(path, "DEVICE", "GSCUSTOM"), QString("1"));
     TearDown();
 
     // Edition 22 starts without the high-impact-only rule.
     Start(22);
     LoadText("[DEVICE]\r\n", "c/setting.ini");
-    EXPECT_FALSE(control<QCheckBox>(dev(), "GS_HIGHIMPACT_ONLY")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dev(), "GS_HIGHIMPACT_ONLY")->isChecked());
 }
 
 TEST_F(DevicePagesTest, PowerTypeLaysOutThreePages)
 {
     Start();
     m_dlg->show();
-    auto* type = control<QComboBox>(dev(), "POWERTYPE");
+    auto* type = Control<QComboBox>(dev(), "POWERTYPE");
     struct Case {
         int type;
         bool offRow, wakeRow, alarms, wakeupBoxes, alarm1, alarm2;
@@ -348,13 +288,13 @@ TEST_F(DevicePagesTest, PowerTypeLaysOutThreePages)
     for (const Case& c : cases) {
         tl::SelectComboItemByData(type, c.type);
         dev()->OnPowerTypeChange();
-        EXPECT_EQ(control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()), c.offRow) << c.type;
-        EXPECT_EQ(control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isVisibleTo(dev()), c.wakeRow) << c.type;
-        EXPECT_EQ(control<QComboBox>(dev(), "REGISTER_INTERVAL")->isVisibleTo(dev()), c.wakeRow) << c.type;
-        EXPECT_EQ(control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisibleTo(evt()), c.alarms) << c.type;
-        EXPECT_EQ(control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisibleTo(evt()), c.wakeupBoxes) << c.type;
-        EXPECT_EQ(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()), c.alarm1) << c.type;
-        EXPECT_EQ(control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisibleTo(fnq4()), c.alarm2) << c.type;
+        EXPECT_EQ(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()), c.offRow) << c.type;
+        EXPECT_EQ(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isVisibleTo(dev()), c.wakeRow) << c.type;
+        EXPECT_EQ(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isVisibleTo(dev()), c.wakeRow) << c.type;
+        EXPECT_EQ(Control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisibleTo(evt()), c.alarms) << c.type;
+        EXPECT_EQ(Control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisibleTo(evt()), c.wakeupBoxes) << c.type;
+        EXPECT_EQ(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()), c.alarm1) << c.type;
+        EXPECT_EQ(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisibleTo(fnq4()), c.alarm2) << c.type;
         EXPECT_EQ(evt()->powerType(), c.type);
         EXPECT_EQ(fnq4()->powerType(), c.type);
     }
@@ -364,9 +304,9 @@ TEST_F(DevicePagesTest, PowerTypeLaysOutThreePages)
     EXPECT_EQ(type->currentData().toInt(), 0);
     EXPECT_EQ(evt()->powerType(), 0);
     EXPECT_EQ(fnq4()->powerType(), 0);
-    EXPECT_FALSE(control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
+    EXPECT_FALSE(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
     SaveAll(path);
-    EXPECT_EQ(saved(path, "DEVICE", "POWERTYPE"), QString("0"));
+    EXPECT_EQ(Saved(path, "DEVICE", "POWERTYPE"), QString("0"));
     // Default 4.
     LoadText("[DEVICE]\r\n", "b/setting.ini");
     EXPECT_EQ(type->currentData().toInt(), 4);
@@ -378,29 +318,29 @@ TEST_F(DevicePagesTest, PowerOffDelayAndRegisterTimers)
     Start();
     QString path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=5400\r\nREGISTER_INTERVAL=86400\r\n"
                             "WAKEUP_INTERVAL=7200\r\n");
-    auto* hours = control<QComboBox>(dev(), "POWEROFFDELAY");
-    auto* minutes = control<QComboBox>(dev(), "POWEROFFDELAY_MIN");
+    auto* hours = Control<QComboBox>(dev(), "POWEROFFDELAY");
+    auto* minutes = Control<QComboBox>(dev(), "POWEROFFDELAY_MIN");
     EXPECT_EQ(hours->currentText(), QString("1"));
     EXPECT_EQ(minutes->currentText(), QString("30"));
-    EXPECT_EQ(control<QComboBox>(dev(), "REGISTER_INTERVAL_MIN")->count(), 1);
-    EXPECT_TRUE(control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(dev(), "REGISTER_INTERVAL_MIN")->count(), 1);
+    EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
     hours->setCurrentIndex(24);
     EXPECT_EQ(minutes->count(), 1);
     SaveAll(path);
-    EXPECT_EQ(saved(path, "DEVICE", "POWEROFFDELAY"), QString("86400"));
-    EXPECT_EQ(saved(path, "DEVICE", "REGISTER_INTERVAL"), QString("86400"));
-    EXPECT_EQ(saved(path, "DEVICE", "WAKEUP_INTERVAL"), QString("7200"));
+    EXPECT_EQ(Saved(path, "DEVICE", "POWEROFFDELAY"), QString("86400"));
+    EXPECT_EQ(Saved(path, "DEVICE", "REGISTER_INTERVAL"), QString("86400"));
+    EXPECT_EQ(Saved(path, "DEVICE", "WAKEUP_INTERVAL"), QString("7200"));
     hours->setCurrentIndex(0);
     EXPECT_EQ(minutes->count(), 60);
-    EXPECT_FALSE(control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
     EXPECT_TRUE(dev()->PowerOffDelayIsZero());
 
     // A stored delay of 0 disables the timers at load as the lists do.
     path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=0\r\n", "b/setting.ini");
-    EXPECT_FALSE(control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
-    EXPECT_FALSE(control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
     path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=60\r\n", "c/setting.ini");
-    EXPECT_TRUE(control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
 }
 
 TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
@@ -411,17 +351,17 @@ TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
     EXPECT_TRUE(dev()->SelfAdjChecked());
     EXPECT_TRUE(m_dlg->selfAdjChecked());
     EXPECT_EQ(edit(dev(), "CH0_TITLE"), QString("CAM1"));
-    control<QLineEdit>(dev(), "CH0_TITLE")->setText(QString::fromUtf8("앞 캠"));
+    Control<QLineEdit>(dev(), "CH0_TITLE")->setText(QString::fromUtf8("앞 캠"));
     for (int i = 0; i < 2; ++i) {
         QFile::remove(flag);
         SaveAll(path);
         ASSERT_TRUE(QFile::exists(flag));
         EXPECT_EQ(QFile(flag).size(), 0);
     }
-    EXPECT_EQ(saved(path, "DEVICE", "CH0_ENABLE"), QString("1"));
-    EXPECT_EQ(saved(path, "DEVICE", "CH0_TITLE"), QString("\\uC55E\\u0020\\uCEA0"));
+    EXPECT_EQ(Saved(path, "DEVICE", "CH0_ENABLE"), QString("1"));
+    EXPECT_EQ(Saved(path, "DEVICE", "CH0_TITLE"), QString("\\uC55E\\u0020\\uCEA0"));
     // An e-call level untouched stays 0 even where the edit's range starts at 2000.
-    EXPECT_EQ(saved(path, "DEVICE", "GSENSOR_T_ECALL_X"), QString("0"));
+    EXPECT_EQ(Saved(path, "DEVICE", "GSENSOR_T_ECALL_X"), QString("0"));
     Load(path);
     EXPECT_EQ(edit(dev(), "CH0_TITLE"), QString::fromUtf8("앞 캠"));
 }

@@ -11,6 +11,7 @@
 #include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/Volumes.h"
+#include "tests/configurator/ConfiguratorRun.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -61,43 +62,22 @@ private:
 
 // A run of the configurator in temporary folders, without a language file
 // (so every text shows its key).
-class ConfiguratorTest : public ::testing::Test {
+class ConfiguratorTest : public tl::test::ConfiguratorRun {
 protected:
-    void SetUp() override
-    {
-        m_cwd.write("App.ini", "[GUI]\r\nVender=0\r\n");
-        tl::ConfiguratorStartupEnv env;
-        env.currentDir = m_cwd.path();
-        env.configBase = m_home.path() + "/.config";
-        env.homeDir = m_home.path();
-        env.moduleDir = m_module.path();
-        m_app = std::make_unique<tl::CConfiguratorApp>(env);
-        tl::g_pConfiguratorApp = m_app.get();
-        m_app->LoadLanguage();
-    }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        tl::g_pConfiguratorApp = nullptr;
-    }
+    void SetUp() override { MakeApp(0); }
     tl::CConfiguratorDlg& start()
     {
-        m_dlg = std::make_unique<tl::CConfiguratorDlg>(
-            *m_app, [this](int index, tl::CConfiguratorDlg& dlg, QWidget* parent) -> tl::ISettingPage* {
-                return new LoggingPage(index, dlg, parent, m_log);
+        tl::CConfiguratorDlg& dlg =
+            MakeDialog([this](int index, tl::CConfiguratorDlg& d, QWidget* parent) -> tl::ISettingPage* {
+                return new LoggingPage(index, d, parent, m_log);
             });
-        tl::g_pConfiguratorDlg = m_dlg.get();
-        m_dlg->setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>());
-        EXPECT_TRUE(m_dlg->InitDialog());
-        m_dlg->show();
-        return *m_dlg;
+        dlg.setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>());
+        dlg.show();
+        return dlg;
     }
     LoggingPage* page(int index) { return static_cast<LoggingPage*>(m_dlg->page(index)); }
     bool shown(int index) { return m_dlg->page(index)->PageWidget()->isVisible(); }
 
-    TempDir m_cwd, m_home, m_module;
-    std::unique_ptr<tl::CConfiguratorApp> m_app;
-    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
     std::vector<QString> m_log;
 };
 

@@ -10,7 +10,7 @@
 #include "common/LangText.h"
 #include "common/Profile.h"
 #include "common/UnicodeText.h"
-#include "tests/support/TempDir.h"
+#include "tests/configurator/ConfiguratorRun.h"
 #include "tools/samplecard/SampleCard.h"
 
 #include <QCheckBox>
@@ -30,7 +30,6 @@
 
 namespace {
 
-using tl::test::TempDir;
 
 QByteArray readFile(const QString& path)
 {
@@ -43,71 +42,22 @@ QString dataFile(const char* name)
     return QStringLiteral(TL_PAGES_DATA "/") + QLatin1String(name);
 }
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public tl::test::ConfiguratorRun {
 protected:
     void SetUp() override
     {
-        m_cwd.write("App.ini", "[GUI]\r\nVender=0\r\n");
-        tl::ConfiguratorStartupEnv env;
-        env.currentDir = m_cwd.path();
-        env.configBase = m_home.path() + "/.config";
-        env.homeDir = m_home.path();
-        env.moduleDir = m_module.path();
-        m_app = std::make_unique<tl::CConfiguratorApp>(env);
-        tl::g_pConfiguratorApp = m_app.get();
-        m_app->LoadLanguage();
-        m_dlg = std::make_unique<tl::CConfiguratorDlg>(*m_app);
-        tl::g_pConfiguratorDlg = m_dlg.get();
-        EXPECT_TRUE(m_dlg->InitDialog());
+        Start();
         sys()->setZoneRulesSource([] { return tl::ZoneRules{}; });
         sys()->setClock([] { return tl::MakeSystemTime(2025, 6, 7, 8, 9, 10); });
     }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        tl::g_pConfiguratorDlg = nullptr;
-        tl::g_pConfiguratorApp = nullptr;
-    }
     tl::CDlgSetHWEvt2* evt() { return dynamic_cast<tl::CDlgSetHWEvt2*>(m_dlg->page(tl::PAGE_EVENT)); }
     tl::CDlgSetHWSys* sys() { return dynamic_cast<tl::CDlgSetHWSys*>(m_dlg->page(tl::PAGE_SYSTEM)); }
-    template <class T>
-    T* control(tl::CSettingPage* page, const char* name)
-    {
-        T* w = page->findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    QString shown(tl::CSettingPage* page, const char* name)
-    {
-        return control<QComboBox>(page, name)->currentText();
-    }
+    QString shown(QWidget* page, const char* name) { return Control<QComboBox>(page, name)->currentText(); }
     // Copies a fixture into a card folder and loads it as Open does.
     QString loadCopy(const QString& fixture, const QString& at = "card/config/setting.ini")
     {
-        const QString path = m_card.write(at, readFile(fixture));
-        Load(path);
-        return path;
+        return LoadText(readFile(fixture), at);
     }
-    void Load(const QString& path)
-    {
-        m_dlg->LoadSource = path;
-        m_dlg->LoadSettings(1);
-    }
-    // The pages' savers in the order of a save.
-    void SaveAll(const QString& path)
-    {
-        for (int index : {tl::PAGE_DEVICE, tl::PAGE_RECORD, tl::PAGE_EVENT, tl::PAGE_SYSTEM, tl::PAGE_CONNECTIVITY,
-                          tl::PAGE_SERVERSERVICE})
-            m_dlg->page(index)->SaveSetting(path);
-    }
-    int savedInt(const QString& path, const char* section, const char* key)
-    {
-        return tl::GetPrivateProfileInt(QString::fromLatin1(section), QString::fromLatin1(key), -9999, path);
-    }
-
-    TempDir m_cwd, m_home, m_module, m_card;
-    std::unique_ptr<tl::CConfiguratorApp> m_app;
-    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
 };
 
 TEST_F(PagesTest, DefaultFactoryGivesTheRealPagesInTheirTabs)
@@ -120,11 +70,11 @@ TEST_F(PagesTest, DefaultFactoryGivesTheRealPagesInTheirTabs)
     // Esc and Enter on the page and in its controls close nothing.
     for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(evt(), Qt::Key(key));
-        QTest::keyClick(control<QLineEdit>(evt(), "SPEED_GPS1"), Qt::Key(key));
+        QTest::keyClick(Control<QLineEdit>(evt(), "SPEED_GPS1"), Qt::Key(key));
     }
     m_dlg->tabBar()->setCurrentIndex(3);
     for (int key : {Qt::Key_Escape, Qt::Key_Return})
-        QTest::keyClick(control<QLineEdit>(sys(), "vehicleid.ini"), Qt::Key(key));
+        QTest::keyClick(Control<QLineEdit>(sys(), "vehicleid.ini"), Qt::Key(key));
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_TRUE(sys()->isVisible());
     EXPECT_FALSE(evt()->isVisible());
@@ -153,7 +103,7 @@ TEST_F(PagesTest, UntouchedLoadSaveOfAFullFileIsByteExact)
 {
     const QString path = loadCopy(dataFile("setting_full.ini"));
     EXPECT_EQ(shown(evt(), "RECBTN_ALARM0"), QString("INFINIT"));
-    EXPECT_EQ(control<QLineEdit>(evt(), "ALARMIN20_TITLE")->text(), QString::fromUtf8("문 1"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "ALARMIN20_TITLE")->text(), QString::fromUtf8("문 1"));
     EXPECT_EQ(shown(sys(), "TIME_OFFSET_HOUR"), QString("-3"));
     EXPECT_EQ(shown(sys(), "TIME_OFFSET_MINUTE"), QString("30"));
     SaveAll(path);
@@ -188,39 +138,39 @@ TEST_F(PagesTest, MphFileKeepsItsKmhValues)
     const QString path = loadCopy(dataFile("setting_mph.ini"));
     // 100 and 120 km/h show as 62 and 75 mph, and are written back as
     // stored, not as 100 and 121 through the rounded figures.
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
     EXPECT_EQ(evt()->findChildren<QLabel*>().size() > 0, true);
     SaveAll(path);
-    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS1"), 100);
-    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 120);
+    EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS1"), 100);
+    EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS2"), 120);
 
     // A second load while the page shows mph starts from the stored value too.
     Load(path);
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
     SaveAll(path);
-    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 120);
+    EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS2"), 120);
 
     // A typed limit is taken in the unit shown; switching units converts
     // what is shown, and km/h -> mph -> km/h brings 100 back.
-    auto* edit = control<QLineEdit>(evt(), "SPEED_GPS2");
+    auto* edit = Control<QLineEdit>(evt(), "SPEED_GPS2");
     edit->selectAll();
     QTest::keyClicks(edit, "80");
-    auto* unit = control<QComboBox>(sys(), "PRESENT_SPEED_UNIT");
+    auto* unit = Control<QComboBox>(sys(), "PRESENT_SPEED_UNIT");
     unit->setCurrentIndex(0);
     emit unit->activated(0);
     EXPECT_EQ(edit->text(), QString("129"));
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
     unit->setCurrentIndex(1);
     emit unit->activated(1);
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
     unit->setCurrentIndex(0);
     emit unit->activated(0);
-    EXPECT_EQ(control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
     SaveAll(path);
-    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS1"), 100);
-    EXPECT_EQ(savedInt(path, "EVENT", "SPEED_GPS2"), 129);
-    EXPECT_EQ(savedInt(path, "SYSTEM", "PRESENT_SPEED_UNIT"), 0);
+    EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS1"), 100);
+    EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS2"), 129);
+    EXPECT_EQ(SavedInt(path, "SYSTEM", "PRESENT_SPEED_UNIT"), 0);
 }
 
 TEST_F(PagesTest, TimeOffsetIsWrittenBackUnlessPicked)
@@ -237,15 +187,15 @@ TEST_F(PagesTest, TimeOffsetIsWrittenBackUnlessPicked)
         EXPECT_EQ(shown(sys(), "TIME_OFFSET_HOUR"), QString(c.hour)) << c.stored;
         EXPECT_EQ(shown(sys(), "TIME_OFFSET_MINUTE"), QString(c.minute)) << c.stored;
         SaveAll(path);
-        EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), c.stored);
+        EXPECT_EQ(SavedInt(path, "SYSTEM", "TIME_OFFSET"), c.stored);
     }
     // A user's pick is written from the lists.
     const QString path = m_card.file("off/config/setting.ini");
-    auto* hour = control<QComboBox>(sys(), "TIME_OFFSET_HOUR");
+    auto* hour = Control<QComboBox>(sys(), "TIME_OFFSET_HOUR");
     hour->setCurrentIndex(9 + 12);
     emit hour->activated(hour->currentIndex());
     SaveAll(path);
-    EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), 540);
+    EXPECT_EQ(SavedInt(path, "SYSTEM", "TIME_OFFSET"), 540);
 }
 
 TEST_F(PagesTest, PcTimeSyncTakesTheZoneRules)
@@ -268,12 +218,12 @@ TEST_F(PagesTest, PcTimeSyncTakesTheZoneRules)
         const std::optional<tl::ZoneRules> zone = tl::ZoneRulesFromPosixTz(c.tz);
         ASSERT_TRUE(zone) << c.tz;
         sys()->setZoneRulesSource([&] { return *zone; });
-        control<QPushButton>(sys(), "PCTIMESYNC")->click();
-        EXPECT_EQ(control<QCheckBox>(sys(), "DST_ENABLE")->isChecked(), c.dst) << c.tz;
-        EXPECT_EQ(control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled(), c.dst) << c.tz;
+        Control<QPushButton>(sys(), "PCTIMESYNC")->click();
+        EXPECT_EQ(Control<QCheckBox>(sys(), "DST_ENABLE")->isChecked(), c.dst) << c.tz;
+        EXPECT_EQ(Control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled(), c.dst) << c.tz;
         SaveAll(path);
-        EXPECT_EQ(savedInt(path, "SYSTEM", "TIME_OFFSET"), c.offset) << c.tz;
-        EXPECT_EQ(savedInt(path, "SYSTEM", "DST_ENABLE"), c.dst ? 1 : 0) << c.tz;
+        EXPECT_EQ(SavedInt(path, "SYSTEM", "TIME_OFFSET"), c.offset) << c.tz;
+        EXPECT_EQ(SavedInt(path, "SYSTEM", "DST_ENABLE"), c.dst ? 1 : 0) << c.tz;
         if (c.dst) {
             EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_START", {}, path), QString(c.start)) << c.tz;
             EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_END", {}, path), QString(c.end)) << c.tz;
@@ -290,16 +240,16 @@ TEST_F(PagesTest, DstRoundTripAndEnabling)
     EXPECT_EQ(shown(sys(), "DST_START_WEEK"), QString("5"));
     EXPECT_EQ(shown(sys(), "DST_START_DAY"), QString("SUNDAYL"));
     EXPECT_EQ(shown(sys(), "DST_START_HOUR"), QString("2"));
-    EXPECT_FALSE(control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(sys(), "DST_START_MONTH")->isEnabled());
     // Values no item carries show the first item.
     EXPECT_EQ(shown(sys(), "DST_END_MONTH"), QString("1"));
     EXPECT_EQ(shown(sys(), "DST_END_HOUR"), QString("0"));
-    control<QCheckBox>(sys(), "DST_ENABLE")->click();
-    EXPECT_TRUE(control<QComboBox>(sys(), "DST_END_DAY")->isEnabled());
+    Control<QCheckBox>(sys(), "DST_ENABLE")->click();
+    EXPECT_TRUE(Control<QComboBox>(sys(), "DST_END_DAY")->isEnabled());
     SaveAll(path);
     EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_START", {}, path), QString("03.05.00.02"));
     EXPECT_EQ(tl::GetPrivateProfileString(u"SYSTEM", u"DST_END", {}, path), QString("01.01.00.00"));
-    EXPECT_EQ(savedInt(path, "SYSTEM", "DST_ENABLE"), 1);
+    EXPECT_EQ(SavedInt(path, "SYSTEM", "DST_ENABLE"), 1);
 }
 
 TEST_F(PagesTest, IdentityFiles)
@@ -309,8 +259,8 @@ TEST_F(PagesTest, IdentityFiles)
     m_card.write("id/config/vehicleid.ini", tl::EncodeIdentityText(longId));
     m_card.write("id/config/sdid.ini", QByteArray("S\0D\0", 4));  // no byte-order mark
     Load(path);
-    auto* vehicle = control<QLineEdit>(sys(), "vehicleid.ini");
-    auto* sd = control<QLineEdit>(sys(), "sdid.ini");
+    auto* vehicle = Control<QLineEdit>(sys(), "vehicleid.ini");
+    auto* sd = Control<QLineEdit>(sys(), "sdid.ini");
     EXPECT_EQ(vehicle->text(), longId);
     EXPECT_EQ(sd->text(), QString("SD"));
 
@@ -352,9 +302,9 @@ TEST_F(PagesTest, TimeFileBesideTheGivenSettingFile)
     const QString loaded = m_card.write("a/config/setting.ini", "[SYSTEM]\r\n");
     m_card.write("a/config/time.ini", "[SET]\r\nLOCALTIME=2024.02.29;23:58:07\r\n");
     Load(loaded);
-    auto* manual = control<QCheckBox>(sys(), "MANUALTIMESET");
-    auto* date = control<QDateEdit>(sys(), "LOCALTIME_DATE");
-    auto* time = control<QTimeEdit>(sys(), "LOCALTIME_TIME");
+    auto* manual = Control<QCheckBox>(sys(), "MANUALTIMESET");
+    auto* date = Control<QDateEdit>(sys(), "LOCALTIME_DATE");
+    auto* time = Control<QTimeEdit>(sys(), "LOCALTIME_TIME");
     EXPECT_TRUE(manual->isChecked());
     EXPECT_TRUE(date->isEnabled());
     EXPECT_EQ(date->date(), QDate(2024, 2, 29));
@@ -392,36 +342,36 @@ TEST_F(PagesTest, EventPagePowerTypesAndHiddenControlsStillSaved)
     evt()->ApplyPowerType(3);
     m_dlg->show();
     m_dlg->tabBar()->setCurrentIndex(2);
-    EXPECT_TRUE(control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisible());
-    EXPECT_TRUE(control<QCheckBox>(evt(), "ALARMIN20_ENABLE")->isVisible());
-    EXPECT_FALSE(control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
+    EXPECT_TRUE(Control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(evt(), "ALARMIN20_ENABLE")->isVisible());
+    EXPECT_FALSE(Control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
     evt()->ApplyPowerType(4);
-    EXPECT_TRUE(control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(evt(), "ALARMIN20_WAKEUP")->isVisible());
     evt()->ApplyPowerType(0);
     for (const char* name : {"GSENSOR_ALARM0", "ALARMIN20_TYPE", "ALARMOUT0_TITLE", "ALARMIN21_WAKEUP"})
         EXPECT_FALSE(evt()->findChild<QWidget*>(name)->isVisible()) << name;
 
     // Enabling follows the enable boxes.
-    EXPECT_TRUE(control<QLineEdit>(evt(), "ALARMIN20_TITLE")->isEnabled());
-    EXPECT_FALSE(control<QLineEdit>(evt(), "ALARMIN21_TITLE")->isEnabled());
-    EXPECT_FALSE(control<QCheckBox>(evt(), "ALARMIN21_WAKEUP")->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(evt(), "ALARMIN20_TITLE")->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(evt(), "ALARMIN21_TITLE")->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(evt(), "ALARMIN21_WAKEUP")->isEnabled());
 
     // A title in any script round-trips as \u groups; a stored 15 shows OFF.
-    control<QLineEdit>(evt(), "ALARMIN21_TITLE")->setText(QString::fromUtf8("비상 Ω"));
+    Control<QLineEdit>(evt(), "ALARMIN21_TITLE")->setText(QString::fromUtf8("비상 Ω"));
     SaveAll(path);
     EXPECT_EQ(tl::GetPrivateProfileString(u"EVENT", u"ALARMIN21_TITLE", {}, path),
               QString("\\uBE44\\uC0C1\\u0020\\u03A9"));
-    EXPECT_EQ(savedInt(path, "EVENT", "ALARMIN20_ALARM0"), 60);
-    EXPECT_EQ(savedInt(path, "EVENT", "ALARMIN20_WAKEUP"), 1);
+    EXPECT_EQ(SavedInt(path, "EVENT", "ALARMIN20_ALARM0"), 60);
+    EXPECT_EQ(SavedInt(path, "EVENT", "ALARMIN20_WAKEUP"), 1);
     tl::WritePrivateProfileString(u"EVENT", u"GSENSOR_ALARM0", "15", path);
     Load(path);
-    EXPECT_EQ(control<QLineEdit>(evt(), "ALARMIN21_TITLE")->text(), QString::fromUtf8("비상 Ω"));
+    EXPECT_EQ(Control<QLineEdit>(evt(), "ALARMIN21_TITLE")->text(), QString::fromUtf8("비상 Ω"));
     EXPECT_EQ(shown(evt(), "GSENSOR_ALARM0"), QString("OFF"));
 }
 
 TEST_F(PagesTest, GpsSyncListFollowsTheLanguage)
 {
-    auto* list = control<QComboBox>(sys(), "GPSTIMESYNCVAL");
+    auto* list = Control<QComboBox>(sys(), "GPSTIMESYNCVAL");
     ASSERT_EQ(list->count(), 25);
     EXPECT_EQ(list->itemText(0), QString("BOOTON"));
     EXPECT_EQ(list->itemText(1), QString("1 AMDAILY"));

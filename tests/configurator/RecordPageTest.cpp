@@ -10,7 +10,7 @@
 
 #include "common/MessageBox.h"
 #include "common/Profile.h"
-#include "tests/support/TempDir.h"
+#include "tests/configurator/ConfiguratorRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +27,6 @@
 
 namespace {
 
-using tl::test::TempDir;
 
 QByteArray readFile(const QString& path)
 {
@@ -35,37 +34,18 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class RecordPageTest : public ::testing::Test {
+class RecordPageTest : public tl::test::ConfiguratorRun {
 protected:
     void start(int vender)
     {
-        m_cwd.write("App.ini", QStringLiteral("[GUI]\r\nVender=%1\r\n").arg(vender).toLatin1());
-        tl::ConfiguratorStartupEnv env;
-        env.currentDir = m_cwd.path();
-        env.configBase = m_home.path() + "/.config";
-        env.homeDir = m_home.path();
-        env.moduleDir = m_module.path();
-        m_app = std::make_unique<tl::CConfiguratorApp>(env);
-        tl::g_pConfiguratorApp = m_app.get();
-        m_app->LoadLanguage();
-        m_dlg = std::make_unique<tl::CConfiguratorDlg>(*m_app);
-        tl::g_pConfiguratorDlg = m_dlg.get();
-        ASSERT_TRUE(m_dlg->InitDialog());
+        Start(vender);
         ASSERT_TRUE(rec());
-    }
-    void TearDown() override
-    {
-        m_dlg.reset();
-        tl::g_pConfiguratorDlg = nullptr;
-        tl::g_pConfiguratorApp = nullptr;
     }
     tl::CDlgSetHWRec* rec() { return dynamic_cast<tl::CDlgSetHWRec*>(m_dlg->page(tl::PAGE_RECORD)); }
     template <class T>
     T* control(const char* name)
     {
-        T* w = rec()->findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(w) << name;
-        return w;
+        return Control<T>(rec(), name);
     }
     QString shown(const char* name) { return control<QComboBox>(name)->currentText(); }
     // The user picks an item of a list.
@@ -78,14 +58,7 @@ protected:
         emit list->activated(index);
     }
     QString write(const QByteArray& text) { return m_card.write("card/config/setting.ini", text); }
-    int savedInt(const QString& path, const char* key)
-    {
-        return tl::GetPrivateProfileInt(QStringLiteral("RECORD"), QString::fromLatin1(key), -9999, path);
-    }
-
-    TempDir m_cwd, m_home, m_module, m_card;
-    std::unique_ptr<tl::CConfiguratorApp> m_app;
-    std::unique_ptr<tl::CConfiguratorDlg> m_dlg;
+    int savedInt(const QString& path, const char* key) { return SavedInt(path, "RECORD", key); }
 };
 
 TEST_F(RecordPageTest, FrameRateFollowsTheResolution)
