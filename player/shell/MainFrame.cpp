@@ -11,6 +11,8 @@
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
+#include "player/shell/PlayerEngines.h"
+#include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
 
 #include <QCloseEvent>
@@ -52,6 +54,16 @@ public:
         m_frame.SetCurrentFiles(vehicle, driver);
     }
     QStringList ActiveRecordingList() const override { return m_frame.RecordingList().ActiveList(); }
+    void FeedInfoViews(CInfoFrameIdx& index) override
+    {
+        if (m_frame.ToolWindows().feedInfoViews)
+            m_frame.ToolWindows().feedInfoViews(index);
+    }
+    void ClearChannel0Picture() override
+    {
+        if (CPaneVideo* pane = m_frame.PanelPane().Pane(0))
+            pane->ClearPicture();
+    }
 
 private:
     CMainFrame& m_frame;
@@ -261,6 +273,8 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_speedPicker->hide();
 
     setupVolume();
+    m_panelSearch->SetEngines(
+        std::make_unique<PlayerEngines>(*this, std::make_unique<CPlaybackAudioOut>(MakeSystemPcmSink(), m_g711)));
 
     // The frame sees mouse moves over the panels for its edge cursors.
     for (QWidget* w : {static_cast<QWidget*>(m_panelMain), static_cast<QWidget*>(strip),
@@ -273,6 +287,8 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_closing = true;
+    // The engines borrow the G.711 tables and the panes: they go first.
+    m_panelSearch->SetEngines(nullptr);
     m_progress.Stop();
     m_volume.reset();
 }

@@ -79,6 +79,13 @@ struct FrameToolWindows {
     std::function<void()> clearSearchResults;  // results, then criteria
     std::function<void()> clearSensorSamples;  // G-sensor samples emptied, repainted
     std::function<int()> gsensorTrackMask;     // stores GSENSORCHECK and returns it
+    // The navigator's frame hand-over, throttled: sensor views every 200 ms,
+    // the map every second; the external device's record of the second.
+    std::function<void(const FrameIndexRecord&, std::int64_t frameTimeMs)> sensorFrameChanged;
+    std::function<void(const FrameIndexRecord&)> mapFrameChanged;
+    std::function<void(std::uint8_t type, const std::array<std::uint8_t, 39>& data)> externalRecordChanged;
+    // A loaded recording's track for the map and the sensor graph.
+    std::function<void(CInfoFrameIdx&)> feedInfoViews;
 };
 
 class CPanelMain;

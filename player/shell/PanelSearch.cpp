@@ -154,6 +154,12 @@ void CPanelSearch::ResetPlayControls()
     disableSpeedButton();
 }
 
+void CPanelSearch::ShowSpeed(float speed)
+{
+    setSpeedCaption(shell::UpdateSpeedText(speed));
+    enableSpeedButton();
+}
+
 void CPanelSearch::PausePlayback()
 {
     ResetPlayControls();

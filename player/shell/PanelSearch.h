@@ -72,6 +72,8 @@ public:
 
     void PausePlayback();
     void ResetPlayControls();
+    // The clock went on at a speed: the speed button shows it and works.
+    void ShowSpeed(float speed);
     void SetFrameRecord(const FrameIndexRecord& record);
     void SetTimeRange(std::int64_t startMs, std::int64_t endMs);
     void ClearDayTables();

@@ -25,6 +25,9 @@ public:
     virtual void OpenSelectedFile() = 0;
     // The path lists of the active tab (for the next-file rule).
     virtual QStringList ActiveList() const = 0;
+    // Opens the recording after (next 1) or before (0) the playing one for
+    // continuous play; non-zero when one was opened.
+    virtual int PlayAdjacentFile(int /*next*/) { return 0; }
     // The window itself, when there is one (hidden by the frame).
     virtual class QWidget* Window() { return nullptr; }
 };
