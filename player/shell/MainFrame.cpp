@@ -16,6 +16,7 @@
 #include "player/shell/TracklensApp.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -259,7 +260,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_panelPane->setObjectName(QStringLiteral("PanelPane"));
     m_panelMain->SetChildren(strip, m_panelPane, m_panelSearch);
     m_panelSearch->TimeLine().SetTimeFormat(app.Settings().timeFormat);
-    m_panelSearch->TimeLine().SetTextFont(app.Fonts().font(1));
+    m_panelSearch->TimeLine().SetTextFont(app.Fonts().font(6));
 
     m_paneType = new CDlgPaneType(this);
     m_paneType->SetPicture(app.paneTypeImage.bitmap);
@@ -275,6 +276,9 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     setupVolume();
     m_panelSearch->SetEngines(
         std::make_unique<PlayerEngines>(*this, std::make_unique<CPlaybackAudioOut>(MakeSystemPcmSink(), m_g711)));
+
+    // The accelerators work wherever the focus lies in the frame.
+    QCoreApplication::instance()->installEventFilter(this);
 
     // The frame sees mouse moves over the panels for its edge cursors.
     for (QWidget* w : {static_cast<QWidget*>(m_panelMain), static_cast<QWidget*>(strip),
@@ -408,15 +412,13 @@ bool CMainFrame::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void CMainFrame::keyPressEvent(QKeyEvent* e)
+bool CMainFrame::acceleratorKey(QObject* receiver, QKeyEvent* e)
 {
+    auto* w = qobject_cast<QWidget*>(receiver);
+    if (!w || w->window() != this)
+        return false;
     const int id = AcceleratorCommand(e->key(), e->modifiers());
-    if (id != 0) {
-        onAccelerator(id);
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    return id != 0 && onAccelerator(id);
 }
 
 bool CMainFrame::onAccelerator(int id)
@@ -720,7 +722,11 @@ void CMainFrame::updateCursor(const QPoint& p)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseMove) {
+    if (e->type() == QEvent::KeyPress && acceleratorKey(watched, static_cast<QKeyEvent*>(e)))
+        return true;
+    const bool panel = watched == m_panelMain || watched == m_panelSearch ||
+                       (m_tools.toolMenu && watched == m_tools.toolMenu.data());
+    if (e->type() == QEvent::MouseMove && panel) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* me = static_cast<QMouseEvent*>(e);
         if (w)
@@ -746,6 +752,10 @@ void CMainFrame::resizeEvent(QResizeEvent* e)
     m_panelMain->setGeometry(0, 0, width(), height());
     if (!isMaximized() && !isMinimized())
         m_app.Settings().appRect = WindowRect();
+    if (m_app.Settings().layoutInterlock)
+        FollowInfoWindows();
+    if (listAttached && listAttached())
+        DockListWindows();
 }
 
 void CMainFrame::moveEvent(QMoveEvent* e)
@@ -754,6 +764,69 @@ void CMainFrame::moveEvent(QMoveEvent* e)
     if (!isMaximized() && !isMinimized())
         m_app.Settings().appRect = WindowRect();
     HidePopups();
+    if (listAttached && listAttached())
+        DockListWindows();
+}
+
+void CMainFrame::FollowInfoWindows()
+{
+    const int bottom = m_app.Settings().appRect.bottom;
+    for (QWidget* w : {m_tools.gsensor.data(), m_tools.map.data()}) {
+        if (!w || !w->isVisible())
+            continue;
+        const QRect r = w->frameGeometry();
+        const int rBottom = r.y() + r.height();
+        if (rBottom > bottom - 30 && r.y() != bottom) {
+            // Only the top edge moves: the window's outer bottom stays.
+            const int decoration = r.height() - w->height();
+            w->move(r.x(), bottom);
+            w->resize(w->width(), std::max(0, rBottom - bottom - decoration));
+        }
+    }
+}
+
+void CMainFrame::DockListWindows()
+{
+    QWidget* list = m_recordingList->Window();
+    if (!list)
+        return;
+    const QRect a = frameGeometry();
+    const int w = list->width();
+    const int h = a.height();
+    const MonitorRect m = m_app.Monitors().GetMonitorRect(
+        m_app.Monitors().FindMonitor(a.x() + a.width() / 2, a.y() + a.height() / 2));
+    int x1 = a.x() + a.width();
+    if (x1 + w > m.right)
+        x1 = m.right - w;
+    list->setGeometry(x1, a.y(), w, h);
+    if (QWidget* events = m_tools.eventList.data()) {
+        int x2 = x1 + w;
+        if (x2 + w > m.right)
+            x2 = m.right - w;
+        events->setGeometry(x2, a.y(), w, h);
+    }
+}
+
+void CMainFrame::ShowInfoWindows()
+{
+    for (QWidget* w : {m_tools.gsensor.data(), m_tools.map.data()}) {
+        if (w)
+            w->show();
+    }
+}
+
+bool CMainFrame::SaveDefaultRects()
+{
+    auto rectOf = [](const QWidget* w) {
+        if (!w)
+            return ProfileRect{};
+        const QRect g = w->frameGeometry();
+        return ProfileRect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    };
+    const bool mapShown = m_tools.map && m_tools.map->isVisible();
+    const bool gsensorShown = m_tools.gsensor && m_tools.gsensor->isVisible();
+    return m_app.Settings().SaveDefaultRects(WindowRect(), mapShown, rectOf(m_tools.map), gsensorShown,
+                                             rectOf(m_tools.gsensor));
 }
 
 void CMainFrame::SaveWindowState()

@@ -142,6 +142,17 @@ public:
     std::int64_t preEventTime = 0;
     std::uint8_t indexKind = 0;
 
+    // The map and G-sensor windows' top edges follow the frame's bottom edge
+    // (LAYOUTINTERLOCK); the recording list and event list dock at its right.
+    void FollowInfoWindows();
+    void DockListWindows();
+    // Shows the G-sensor and map windows that exist.
+    void ShowInfoWindows();
+    // The present layout as the default layout (DEFAULT* keys).
+    bool SaveDefaultRects();
+    // Whether the recording list docks at the frame (its attach state).
+    std::function<bool()> listAttached;
+
     // Window state for the settings (close, move, size).
     ProfileRect WindowRect() const;
     void SaveWindowState();
@@ -198,11 +209,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void createAccelerators();
     bool onAccelerator(int id);
+    bool acceleratorKey(QObject* receiver, QKeyEvent* e);
     void adjustPicture(bool brightness, int step);
     void swapCameras(std::uintptr_t wParam);
     void findPrivacyMask(const QString& path);

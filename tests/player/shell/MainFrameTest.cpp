@@ -148,6 +148,21 @@ TEST(Accelerators, InertWithoutDataAndPlayWithIt)
               QStringList({"StepSeconds 5", "StepSeconds -30", "StepSeconds 60", "NextVideo"}));
 }
 
+TEST(Accelerators, WorkWhereverTheFocusIs)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.engines->kind = 2;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&p.frame->PanelSearch().Button(CPanelSearch::kPause), &press);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kForward);
+    // Keys of another window are not the frame's.
+    QWidget other;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&other, &again);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kForward);
+}
+
 TEST(Accelerators, Table)
 {
     EXPECT_EQ(AcceleratorCommand(Qt::Key_Space, Qt::NoModifier), ID_ACCEL_PLAY_PAUSE);
@@ -270,6 +285,23 @@ TEST(Frame, MinimumSizeAndPanelLayout)
     p.frame->resize(1000, 700);
     EXPECT_EQ(p.frame->PanelSearch().geometry(), QRect(0, 600, 1000, 100));
     EXPECT_EQ(p.frame->PanelPane().geometry(), QRect(0, 76, 1000, 524));
+}
+
+TEST(Frame, InterlockedInfoWindowFollowsTheBottomEdge)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.app.Settings().layoutInterlock = 1;
+    QWidget gsensor(nullptr, Qt::Tool);
+    p.frame->ToolWindows().gsensor = &gsensor;
+    p.frame->setGeometry(100, 100, 900, 600);
+    gsensor.setGeometry(100, 650, 500, 300);  // bottom 950, below the frame's bottom - 30
+    gsensor.show();
+    const int gsensorBottom = gsensor.frameGeometry().bottom();
+    p.frame->resize(900, 500);
+    const int frameBottom = p.frame->frameGeometry().bottom() + 1;
+    EXPECT_EQ(gsensor.frameGeometry().top(), frameBottom);
+    EXPECT_EQ(gsensor.frameGeometry().bottom(), gsensorBottom);  // the bottom edge stays
 }
 
 TEST(Frame, CameraSwapExchangesPanesAndWritesPositions)
