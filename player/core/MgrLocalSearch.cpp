@@ -1,6 +1,7 @@
 #include "player/core/MgrLocalSearch.h"
 
 #include "player/core/Log.h"
+#include "player/core/RecordTimeTableReader.h"
 #include "player/core/TimeHelpers.h"
 
 #include <algorithm>
@@ -446,6 +447,11 @@ void CMgrLocalSearch::CloseVideo()
     m_loaded = false;
     m_shell.SetVehicleDriverIds(QString(), QString());
     m_shell.ClearSearchResults();
+}
+
+int CMgrLocalSearch::LoadHourTable(SYSTEMTIME st, RttSpan* spans, int capacity) const
+{
+    return tl::LoadHourTable(m_root, SystemTimeToMs(st), spans, capacity);
 }
 
 void CMgrLocalSearch::ShowChannelFrame(int c, const FrameIndexRecord* rec, const std::uint8_t* data, bool checkStale)

@@ -11,6 +11,7 @@
 
 #include "player/core/FrameFanOut.h"
 #include "player/core/InfoFrameIdx.h"
+#include "player/core/RecordTimeTable.h"
 
 #include <QString>
 
@@ -115,6 +116,10 @@ public:
     int PrevVideoInCurFileByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current);
 
     void CloseVideo();
+
+    // The recorded spans of the root's record-time table that hold st (at
+    // most capacity, 10 by the callers); 0 when the table does not open.
+    int LoadHourTable(SYSTEMTIME st, RttSpan* spans, int capacity = 10) const;
 
     // Hands a frame to pane c (when there is one) and remembers its time;
     // with checkStale the first pane is blanked first when the frame lies

@@ -1,15 +1,18 @@
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/codec/QtPcmSink.h"
+#include "player/core/PulseVolumeBackend.h"
 
 #include "common/Folders.h"
 #include "player/core/InfoFrameIdx.h"
 #include "tests/player/core/RecordingFixture.h"
+#include "tests/player/core/PrivateSoundServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace tl {
@@ -136,6 +139,43 @@ TEST(PlaybackAudioOut, ThreadedStopWhileFeedingFromTheIndex)
         EXPECT_FALSE(out.WaveOut().IsOpen());
     }
     SetFolderOverride(Folder::Temp, QString());
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+TEST(SystemPcmSink, ThreadedPlaysThroughARealServer)
+{
+    test::PrivateServer server;
+    if (!server.Running())
+        GTEST_SKIP() << "no pulseaudio program on this machine";
+    test::ScopedPulseServer address(server.Address());
+    // Qt Multimedia looks for outputs once per process: this test runs alone
+    // under ctest; run by hand after others it may find none.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ConnectPulseVolume() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!HasSoundOutput() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!HasSoundOutput())
+        GTEST_SKIP() << "Qt Multimedia sees no output of the private server";
+    auto sink = MakeSystemPcmSink();
+    ASSERT_EQ(dynamic_cast<NullPcmSink*>(sink.get()), nullptr);
+    ASSERT_TRUE(sink->Open(8000, 1));
+    // 440 Hz, three buffers of 100 ms: the server takes them in real time.
+    std::vector<std::int16_t> tone(800);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 8000.0));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sink->Queue(tone.data(), tone.size()));
+    sink->Resume();
+    EXPECT_TRUE(sink->WaitForFreeBuffer(5000)) << "the server did not take the first buffer";
+    sink->Pause();  // as the feeder does when the audio runs out
+    sink->Close();
+    sink->Close();  // twice is harmless
 }
 
 }  // namespace
