@@ -7,6 +7,7 @@
 #include "player/control/HXImageList.h"
 #include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
+#include "player/core/PulseVolumeBackend.h"
 #include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/DlgPaneType.h"
@@ -256,6 +257,8 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_tools.toolMenu = strip;
     m_panelSearch = new CPanelSearch(app.Skins(), *this, m_panelMain);
     m_panelSearch->setObjectName(QStringLiteral("PanelSearch"));
+    // The play panel starts with the sound of channel 0.
+    app.Settings().SaveAudioChannel();
     m_panelPane = new CPanelPane(app.Settings(), *this, app.paneIdleImage.bitmap, m_panelMain);
     m_panelPane->setObjectName(QStringLiteral("PanelPane"));
     m_panelMain->SetChildren(strip, m_panelPane, m_panelSearch);
@@ -299,8 +302,12 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::setupVolume()
 {
+    std::unique_ptr<VolumeBackend> backend =
+        m_app.volumeBackend ? m_app.volumeBackend() : MakeSystemVolumeBackend();
+    if (!backend)
+        backend = std::make_unique<NullVolumeBackend>();
     m_volume = std::make_unique<CVolumeOutMaster>(
-        std::make_unique<NullVolumeBackend>(),
+        std::move(backend),
         [this](std::function<void()> task) { QTimer::singleShot(0, this, std::move(task)); });
     if (!m_volume->IsVolumeUsable()) {
         m_panelSearch->DisableVolume();
@@ -515,8 +522,7 @@ void CMainFrame::swapCameras(std::uintptr_t wParam)
 
 void CMainFrame::runPlayOption()
 {
-    Pause();
-    emit dialogOpening();
+    BeforeDialog(false, true);
     CDlgPlayOption dlg(this);
     dlg.exec();
 }
@@ -639,6 +645,16 @@ void CMainFrame::OnOpenFile()
     CloseData();
     ShowMessage(GetLangText(u"Message", u"NOFILE", QStringLiteral("NOFILE")),
                 GetLangText(u"ToolTip", u"LOADFILE", QStringLiteral("LOADFILE")), MB_OK, this);
+}
+
+void CMainFrame::BeforeDialog(bool hidePopups, bool pause)
+{
+    if (hidePopups)
+        HidePopups();
+    if (pause) {
+        Pause();
+        emit dialogOpening();
+    }
 }
 
 void CMainFrame::HidePopups()

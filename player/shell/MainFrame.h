@@ -112,6 +112,9 @@ public:
     void OnOpenFile();
     // Hides the audio chooser and the layout picker.
     void HidePopups();
+    // What the frame does before a command's dialog or tool window: hide the
+    // pop-ups ("H"), then pause playback ("P").
+    void BeforeDialog(bool hidePopups, bool pause);
     void Pause() { m_panelSearch->PausePlayback(); }
     bool Loaded() const;
 

@@ -204,6 +204,7 @@ void CPanelSearch::OnCommand(int id)
         break;
     }
     case kSnapshot: m_host.PaneCapture(0); break;
+    case kPlayOption: SendUserMessage(window(), msg::WM_USER_PLAY_OPTION, 0, 0); break;
     case kRecordStart:
         if (m_engines->Mode() == IPlayEngines::kStopped)
             break;

@@ -29,6 +29,7 @@ class QScreen;
 namespace tl {
 
 class CMainFrame;
+class VolumeBackend;
 
 class CTracklensApp {
 public:
@@ -74,6 +75,8 @@ public:
     // screen placement works on (monitor 0's full and available area).
     std::function<bool()> viewerPasswordPrompt;
     std::function<std::pair<QRect, QRect>()> screenAreas;
+    // The master volume's backend (default: the sound server's, or none).
+    std::function<std::unique_ptr<VolumeBackend>()> volumeBackend;
 
 private:
     void placeFrame();

@@ -2,6 +2,7 @@
 #include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/UserMessage.h"
+#include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/CloseData.h"
 #include "player/shell/DlgPaneType.h"
@@ -44,6 +45,7 @@ struct StartedPlayer {
     explicit StartedPlayer(const QStringList& args = {})
     {
         app.screenAreas = [] { return std::pair{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}; };
+        app.volumeBackend = [] { return std::make_unique<NullVolumeBackend>(); };
         started = app.InitInstance(args);
         if (!app.MainFrame())
             return;
@@ -275,6 +277,66 @@ TEST(OpenListedFile, PrivacyMaskOfTheLastIniByName)
     p.app.Settings().mosaic.rows[0] = 9;
     p.frame->OpenListedFile(rec, 1);
     EXPECT_EQ(p.app.Settings().mosaic.rows[0], 9u);
+}
+
+// A sound server's master line: level 0..1000, mute; records writes.
+class FakeVolume final : public VolumeBackend {
+public:
+    bool Available() const override { return true; }
+    long Minimum() const override { return 0; }
+    long Maximum() const override { return 1000; }
+    long StepCount() const override { return 1001; }
+    bool Read(long& v) override
+    {
+        v = *level;
+        return true;
+    }
+    bool Write(long v) override
+    {
+        *level = v;
+        return true;
+    }
+    bool ReadMute(bool& m) override
+    {
+        m = *muted;
+        return true;
+    }
+    bool WriteMute(bool m) override
+    {
+        *muted = m;
+        return true;
+    }
+    std::shared_ptr<long> level = std::make_shared<long>(300);
+    std::shared_ptr<bool> muted = std::make_shared<bool>(true);
+};
+
+TEST(Frame, VolumeBarAndSoundBoxFollowTheMasterLine)
+{
+    ShellFolders folders;
+    auto level = std::make_shared<long>(300);
+    auto muted = std::make_shared<bool>(true);
+    CTracklensApp app;
+    app.screenAreas = [] { return std::pair{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}; };
+    app.volumeBackend = [&] {
+        auto v = std::make_unique<FakeVolume>();
+        v->level = level;
+        v->muted = muted;
+        return v;
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CPanelSearch& panel = app.MainFrame()->PanelSearch();
+    EXPECT_EQ(panel.VolumeBar().GetPos(), 30);
+    EXPECT_FALSE(panel.SoundCheckBox().GetCheck());
+    SendUserMessage(&panel, msg::WM_USER_CHECKBOX_CHANGED, 0, 1);
+    EXPECT_FALSE(*muted);
+    SendUserMessage(&panel, msg::WM_USER_SLIDEBAR_UP, 0, 80);
+    EXPECT_EQ(*level, 800);
+
+    // Without a master line the bar is disabled and the box shows off.
+    ShellFolders again;
+    StartedPlayer p;
+    EXPECT_FALSE(p.frame->PanelSearch().VolumeBar().IsEnabled());
+    EXPECT_FALSE(p.frame->PanelSearch().SoundCheckBox().GetCheck());
 }
 
 TEST(Frame, MinimumSizeAndPanelLayout)
