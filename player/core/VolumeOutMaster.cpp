@@ -46,8 +46,9 @@ CVolumeOutMaster::CVolumeOutMaster(std::unique_ptr<VolumeBackend> backend, Post 
 CVolumeOutMaster::~CVolumeOutMaster()
 {
     *m_alive = nullptr;
-    m_backend->onVolumeChanged = nullptr;
-    m_backend->onMuteChanged = nullptr;
+    // The backend goes first: its notification thread ends before the
+    // callbacks it calls are gone.
+    m_backend.reset();
 }
 
 int CVolumeOutMaster::GetVolumeLevel()
