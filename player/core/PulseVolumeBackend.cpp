@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace tl {
 
@@ -16,7 +17,10 @@ struct PulseVolumeBackend::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     bool subscribed = false;
-    // Read and written on the main-loop thread or under its lock.
+    // The sink's values, written by the main-loop thread's callbacks and
+    // read under the main loop's lock; stateLock also makes that hand-over
+    // visible to checkers that cannot see into the library's own locking.
+    std::mutex stateLock;
     bool known = false;
     pa_cvolume volume{};
     int mute = 0;
@@ -63,12 +67,14 @@ struct PulseVolumeBackend::Impl {
 
     void Take(const pa_sink_info& info, bool announce)
     {
+        std::unique_lock state(stateLock);
         const bool volumeChanged = !known || !pa_cvolume_equal(&volume, &info.volume);
         const bool muteChanged = !known || mute != info.mute;
         volume = info.volume;
         mute = info.mute;
         steps = info.n_volume_steps;
         known = true;
+        state.unlock();
         if (!announce)
             return;
         if (volumeChanged && owner->onVolumeChanged)
@@ -96,15 +102,26 @@ struct PulseVolumeBackend::Impl {
     {
         if (!Ready())
             return false;
-        known = false;
+        SetKnown(false);
         Finish(pa_context_get_sink_info_by_name(context, kDefaultSink, SinkInfo, this));
-        if (known && !subscribed) {
+        if (Known() && !subscribed) {
             subscribed = true;
             pa_context_set_subscribe_callback(context, Event, this);
             Finish(pa_context_subscribe(context,
                                         pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
                                         Done, this));
         }
+        return Known();
+    }
+
+    void SetKnown(bool value)
+    {
+        std::lock_guard state(stateLock);
+        known = value;
+    }
+    bool Known()
+    {
+        std::lock_guard state(stateLock);
         return known;
     }
 };
@@ -156,9 +173,9 @@ std::unique_ptr<PulseVolumeBackend> ConnectPulseVolume()
             pa_threaded_mainloop_wait(impl->loop);
         }
         PulseVolumeBackend::Impl* self = impl;
-        self->known = false;
+        self->SetKnown(false);
         self->Finish(pa_context_get_sink_info_by_name(impl->context, kDefaultSink, PulseVolumeBackend::Impl::SinkInfo, impl));
-        if (!self->known)
+        if (!self->Known())
             return nullptr;  // a server without an output
     }
     return backend;
@@ -193,13 +210,17 @@ long PulseVolumeBackend::Maximum() const
 long PulseVolumeBackend::StepCount() const
 {
     Impl::Lock lock(m->loop);
+    std::lock_guard state(m->stateLock);
     return m->known && m->steps > 0 ? long(m->steps) : long(PA_VOLUME_NORM) + 1;
 }
 
 bool PulseVolumeBackend::Read(long& value)
 {
     Impl::Lock lock(m->loop);
-    if (!m->Refresh() || m->volume.channels == 0)
+    if (!m->Refresh())
+        return false;
+    std::lock_guard state(m->stateLock);
+    if (m->volume.channels == 0)
         return false;
     value = long(m->volume.values[0]);
     return true;
@@ -210,14 +231,20 @@ bool PulseVolumeBackend::Write(long value)
     if (value < Minimum() || value > Maximum())
         return false;
     Impl::Lock lock(m->loop);
-    if (!m->Refresh() || m->volume.channels == 0)
+    if (!m->Refresh())
         return false;
-    pa_cvolume volume = m->volume;
+    pa_cvolume volume;
+    {
+        std::lock_guard state(m->stateLock);
+        volume = m->volume;
+    }
+    if (volume.channels == 0)
+        return false;
     pa_cvolume_set(&volume, volume.channels, pa_volume_t(value));
-    int ok = 0;
+    std::atomic<int> ok{0};
     struct Result {
         Impl* impl;
-        int* ok;
+        std::atomic<int>* ok;
     } result{m.get(), &ok};
     m->Finish(pa_context_set_sink_volume_by_name(
         m->context, kDefaultSink, &volume,
@@ -235,6 +262,7 @@ bool PulseVolumeBackend::ReadMute(bool& muted)
     Impl::Lock lock(m->loop);
     if (!m->Refresh())
         return false;
+    std::lock_guard state(m->stateLock);
     muted = m->mute != 0;
     return true;
 }
@@ -244,10 +272,10 @@ bool PulseVolumeBackend::WriteMute(bool muted)
     Impl::Lock lock(m->loop);
     if (!m->Ready())
         return false;
-    int ok = 0;
+    std::atomic<int> ok{0};
     struct Result {
         Impl* impl;
-        int* ok;
+        std::atomic<int>* ok;
     } result{m.get(), &ok};
     m->Finish(pa_context_set_sink_mute_by_name(
         m->context, kDefaultSink, muted ? 1 : 0,

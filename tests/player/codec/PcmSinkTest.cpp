@@ -147,7 +147,7 @@ TEST(PlaybackAudioOut, ThreadedStopWhileFeedingFromTheIndex)
 namespace tl {
 namespace {
 
-TEST(SystemPcmSink, ThreadedPlaysThroughARealServer)
+TEST(SystemPcmSink, PlaysThroughARealServer)
 {
     test::PrivateServer server;
     if (!server.Running())

@@ -49,7 +49,7 @@ std::mutex g_callsLock;
 std::vector<int> g_volumeCalls;
 std::vector<int> g_muteCalls;
 
-TEST(PulseVolume, ThreadedLevelMuteAndOutsideChangesThroughARealServer)
+TEST(PulseVolume, LevelMuteAndOutsideChangesThroughARealServer)
 {
     PrivateServer server;
     if (!server.Running())
