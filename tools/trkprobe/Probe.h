@@ -37,6 +37,10 @@ CommandResult RunFrame(const QStringList& args);
 // through the MP4 writer as the video export runs it.
 CommandResult RunExport(const QStringList& args);
 
+// list FOLDER | FILE.mdt...: the recording list's rows as JSON lines (no
+// report object); exit code 1 when there is no recording.
+CommandResult RunList(const QStringList& args);
+
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.
 class ProbeShell : public FrameIndexShell {
