@@ -15,16 +15,6 @@
 
 namespace tl {
 
-namespace {
-
-QString lang(const char16_t* section, const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(QString::fromUtf16(section), k, k);
-}
-
-}  // namespace
-
 QString PickFolderWithPathDialog(const QString& title, QWidget* parent)
 {
     CPathDialog picker(title, 0, parent);
@@ -81,11 +71,11 @@ void CDlgOpenSD::BuildCardList()
 {
     m_listed = true;
     m_chosen = false;
-    setWindowTitle(lang(u"ToolTip", u"LOADSD"));
-    m_cardGroup->setTitle(lang(u"GUI", u"SDCARDLIST"));
-    m_open->setText(lang(u"GUI", u"OPENSDCARD"));
-    m_folderGroup->setTitle(lang(u"GUI", u"DATAFOLDER"));
-    m_folder->setText(lang(u"GUI", u"SELECTFOLDER"));
+    setWindowTitle(GetLangText(u"ToolTip", u"LOADSD", QStringLiteral("LOADSD")));
+    m_cardGroup->setTitle(GetLangText(u"GUI", u"SDCARDLIST", QStringLiteral("SDCARDLIST")));
+    m_open->setText(GetLangText(u"GUI", u"OPENSDCARD", QStringLiteral("OPENSDCARD")));
+    m_folderGroup->setTitle(GetLangText(u"GUI", u"DATAFOLDER", QStringLiteral("DATAFOLDER")));
+    m_folder->setText(GetLangText(u"GUI", u"SELECTFOLDER", QStringLiteral("SELECTFOLDER")));
     m_chosenPath.clear();
     for (int i = 0; i < 4; ++i) {
         m_roots[std::size_t(i)].clear();
@@ -127,7 +117,7 @@ void CDlgOpenSD::handOver()
 void CDlgOpenSD::OnOpenSDCard()
 {
     if (!m_chosen) {
-        ShowMessage(lang(u"Message", u"SELECTSDCARD"), lang(u"ToolTip", u"LOADSD"), MB_OK, this);
+        ShowMessage(GetLangText(u"Message", u"SELECTSDCARD", QStringLiteral("SELECTSDCARD")), GetLangText(u"ToolTip", u"LOADSD", QStringLiteral("LOADSD")), MB_OK, this);
         return;
     }
     handOver();
@@ -135,7 +125,7 @@ void CDlgOpenSD::OnOpenSDCard()
 
 void CDlgOpenSD::OnSelectFolder()
 {
-    const QString picked = m_picker(lang(u"GUI", u"SELECTSDFOLDER"), this);
+    const QString picked = m_picker(GetLangText(u"GUI", u"SELECTSDFOLDER", QStringLiteral("SELECTSDFOLDER")), this);
     if (picked.isEmpty())
         return;
     // A mount point is a folder like any other: it goes as it is.
@@ -173,7 +163,7 @@ int CDlgDisconnect::DoModal()
 void CDlgDisconnect::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    setWindowTitle(lang(u"ToolTip", u"REMOVEDRIVE"));
+    setWindowTitle(GetLangText(u"ToolTip", u"REMOVEDRIVE", QStringLiteral("REMOVEDRIVE")));
     if (!m_listed)
         BuildDriveList();
 }
@@ -182,7 +172,7 @@ void CDlgDisconnect::BuildDriveList()
 {
     m_listed = true;
     m_chosen.clear();
-    setWindowTitle(lang(u"ToolTip", u"REMOVEDRIVE"));
+    setWindowTitle(GetLangText(u"ToolTip", u"REMOVEDRIVE", QStringLiteral("REMOVEDRIVE")));
     for (int i = 0; i < 4; ++i) {
         m_roots[std::size_t(i)].clear();
         m_buttons[std::size_t(i)]->setText({});

@@ -22,18 +22,6 @@ namespace {
 
 constexpr int kBand = 5;  // the resize bands along the top and bottom edges
 
-QString guiText(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QString tipText(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"ToolTip", k, k);
-}
-
 }  // namespace
 
 void FrameMessageListHost::OpenListedFile(const QString& path, int memoFlag)
@@ -141,11 +129,11 @@ CDlgSDList::~CDlgSDList() = default;
 
 void CDlgSDList::ReloadTexts()
 {
-    m_contPlay->setToolTip(tipText(u"CONTPLAY"));
-    m_trgList->setToolTip(tipText(u"TRGLIST"));
-    m_normalTab->setText(guiText(u"NORMAL"));
-    m_eventTab->setText(guiText(u"EVENT"));
-    m_fileListTab->setText(guiText(u"FILELIST"));
+    m_contPlay->setToolTip(GetLangText(u"ToolTip", u"CONTPLAY", QStringLiteral("CONTPLAY")));
+    m_trgList->setToolTip(GetLangText(u"ToolTip", u"TRGLIST", QStringLiteral("TRGLIST")));
+    m_normalTab->setText(GetLangText(u"GUI", u"NORMAL", QStringLiteral("NORMAL")));
+    m_eventTab->setText(GetLangText(u"GUI", u"EVENT", QStringLiteral("EVENT")));
+    m_fileListTab->setText(GetLangText(u"GUI", u"FILELIST", QStringLiteral("FILELIST")));
     update();
 }
 
