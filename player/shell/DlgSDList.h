@@ -6,7 +6,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "player/shell/RecordingList.h"
+#include "player/shell/RecordingRows.h"
 
 #include "player/core/MosaicRegions.h"
 

@@ -3,7 +3,7 @@
 // same code that fills the player's list window.
 #include "tools/trkprobe/Probe.h"
 
-#include "player/shell/RecordingList.h"
+#include "player/shell/RecordingRows.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "RecordingList.h"
+#include "RecordingRows.h"
 
 #include "common/Text.h"
 #include "player/core/FileNameKeys.h"

@@ -1,5 +1,5 @@
 #include "player/shell/CardInfo.h"
-#include "player/shell/RecordingList.h"
+#include "player/shell/RecordingRows.h"
 
 #include "common/UnicodeText.h"
 #include "player/core/ViewerSettings.h"
