@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
@@ -89,9 +90,15 @@ void walkTwoLevels(const QString& folder, Take take)
 // The leading number of a text as the C library reads it, in the C locale.
 double leadingNumber(QStringView text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
+    char buf[64];
+    qsizetype n = 0;
+    for (QChar c : text.trimmed()) {
+        if (n + 1 >= qsizetype(sizeof buf) || c.unicode() > 0x7F)
+            break;
+        buf[n++] = char(c.unicode());
+    }
+    const char* begin = buf;
+    const char* end = buf + n;
     if (begin != end && *begin == '+')
         ++begin;
     double value = 0;
@@ -195,17 +202,28 @@ bool IsValidNameTime(const SYSTEMTIME& t)
 
 QString RecordingRowText(double number, const SYSTEMTIME& t, int dateFormat)
 {
+    // No decimal point is printed, so the C library's locale plays no part.
+    char buf[128];
+    int n = 0;
     switch (dateFormat) {
     case 1:
-        return FormatC(" %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute,
-                       t.wSecond);
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wMonth, t.wDay, t.wYear,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
     case 2:
-        return FormatC(" %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute,
-                       t.wSecond);
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wDay, t.wMonth, t.wYear,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
     default:
-        return FormatC(" %.0f,  %d.%.2d.%.2d %.2d:%.2d:%.2d", number, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                       t.wSecond);
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %d.%.2d.%.2d %.2d:%.2d:%.2d", number, t.wYear, t.wMonth, t.wDay,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
     }
+    if (n < 0)
+        return {};
+    if (n >= int(sizeof buf))
+        return FormatC(" %.0f", number);  // a number too long to show with its date
+    return QString::fromLatin1(buf, n);
 }
 
 std::vector<RecordingRow> MakeRecordingRows(QStringList& paths, const RowOptions& options)
