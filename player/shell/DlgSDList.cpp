@@ -11,6 +11,7 @@
 #include "player/core/SkinStore.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,8 +27,13 @@ constexpr int kBand = 5;  // the resize bands along the top and bottom edges
 
 void FrameMessageListHost::OpenListedFile(const QString& path, int memoFlag)
 {
-    // Sent, so the path outlives the call.
-    SendUserMessage(m_frame, msg::WM_USER_OPEN_LISTED_FILE, reinterpret_cast<std::uintptr_t>(&path), memoFlag);
+    // Sent, so the path's address in wParam stays valid during the call; the
+    // event also carries a copy of the path.
+    if (!m_frame)
+        return;
+    UserMessageEvent e(msg::WM_USER_OPEN_LISTED_FILE, reinterpret_cast<std::uintptr_t>(&path), memoFlag,
+                       std::any(path));
+    QCoreApplication::sendEvent(m_frame, &e);
 }
 
 QString MemoIniPath(const QString& memoPath)

@@ -44,8 +44,9 @@ public:
     virtual void SetPlaybackMask(const MosaicRegions& /*mask*/) {}
 };
 
-// The host that sends WM_USER_OPEN_LISTED_FILE (wParam the address of the
-// path, valid during the call) to the main frame.
+// The host that sends WM_USER_OPEN_LISTED_FILE to the main frame: wParam the
+// address of the path (valid during the call), lParam the memo flag, and a
+// copy of the path as the event's data.
 class FrameMessageListHost : public RecordingListHost {
 public:
     explicit FrameMessageListHost(QObject* frame) : m_frame(frame) {}

@@ -60,9 +60,8 @@ void appendRows(std::string& out, const char* tab, const std::vector<RecordingRo
 
 }  // namespace
 
-CommandResult RunList(const QStringList& args)
+std::string ListOutput(const QStringList& args, int* exitCode)
 {
-    CommandResult result;
     RowOptions options;
     QStringList inputs;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -73,13 +72,13 @@ CommandResult RunList(const QStringList& args)
         } else if (!args[i].startsWith(QLatin1String("--"))) {
             inputs.append(args[i]);
         } else {
-            result.exitCode = 2;
-            return result;
+            *exitCode = 2;
+            return {};
         }
     }
     if (inputs.isEmpty()) {
-        result.exitCode = 2;
-        return result;
+        *exitCode = 2;
+        return {};
     }
 
     std::string out;
@@ -97,11 +96,17 @@ CommandResult RunList(const QStringList& args)
         appendRows(out, "FILELIST", files);
         rows = files.size();
     }
+    *exitCode = rows == 0 ? 1 : 0;
+    return out;
+}
+
+CommandResult RunList(const QStringList& args)
+{
+    CommandResult result;
+    const std::string out = ListOutput(args, &result.exitCode);
     std::fwrite(out.data(), 1, out.size(), stdout);
-    if (rows == 0) {
+    if (result.exitCode == 1)
         std::fprintf(stderr, "trkprobe list: no recordings\n");
-        result.exitCode = 1;
-    }
     return result;
 }
 

@@ -186,6 +186,8 @@ TEST_F(ListFixture, LanguageChangeAndFrameHost)
             if (auto* m = AsUserMessage(e)) {
                 if (m->message == msg::WM_USER_OPEN_LISTED_FILE) {
                     path = *reinterpret_cast<const QString*>(m->wParam);
+                    if (const QString* copy = m->Data<QString>())
+                        copyOfPath = *copy;
                     lParam = int(m->lParam);
                 }
                 return true;
@@ -193,11 +195,13 @@ TEST_F(ListFixture, LanguageChangeAndFrameHost)
             return QObject::event(e);
         }
         QString path;
+        QString copyOfPath;
         int lParam = -1;
     } frame;
     FrameMessageListHost frameHost(&frame);
     frameHost.OpenListedFile(QStringLiteral("/x/y.mdt"), 1);
     EXPECT_EQ(frame.path, QStringLiteral("/x/y.mdt"));
+    EXPECT_EQ(frame.copyOfPath, QStringLiteral("/x/y.mdt"));
     EXPECT_EQ(frame.lParam, 1);
 }
 
