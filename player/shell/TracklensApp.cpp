@@ -1,5 +1,7 @@
 #include "player/shell/TracklensApp.h"
 
+#include "player/shell/FileListWiring.h"
+
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
@@ -109,6 +111,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
 
     m_frame = std::make_unique<CMainFrame>(*this);
     g_pMainFrame = m_frame.get();
+    m_fileLists = std::make_unique<CFileListWiring>(*this, *m_frame);
 
     const MonitorRect first = m_monitors.GetMonitorRect(0);
     firstMonitorRect = ProfileRect{first.left, first.top, first.right, first.bottom};

@@ -2,6 +2,7 @@
 
 #include "player/shell/DlgOpenSD.h"
 
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
@@ -139,8 +140,8 @@ TEST_F(OpenFixture, AnEmptyCardSaysNofileAndACancelledChooserSaysNothing)
     EXPECT_EQ(LoadCard(frame, list), 0);
     EXPECT_EQ(frame.closes, 2);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("NOFILE"));
-    EXPECT_EQ(messages.shown[0].title, QStringLiteral("LOADSD"));
+    EXPECT_EQ(messages.shown[0].text, GetLangText(u"Message", u"NOFILE", QStringLiteral("NOFILE")));
+    EXPECT_EQ(messages.shown[0].title, GetLangText(u"ToolTip", u"LOADSD", QStringLiteral("LOADSD")));
     EXPECT_EQ(frame.sourceKind, 0);
     EXPECT_TRUE(host.opened.isEmpty());
 
@@ -172,7 +173,7 @@ TEST_F(OpenFixture, ChosenFilesKeepTheirCaseAndTheEarliestOpens)
     list.ClearLists();
     EXPECT_EQ(OpenPreparedFiles(frame, list), 0);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, QStringLiteral("LOADFILE"));
+    EXPECT_EQ(messages.shown[0].title, GetLangText(u"ToolTip", u"LOADFILE", QStringLiteral("LOADFILE")));
 
     frame.files.clear();  // the file dialog cancelled
     EXPECT_EQ(LoadFiles(frame, list), 0);
@@ -236,7 +237,7 @@ TEST_F(ChooserFixture, TickingChoosesOneCardAndTheButtonHandsItOver)
     // Nothing ticked: the message, the dialog stays.
     chooser.OnOpenSDCard();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("SELECTSDCARD"));
+    EXPECT_EQ(messages.shown[0].text, GetLangText(u"Message", u"SELECTSDCARD", QStringLiteral("SELECTSDCARD")));
     EXPECT_EQ(chooser.result(), 0);
 
     chooser.CardBox(0)->click();

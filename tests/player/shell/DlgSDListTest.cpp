@@ -1,5 +1,6 @@
 #include "ShellFakes.h"
 
+#include "common/LangText.h"
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/HXButton.h"
@@ -177,7 +178,7 @@ TEST_F(ListFixture, BackupSetsShowTheMemoAndLoadTheMask)
 TEST_F(ListFixture, LanguageChangeAndFrameHost)
 {
     EXPECT_EQ(SendUserMessage(&list, msg::WM_USER_LANGUAGE_CHANGED), 0);
-    EXPECT_EQ(list.TabButton(kTabNormal)->text(), QStringLiteral("NORMAL"));
+    EXPECT_EQ(list.TabButton(kTabNormal)->text(), GetLangText(u"GUI", u"NORMAL", QStringLiteral("NORMAL")));
 
     // The frame host sends the path by address while the call lasts.
     struct Frame : QObject {

@@ -1,5 +1,6 @@
 #include "ShellFakes.h"
 
+#include "common/LangText.h"
 #include "common/UserMessage.h"
 #include "player/control/HXButton.h"
 
@@ -151,7 +152,8 @@ TEST_F(StripFixture, ALanguageChangeReloadsOnlyTheCommandTips)
     strip.Button(CPanelToolMenu::kLoadSd)->setToolTip(QStringLiteral("old"));
     strip.Button(CPanelToolMenu::kExit)->setToolTip(QStringLiteral("old"));
     SendUserMessage(&strip, msg::WM_USER_LANGUAGE_CHANGED);
-    EXPECT_EQ(strip.Button(CPanelToolMenu::kLoadSd)->toolTip(), QStringLiteral("LOADSD"));
+    EXPECT_EQ(strip.Button(CPanelToolMenu::kLoadSd)->toolTip(),
+              GetLangText(u"ToolTip", u"LOADSD", QStringLiteral("LOADSD")));
     EXPECT_EQ(strip.Button(CPanelToolMenu::kExit)->toolTip(), QStringLiteral("old"));
 }
 
