@@ -8,7 +8,9 @@
 #include "common/UserMessage.h"
 #include "player/core/gui/PanelPane.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -44,6 +46,15 @@ private:
 };
 
 }  // namespace
+
+QString CardFolderArgument(const QStringList& args)
+{
+    for (const QString& arg : args) {
+        if (!arg.isEmpty() && QFileInfo(arg).isDir())
+            return arg;
+    }
+    return {};
+}
 
 CFileListWiring::CFileListWiring(CTracklensApp& app, CMainFrame& frame, std::unique_ptr<VolumeProvider> volumes)
     : m_app(app), m_frame(frame), m_volumes(std::move(volumes))
@@ -115,6 +126,14 @@ void CFileListWiring::RunCommand(int id)
     case cmd::ID_LOAD_FILE: LoadFiles(*this, *m_list); break;
     default: m_frame.OnCommand(id); break;
     }
+}
+
+int CFileListWiring::OpenCardFolder(const QString& folder)
+{
+    m_givenFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    const int rows = LoadCard(*this, *m_list);
+    m_givenFolder.clear();
+    return rows;
 }
 
 void CFileListWiring::PostCommand(int id)
@@ -203,6 +222,13 @@ void CFileListWiring::CloseData()
 
 bool CFileListWiring::RunCardChooser()
 {
+    if (!m_givenFolder.isEmpty()) {
+        m_frame.cardPath = m_givenFolder;
+        const CardRecordings lists = BuildRecordingLists(m_givenFolder);
+        m_list->normalPaths = lists.normal;
+        m_list->eventPaths = lists.event;
+        return true;
+    }
     m_frame.Pause();
     CDlgOpenSD chooser(*m_volumes, m_frame.cardPath, *m_list, &m_frame);
     chooser.SetFolderPicker(folderPicker);

@@ -21,6 +21,10 @@ namespace tl {
 class CMainFrame;
 class CTracklensApp;
 
+// The first argument that names an existing folder (a card or a copy of one
+// to open at start-up); empty when there is none.
+QString CardFolderArgument(const QStringList& args);
+
 class CFileListWiring final : public RecordingListHost, public ToolMenuHost, public CardOpeningFrame {
 public:
     CFileListWiring(CTracklensApp& app, CMainFrame& frame,
@@ -31,6 +35,9 @@ public:
     CPanelToolMenu& Strip() { return *m_strip; }
     // Runs a strip command now (the strip posts them here).
     void RunCommand(int id);
+    // Opens a card or card copy as the card chooser's folder button does
+    // (a folder given on the command line).
+    int OpenCardFolder(const QString& folder);
 
     // RecordingListHost
     void OpenListedFile(const QString& path, int memoFlag) override;
@@ -83,6 +90,7 @@ private:
     // a child of its main panel); this object outlives the frame.
     CDlgSDList* m_list = nullptr;
     CPanelToolMenu* m_strip = nullptr;
+    QString m_givenFolder;  // the folder the chooser hands over without showing
 };
 
 }  // namespace tl

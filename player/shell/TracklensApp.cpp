@@ -2,6 +2,8 @@
 
 #include "player/shell/FileListWiring.h"
 
+#include <QTimer>
+
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
@@ -139,6 +141,9 @@ bool CTracklensApp::InitInstance(const QStringList& args)
         m_startupRecording = ResolveRecording(commandLine.recording);
         m_frame->RecordingList().SetFilePaths({m_startupRecording});
         PostUserMessage(m_frame.get(), msg::WM_USER_OPEN_FILE, 1, 0);
+    } else if (const QString folder = CardFolderArgument(args); !folder.isEmpty()) {
+        // A card, or a folder holding a card's copy, opens as the card chooser opens it.
+        QTimer::singleShot(0, m_frame.get(), [this, folder] { m_fileLists->OpenCardFolder(folder); });
     }
     return true;
 }

@@ -19,7 +19,7 @@ namespace tl {
 namespace {
 
 struct PlayerWithCard {
-    PlayerWithCard()
+    explicit PlayerWithCard(bool cardOnCommandLine = false)
     {
         SetFolderOverride(Folder::UserConfig, dir.file(QStringLiteral("config")));
         SetFolderOverride(Folder::Documents, dir.file(QStringLiteral("documents")));
@@ -34,7 +34,7 @@ struct PlayerWithCard {
         o.height = 120;
         card = samplecard::WriteSampleCard(o);
         app.screenAreas = [] { return std::pair{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}; };
-        started = app.InitInstance({});
+        started = app.InitInstance(cardOnCommandLine ? QStringList{o.outDir} : QStringList{});
     }
     ~PlayerWithCard()
     {
@@ -93,6 +93,27 @@ TEST(FileListWiring, TheCardChooserOpensAGeneratedCardAndContinuousPlayMovesOn)
     // Closing the data disables the data buttons again.
     wiring->RunCommand(175);
     EXPECT_FALSE(wiring->Strip().Button(CPanelToolMenu::kFileList)->isEnabled());
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+TEST(FileListWiring, AFolderOnTheCommandLineOpensAsACard)
+{
+    PlayerWithCard p(true);
+    ASSERT_TRUE(p.card.ok) << p.card.error.toStdString();
+    ASSERT_TRUE(p.started);
+    QCoreApplication::processEvents();
+    CDlgSDList& list = p.app.FileLists()->List();
+    EXPECT_EQ(list.CurrentTab(), kTabNormal);
+    auto* engines = dynamic_cast<PlayerEngines*>(&p.app.MainFrame()->PanelSearch().Engines());
+    ASSERT_NE(engines, nullptr);
+    ASSERT_FALSE(list.normalPaths.isEmpty());
+    EXPECT_EQ(engines->Navigator().FilePath(), list.normalPaths[0]);
+    EXPECT_EQ(CardFolderArgument({QStringLiteral("/debug"), QStringLiteral("/no/such/folder")}), QString());
 }
 
 }  // namespace
