@@ -1,5 +1,9 @@
 #include "player/shell/TracklensApp.h"
 
+#include "player/shell/FileListWiring.h"
+
+#include <QTimer>
+
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
@@ -109,6 +113,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
 
     m_frame = std::make_unique<CMainFrame>(*this);
     g_pMainFrame = m_frame.get();
+    m_fileLists = std::make_unique<CFileListWiring>(*this, *m_frame);
 
     const MonitorRect first = m_monitors.GetMonitorRect(0);
     firstMonitorRect = ProfileRect{first.left, first.top, first.right, first.bottom};
@@ -136,6 +141,9 @@ bool CTracklensApp::InitInstance(const QStringList& args)
         m_startupRecording = ResolveRecording(commandLine.recording);
         m_frame->RecordingList().SetFilePaths({m_startupRecording});
         PostUserMessage(m_frame.get(), msg::WM_USER_OPEN_FILE, 1, 0);
+    } else if (const QString folder = CardFolderArgument(args); !folder.isEmpty()) {
+        // A card, or a folder holding a card's copy, opens as the card chooser opens it.
+        QTimer::singleShot(0, m_frame.get(), [this, folder] { m_fileLists->OpenCardFolder(folder); });
     }
     return true;
 }

@@ -28,6 +28,7 @@ class QScreen;
 
 namespace tl {
 
+class CFileListWiring;
 class CMainFrame;
 class VolumeBackend;
 
@@ -54,6 +55,8 @@ public:
     const SharedFonts& Fonts() const { return m_fonts; }
     CMonitorList& Monitors() { return m_monitors; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
+    // The recording list window, the tool strip and the card openers.
+    CFileListWiring* FileLists() const { return m_fileLists.get(); }
 
     int DebugMode = 0;
     QString currentDirectory;
@@ -85,6 +88,8 @@ private:
     CSkinStore m_skins;
     SharedFonts m_fonts;
     CMonitorList m_monitors;
+    // The recording list, tool strip and card openers; outlives the frame.
+    std::unique_ptr<CFileListWiring> m_fileLists;
     std::unique_ptr<CMainFrame> m_frame;
     QString m_startupRecording;
 };

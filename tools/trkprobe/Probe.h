@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace tl::trkprobe {
 
 struct CommandResult {
@@ -36,6 +38,12 @@ CommandResult RunFrame(const QStringList& args);
 // export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]: one recording
 // through the MP4 writer as the video export runs it.
 CommandResult RunExport(const QStringList& args);
+
+// list FOLDER | FILE.mdt...: the recording list's rows as JSON lines (no
+// report object); exit code 1 when there is no recording.
+CommandResult RunList(const QStringList& args);
+// The lines RunList prints; exitCode as RunList returns it.
+std::string ListOutput(const QStringList& args, int* exitCode);
 
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.

@@ -24,6 +24,9 @@ constexpr Command kCommands[] = {
     {"export", "export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]\n"
                "                    one channel stamped and encoded as the video export writes it\n"
                "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", &RunExport},
+    {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
+             "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
+             "                    or card copy, or of single recordings, one JSON line a row", &RunList},
 };
 
 void PrintUsage()
@@ -44,7 +47,8 @@ int RunTrkprobe(const QStringList& args)
     for (const Command& c : kCommands) {
         if (args[0] == QLatin1String(c.name)) {
             const CommandResult r = c.run(args.mid(1));
-            std::printf("%s", QJsonDocument(r.report).toJson(QJsonDocument::Indented).constData());
+            if (!r.report.isEmpty())
+                std::printf("%s", QJsonDocument(r.report).toJson(QJsonDocument::Indented).constData());
             if (r.exitCode == 2)
                 PrintUsage();
             return r.exitCode;

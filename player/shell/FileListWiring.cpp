@@ -1,0 +1,307 @@
+#include "FileListWiring.h"
+
+#include "player/shell/MainFrame.h"
+#include "player/shell/PanelSearch.h"
+#include "player/shell/PlayerEngines.h"
+#include "player/shell/TracklensApp.h"
+
+#include "common/UserMessage.h"
+#include "player/core/gui/PanelPane.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace tl {
+
+namespace {
+
+// The frame's plain list replaced by the list window.
+class ListWindowAdapter final : public IRecordingList {
+public:
+    ListWindowAdapter(CDlgSDList& list, CardOpeningFrame& placer) : m_list(list), m_placer(placer) {}
+    void ClearLists() override { m_list.ClearLists(); }
+    void SetFilePaths(const QStringList& paths) override { m_list.fileListPaths = paths; }
+    QStringList FilePaths() const override { return m_list.fileListPaths; }
+    int AddFile() override
+    {
+        m_list.memoFlag = 0;
+        return m_list.AddFile();
+    }
+    void ShowFileList() override
+    {
+        m_placer.PlaceRecordingList();
+        m_list.ShowFileList();
+    }
+    void OpenSelectedFile() override { m_list.OpenSelectedFile(); }
+    QStringList ActiveList() const override { return m_list.CurrentPaths(); }
+    int PlayAdjacentFile(int next) override { return m_list.PlayAdjacentFile(next != 0); }
+    QWidget* Window() override { return &m_list; }
+
+private:
+    CDlgSDList& m_list;
+    CardOpeningFrame& m_placer;
+};
+
+}  // namespace
+
+QString CardFolderArgument(const QStringList& args)
+{
+    for (const QString& arg : args) {
+        if (!arg.isEmpty() && QFileInfo(arg).isDir())
+            return arg;
+    }
+    return {};
+}
+
+CFileListWiring::CFileListWiring(CTracklensApp& app, CMainFrame& frame, std::unique_ptr<VolumeProvider> volumes)
+    : m_app(app), m_frame(frame), m_volumes(std::move(volumes))
+{
+    m_list = new CDlgSDList(*this, app.Skins(), &frame);
+    m_strip = new CPanelToolMenu(*this, app.Skins());
+    frame.SetRecordingList(std::make_unique<ListWindowAdapter>(*m_list, *this));
+    frame.SetToolMenu(m_strip);
+    frame.ToolWindows().fileList = m_list;
+}
+
+CFileListWiring::~CFileListWiring() = default;
+
+// ---- the list window's host ------------------------------------------------
+
+void CFileListWiring::OpenListedFile(const QString& path, int memoFlag)
+{
+    m_frame.OpenListedFile(path, memoFlag);
+}
+
+RowOptions CFileListWiring::ListRowOptions() const
+{
+    return {m_app.Settings().dateFormat, m_app.Settings().displayTime};
+}
+
+void CFileListWiring::HideEventList()
+{
+    if (QWidget* w = m_frame.ToolWindows().eventList)
+        w->hide();
+}
+
+bool CFileListWiring::IsEventListVisible() const
+{
+    const QWidget* w = m_frame.ToolWindows().eventList;
+    return w && w->isVisible();
+}
+
+void CFileListWiring::ShowEventList()
+{
+    if (QWidget* w = m_frame.ToolWindows().eventList) {
+        w->update();
+        w->show();
+        w->activateWindow();
+    }
+}
+
+void CFileListWiring::SeekToRecordingEnd()
+{
+    // Backward continuous play goes on from the end of the recording just opened.
+    auto* engines = dynamic_cast<PlayerEngines*>(&m_frame.PanelSearch().Engines());
+    if (!engines)
+        return;
+    CMgrLocalSearch& nav = engines->Navigator();
+    nav.Index().IndexChannelFrames(2);
+    nav.GotoVideoOffset(nav.Index().EndTime(), 0);
+}
+
+void CFileListWiring::SetPlaybackMask(const MosaicRegions& mask)
+{
+    m_app.Settings().backupMosaic = mask;
+}
+
+// ---- the tool strip's host -------------------------------------------------
+
+void CFileListWiring::RunCommand(int id)
+{
+    switch (id) {
+    case cmd::ID_LOAD_SD: LoadCard(*this, *m_list); break;
+    case cmd::ID_LOAD_FILE: LoadFiles(*this, *m_list); break;
+    default: m_frame.OnCommand(id); break;
+    }
+}
+
+int CFileListWiring::OpenCardFolder(const QString& folder)
+{
+    m_givenFolder = QDir::cleanPath(QDir(folder).absolutePath());
+    const int rows = LoadCard(*this, *m_list);
+    m_givenFolder.clear();
+    return rows;
+}
+
+void CFileListWiring::PostCommand(int id)
+{
+    QTimer::singleShot(0, &m_frame, [this, id] { RunCommand(id); });
+}
+
+void CFileListWiring::SendCommand(int id)
+{
+    RunCommand(id);
+}
+
+void CFileListWiring::PostFrameMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    PostUserMessage(&m_frame, message, wParam, lParam);
+}
+
+void CFileListWiring::ShowRecordingList()
+{
+    m_list->show();
+    m_list->activateWindow();
+}
+
+void CFileListWiring::ShowAbout()
+{
+    m_app.m_strRecorderVersion = m_frame.recorderVersion;
+}
+
+bool CFileListWiring::SaveViewMode(int mode)
+{
+    return m_app.Settings().SaveViewMode(mode);
+}
+
+int CFileListWiring::LayoutType() const
+{
+    return m_app.Settings().layoutType;
+}
+
+void CFileListWiring::SaveAppRect()
+{
+    m_app.Settings().appRect = m_frame.WindowRect();
+    m_app.Settings().SaveAppRect();
+}
+
+void CFileListWiring::ApplyDefaultRects()
+{
+    const DefaultLayout layout = m_app.Settings().LoadDefaultRects();
+    if (layout.appRect) {
+        const ProfileRect& r = *layout.appRect;
+        m_frame.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
+void CFileListWiring::MinimizeFrame()
+{
+    m_frame.showMinimized();
+}
+
+void CFileListWiring::MaximizeFrame()
+{
+    m_frame.showMaximized();
+}
+
+void CFileListWiring::RestoreFrame()
+{
+    m_frame.showNormal();
+}
+
+void CFileListWiring::CloseFrame()
+{
+    QTimer::singleShot(0, &m_frame, [this] { m_frame.close(); });
+}
+
+void CFileListWiring::ForwardMouse(QMouseEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        m_frame.PressAt(m_strip->mapTo(&m_frame, event->position().toPoint()), event->buttons(), event->modifiers());
+}
+
+// ---- the openers' frame ----------------------------------------------------
+
+void CFileListWiring::CloseData()
+{
+    m_frame.CloseData();
+}
+
+bool CFileListWiring::RunCardChooser()
+{
+    if (!m_givenFolder.isEmpty()) {
+        m_frame.cardPath = m_givenFolder;
+        const CardRecordings lists = BuildRecordingLists(m_givenFolder);
+        m_list->normalPaths = lists.normal;
+        m_list->eventPaths = lists.event;
+        return true;
+    }
+    m_frame.Pause();
+    CDlgOpenSD chooser(*m_volumes, m_frame.cardPath, *m_list, &m_frame);
+    chooser.SetFolderPicker(folderPicker);
+    return chooser.DoModal() == QDialog::Accepted;
+}
+
+QString CFileListWiring::CardPath() const
+{
+    return m_frame.cardPath;
+}
+
+void CFileListWiring::SetCardRoot(const QString& root)
+{
+    m_frame.cardRoot = root;
+}
+
+void CFileListWiring::SetDeviceInfoRoot(const QString& root)
+{
+    m_frame.deviceInfoRoot = root;
+}
+
+void CFileListWiring::SetRecorderVersion(const QString& version)
+{
+    m_frame.recorderVersion = version;
+}
+
+void CFileListWiring::SetCardTitles(const CardTitles& titles)
+{
+    ApplyCardTitles(m_app.Settings(), titles);
+    m_frame.preEventTime = titles.preEventSeconds;
+    if (QWidget* w = m_frame.ToolWindows().gsensor)
+        w->update();
+}
+
+void CFileListWiring::SetSourceKind(int kind)
+{
+    m_frame.PanelSearch().Engines().SetSourceKind(kind);
+}
+
+void CFileListWiring::SendDataLoaded()
+{
+    SendUserMessage(&m_frame.PanelPane(), msg::WM_USER_DATA_CHANGED, 0, 0);
+    SendUserMessage(m_strip, msg::WM_USER_DATA_CHANGED, 2, 0);
+    SendUserMessage(&m_frame.PanelSearch(), msg::WM_USER_DATA_CHANGED, 2, 0);
+}
+
+QStringList CFileListWiring::AskRecordingFiles()
+{
+    m_frame.Pause();
+    if (fileDialog)
+        return fileDialog(&m_frame);
+    return QFileDialog::getOpenFileNames(&m_frame, {}, {}, QStringLiteral("MDT Files (*.mdt)"));
+}
+
+void CFileListWiring::PlaceRecordingList()
+{
+    const QRect f = m_frame.frameGeometry();
+    const MonitorRect frameRect{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    const ListPlacement p = PlaceListBeside(frameRect, m_list->width(), m_app.Monitors());
+    m_list->setGeometry(p.list);
+    m_list->update();
+    if (QWidget* events = m_frame.ToolWindows().eventList) {
+        events->setGeometry(p.eventList);
+        events->update();
+    }
+    m_list->MoveListBoxes(p.listBoxes);
+    m_list->show();
+    m_list->activateWindow();
+}
+
+QObject* CFileListWiring::MessageOwner()
+{
+    return &m_frame;
+}
+
+}  // namespace tl

@@ -1,0 +1,266 @@
+#include "RecordingRows.h"
+
+#include "common/Text.h"
+#include "player/core/FileNameKeys.h"
+#include "player/core/RecordingLookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+namespace tl {
+
+namespace {
+
+bool isDotName(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool hasRecordingExtension(const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    return n > 4 && strncasecmp(name + n - 4, ".mdt", 4) == 0;
+}
+
+// Whether an entry is a folder (or, with wantFolder false, anything else),
+// following links as the card's file search does. path holds the entry's
+// full path.
+bool entryIs(const std::string& path, const dirent* e, bool wantFolder)
+{
+    if (e->d_type == DT_DIR)
+        return wantFolder;
+    if (e->d_type == DT_REG)
+        return !wantFolder;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) == wantFolder;
+}
+
+// Calls visit(path) for every entry of the folder in path that is a folder
+// (wantFolder) or a file, in the order readdir gives them. path is extended
+// with "/name" during each call and restored afterwards.
+template <typename Visit>
+void forEachEntry(std::string& path, bool wantFolder, Visit visit)
+{
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return;
+    const std::size_t base = path.size();
+    while (const dirent* e = ::readdir(dir)) {
+        if (isDotName(e->d_name))
+            continue;
+        path.resize(base);
+        path += '/';
+        path += e->d_name;
+        if (entryIs(path, e, wantFolder))
+            visit(path, e->d_name);
+    }
+    path.resize(base);
+    ::closedir(dir);
+}
+
+template <typename Take>
+void walkTwoLevels(const QString& folder, Take take)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    path.reserve(path.size() + 512);
+    forEachEntry(path, true, [&](std::string& level1, const char*) {
+        forEachEntry(level1, true, [&](std::string& level2, const char*) {
+            forEachEntry(level2, false, [&](const std::string& file, const char* name) {
+                if (hasRecordingExtension(name))
+                    take(file);
+            });
+        });
+    });
+}
+
+// The leading number of a text as the C library reads it, in the C locale.
+double leadingNumber(QStringView text)
+{
+    char buf[64];
+    qsizetype n = 0;
+    for (QChar c : text.trimmed()) {
+        if (n + 1 >= qsizetype(sizeof buf) || c.unicode() > 0x7F)
+            break;
+        buf[n++] = char(c.unicode());
+    }
+    const char* begin = buf;
+    const char* end = buf + n;
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0;
+    const auto r = std::from_chars(begin, end, value);
+    return r.ec == std::errc() ? value : 0.0;
+}
+
+int fieldAt(QStringView text, qsizetype pos, qsizetype length)
+{
+    if (pos < 0 || pos >= text.size())
+        return 0;
+    return std::clamp(WToI(text.mid(pos, std::min(length, text.size() - pos))), 0, 0xFFFF);
+}
+
+QStringView titleOf(QStringView path)
+{
+    QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+// The time written in a title after its first "_", milliseconds 999.
+SYSTEMTIME nameTime(QStringView title)
+{
+    const qsizetype p = title.indexOf(u'_');
+    SYSTEMTIME st;
+    st.wYear = std::uint16_t(fieldAt(title, p + 1, 4));
+    st.wMonth = std::uint16_t(fieldAt(title, p + 5, 2));
+    st.wDay = std::uint16_t(fieldAt(title, p + 7, 2));
+    st.wHour = std::uint16_t(fieldAt(title, p + 10, 2));
+    st.wMinute = std::uint16_t(fieldAt(title, p + 12, 2));
+    st.wSecond = std::uint16_t(fieldAt(title, p + 14, 2));
+    st.wDayOfWeek = std::uint16_t(DayOfWeekFromDate(st.wYear, st.wMonth, st.wDay));
+    st.wMilliseconds = 999;
+    return st;
+}
+
+double nameNumber(QStringView title)
+{
+    const qsizetype p = title.indexOf(u'_');
+    return p < 0 ? 0.0 : leadingNumber(title.left(p));
+}
+
+QString childNoCase(const QString& folder, const QString& name)
+{
+    const QString found = FindFileNoCase(folder, name);
+    return found.isEmpty() ? folder + u'/' + name : found;
+}
+
+}  // namespace
+
+QStringList ListRecordingFiles(const QString& folder)
+{
+    QStringList files;
+    walkTwoLevels(folder, [&files](const std::string& path) {
+        files.append(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
+    });
+    return files;
+}
+
+int CountRecordingFiles(const QString& folder)
+{
+    int n = 0;
+    walkTwoLevels(folder, [&n](const std::string&) { ++n; });
+    return n;
+}
+
+CardRecordings BuildRecordingLists(const QString& root)
+{
+    CardRecordings lists;
+    if (root.isEmpty())
+        return lists;
+    const QString media = childNoCase(QDir::cleanPath(root), QStringLiteral("media"));
+    lists.normal = ListRecordingFiles(childNoCase(media, QStringLiteral("normal")));
+    lists.event = ListRecordingFiles(childNoCase(media, QStringLiteral("event")));
+    return lists;
+}
+
+SYSTEMTIME ReadIndexEndTime(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SYSTEMTIME{};
+    const QByteArray h = file.read(36);
+    if (h.size() < 36)
+        return SYSTEMTIME{};
+    const auto u8 = [&h](int i) { return std::uint32_t(std::uint8_t(h[i])); };
+    const std::uint32_t seconds = u8(8) | u8(9) << 8 | u8(10) << 16 | u8(11) << 24;
+    const auto zone = std::int16_t(std::uint16_t(u8(12) | u8(13) << 8));
+    const auto ms = std::uint16_t(u8(20) | u8(21) << 8);
+    SYSTEMTIME st = MsToSystemTime((std::int64_t(seconds) + std::int64_t(zone) * 60) * 1000);
+    st.wMilliseconds = ms;
+    return st;
+}
+
+bool IsValidNameTime(const SYSTEMTIME& t)
+{
+    return t.wDay >= 1 && t.wDay <= 31 && t.wMonth >= 1 && t.wMonth <= 12 && t.wYear >= 1501 && t.wYear <= 2100
+           && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 && t.wMilliseconds < 1000;
+}
+
+QString RecordingRowText(double number, const SYSTEMTIME& t, int dateFormat)
+{
+    // No decimal point is printed, so the C library's locale plays no part.
+    char buf[128];
+    int n = 0;
+    switch (dateFormat) {
+    case 1:
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wMonth, t.wDay, t.wYear,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
+    case 2:
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d", number, t.wDay, t.wMonth, t.wYear,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
+    default:
+        n = std::snprintf(buf, sizeof buf, " %.0f,  %d.%.2d.%.2d %.2d:%.2d:%.2d", number, t.wYear, t.wMonth, t.wDay,
+                          t.wHour, t.wMinute, t.wSecond);
+        break;
+    }
+    if (n < 0)
+        return {};
+    if (n >= int(sizeof buf))
+        return FormatC(" %.0f", number);  // a number too long to show with its date
+    return QString::fromLatin1(buf, n);
+}
+
+std::vector<RecordingRow> MakeRecordingRows(QStringList& paths, const RowOptions& options)
+{
+    const qsizetype n = paths.size();
+    std::vector<QString> keys;
+    keys.reserve(std::size_t(n));
+    for (const QString& p : paths)
+        keys.push_back(GetFileTimeKey(p));
+    std::vector<qsizetype> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+
+    std::vector<RecordingRow> rows(static_cast<std::size_t>(n));
+    QStringList sorted;
+    sorted.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype from = order[std::size_t(i)];
+        RecordingRow& row = rows[std::size_t(i)];
+        row.path = std::move(paths[from]);
+        row.sortKey = std::move(keys[std::size_t(from)]);
+        const QStringView title = titleOf(row.path);
+        row.number = nameNumber(title);
+        row.time = nameTime(title);
+        if (!IsValidNameTime(row.time)) {
+            row.time = ReadIndexEndTime(row.path);
+            row.number = row.time.wMilliseconds;
+            row.headerTime = true;
+        }
+        if (options.displayTime == 1)
+            row.time = NormalizeSystemTime(ReadIndexStartTime(row.path));
+        row.text = RecordingRowText(row.number, row.time, options.dateFormat);
+        sorted.append(row.path);
+    }
+    paths = std::move(sorted);
+    return rows;
+}
+
+}  // namespace tl
