@@ -2,6 +2,8 @@
 
 #include "player/core/TimeHelpers.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace tl {
@@ -61,6 +63,23 @@ std::uint8_t CalendarKindMask(const std::array<bool, 8>& checkedByBit)
         if (checkedByBit[std::size_t(bit)])
             mask |= std::uint8_t(1u << bit);
     return mask;
+}
+
+QFont FitFontToWidth(QFont font, const QStringList& texts, int width)
+{
+    if (font.pixelSize() <= 0)
+        return font;
+    for (int size = font.pixelSize(); size > 9; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const QString& text : texts)
+            fits = fits && metrics.horizontalAdvance(text) <= width;
+        if (fits)
+            return font;
+    }
+    font.setPixelSize(9);
+    return font;
 }
 
 QRect RecBarVisibleRect(QSize client)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QPoint>
 #include <QRect>
 
@@ -84,6 +86,11 @@ std::optional<QColor> RecBarFillColour(std::uint8_t flag, std::uint8_t mask);
 // The first segment holding the point whose flag shares a bit with the mask
 // restricted to bits 0 to 6; -1 when none.
 int RecBarHitTest(const std::vector<RecBarSegment>& segments, std::uint8_t mask, QPoint point);
+
+// The font, made smaller one pixel at a time (down to 9 pixels), until every
+// text is at most `width` pixels wide: the substitute faces are wider than
+// the ones the fixed layouts were drawn for.
+QFont FitFontToWidth(QFont font, const QStringList& texts, int width);
 
 // COLORREF (0x00BBGGRR) to a colour.
 inline QColor FromColorRef(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }

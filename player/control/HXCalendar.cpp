@@ -260,6 +260,7 @@ void CHXCalendar::paintEvent(QPaintEvent*)
             const QRect text(cell.rect.left() - 10, cell.rect.top() + 6, cell.rect.width() + 10 - 3, 20);
             p.drawText(text, Qt::AlignRight | Qt::AlignTop, FormatC("%d", int(cell.day)));
         }
+    p.setFont(FitFontToWidth(ControlFont(6), m_weekdays, 23));
     for (int c = 0; c < 7 && c < m_weekdays.size(); ++c) {
         const QRect cell = CalendarCellRect(0, c);
         p.setPen(c == 0 ? QColor(255, 0, 0) : QColor(Qt::white));

@@ -183,6 +183,7 @@ void CHXRecTimeTable::paintEvent(QPaintEvent*)
             p.setBrush(QColor(134, 134, 134));
             p.drawRect(cell.adjusted(0, 0, -1, 0));
             p.setPen(Qt::white);
+            p.setFont(FitFontToWidth(ControlFont(4), {FormatC("CAM %d", kCameras)}, bar.left() - 14));
             p.drawText(QRect(QPoint(14, cell.top()), QPoint(cell.right(), cell.bottom() - 3)),
                        Qt::AlignLeft | Qt::AlignBottom, FormatC("CAM %d", i + 1));
         }
@@ -190,6 +191,7 @@ void CHXRecTimeTable::paintEvent(QPaintEvent*)
     strips(m_hourBars);
     strips(m_minuteBars);
 
+    p.setFont(ControlFont(4));
     p.setPen(Qt::white);
     const CHXRecTimeBar& hours = *m_hourBars[0];
     const QRect hourBar = hours.geometry();
