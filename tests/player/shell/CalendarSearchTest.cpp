@@ -1,6 +1,7 @@
 // The calendar search window on folders made for the case and on a generated
 // card: which days it marks, how it reads a day, and what it asks the host
 // to play.
+#include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgSelDupFile.h"
 
@@ -13,6 +14,7 @@
 #include "tools/samplecard/SampleCard.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -311,7 +313,16 @@ TEST(CalendarSearch, SampleCardDaysMinutesAndSpans)
         ASSERT_EQ(f.dialog->LoadHourSpans(start, spans, 10), 1) << rec.title.toStdString();
         EXPECT_EQ(spans[0].sequence, rec.sequence);
         EXPECT_EQ(std::int64_t(spans[0].end), rec.startWallSeconds + rec.seconds - 1);
+        // What the frame plays for that minute: the recording's own media file.
+        const SYSTEMTIME lastSecond = MsToSystemTime((rec.startWallSeconds + rec.seconds - 1) * 1000);
+        for (const SYSTEMTIME& t : {start, lastSecond})
+            EXPECT_EQ(QFileInfo(FindRecordingAt(o.outDir, t, 0)).canonicalFilePath(),
+                      QFileInfo(rec.mdtPath).canonicalFilePath())
+                << rec.title.toStdString();
+        EXPECT_EQ(QFileInfo(FindRecordingAt(o.outDir, start, 999999)).canonicalFilePath(),
+                  QFileInfo(rec.mdtPath).canonicalFilePath());  // a key not among the spans
     }
+    EXPECT_TRUE(FindRecordingAt(o.outDir, MakeSystemTime(2024, 3, 15, 10, 30), 0).isEmpty());
     EXPECT_EQ(day.flags[0][10][1], 0);  // after the last recording
     EXPECT_EQ(day.flags[0][9][57], 0);
 }
