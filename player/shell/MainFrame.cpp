@@ -10,6 +10,8 @@
 #include "player/core/PulseVolumeBackend.h"
 #include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/shell/CalendarPlay.h"
+#include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
 #include "player/shell/PlayerEngines.h"
@@ -276,6 +278,9 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_speedPicker->SetTarget(m_panelSearch);
     m_speedPicker->hide();
 
+    m_calendar = std::make_unique<CFrameCalendar>(*this, &app.Skins());
+    m_tools.calendar = &m_calendar->Dialog();
+
     setupVolume();
     m_panelSearch->SetEngines(
         std::make_unique<PlayerEngines>(*this, std::make_unique<CPlaybackAudioOut>(MakeSystemPcmSink(), m_g711)));
@@ -295,6 +300,7 @@ CMainFrame::~CMainFrame()
 {
     m_closing = true;
     // The engines borrow the G.711 tables and the panes: they go first.
+    m_calendar.reset();
     m_panelSearch->SetEngines(nullptr);
     m_progress.Stop();
     m_volume.reset();
@@ -385,6 +391,7 @@ void CMainFrame::OnCommand(int id)
     };
     switch (id) {
     case ID_CLOSE_DATA: CloseData(); break;
+    case ID_CALENDAR: m_calendar->Show(); break;
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
     default: break;
@@ -403,6 +410,13 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
     case msg::WM_USER_PLAY_OPTION: runPlayOption(); return 0;
     case msg::WM_USER_CAMERA_POSITION: swapCameras(wParam); return 0;
     case msg::WM_USER_OPEN_FILE: OnOpenFile(); return 0;
+    case msg::WM_USER_OPEN_FOLDER:
+        m_calendar->OpenFolder(text);
+        return 0;
+    case msg::WM_USER_TIMEBAR_DBLCLK:
+        if (m_calendar)
+            m_calendar->Dialog().OnSearch();
+        return 0;
     default: return 0;
     }
 }

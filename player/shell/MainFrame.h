@@ -39,6 +39,7 @@ class CVolumeOutMaster;
 // Command identifiers the frame answers.
 enum FrameCommand : int {
     ID_CLOSE_DATA = 175,
+    ID_CALENDAR = 189,
     ID_MAP_WINDOW = 176,
     ID_VIEW_INFORMATION = 177,
     ID_LOAD_FILE = 178,
@@ -89,6 +90,7 @@ struct FrameToolWindows {
 };
 
 class CPanelMain;
+class CFrameCalendar;
 
 class CMainFrame : public QWidget,
                    public CloseDataSteps,
@@ -237,6 +239,7 @@ private:
     std::unique_ptr<CVolumeOutMaster> m_volume;
     std::unique_ptr<IRecordingList> m_recordingList;
     std::unique_ptr<FrameIndexShell> m_indexShell;
+    std::unique_ptr<CFrameCalendar> m_calendar;
     FrameToolWindows m_tools;
     bool m_closing = false;
 };

@@ -261,7 +261,7 @@ TEST(SampleCard, CardTree)
     RttSpan first;
     std::memcpy(&first, rtt.constData() + 48 + 120, sizeof first);
     EXPECT_EQ(+first.sequence, 3u);
-    EXPECT_EQ(std::uint64_t(first.end - first.start), 5u);
+    EXPECT_EQ(std::uint64_t(first.end - first.start), 4u);  // ends at the second of its last record
     EXPECT_EQ(std::int64_t(first.start), card.recordings[2].startWallSeconds);
     // Hour 9: the first two recordings, normal ones, in minute 59.
     const QByteArray rtt9 = ReadAll(card.rttFiles[0]);

@@ -507,13 +507,15 @@ bool WriteHourTables(const SampleCardOptions& o, const QString& root,
         QByteArray spans;
         for (const WrittenRecording* r : list) {
             const std::uint8_t kind = r->event ? std::uint8_t(kRecEvent | kRecGsensor) : std::uint8_t(kRecNormal);
-            const std::int64_t start = r->startWallSeconds, end = start + r->seconds;
+            // A span ends at the second of its last record: a minute-long
+            // recording from 10:00:00 ends at 10:00:59, not in the next minute.
+            const std::int64_t start = r->startWallSeconds, last = start + std::max(r->seconds, 1) - 1;
             for (int m = 0; m < kRttMinutesPerRow; ++m) {
                 const std::int64_t m0 = hour + m * 60;
-                if (start < m0 + 60 && end > m0)
+                if (start < m0 + 60 && last >= m0)
                     flags[m] |= kind;
             }
-            const RttSpan span{r->sequence, std::uint64_t(start), std::uint64_t(end)};
+            const RttSpan span{r->sequence, std::uint64_t(start), std::uint64_t(last)};
             spans.append(reinterpret_cast<const char*>(&span), sizeof span);
         }
         RttFileHeader fh{};

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace tl {
 namespace {
@@ -198,6 +199,66 @@ TEST_F(RttTest, BadFilesAreSkipped)
     EXPECT_EQ(Flag(7, 5, 10), 0x01);
     EXPECT_TRUE(logs.contains(QStringLiteral("RTT - Invalid RTT Data Header %1")
                                   .arg(QDir::toNativeSeparators(dir.file(QStringLiteral("media/20240305/20240305_02.rtt"))))));
+}
+
+// Overlaps through the whole reader: which minutes of a file with flags in
+// every minute come out shared.
+TEST_F(RttTest, OverlapCasesMarkTheSharedMinutes)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<int, 4>> spans;  // start minute, second, end minute, second
+        std::vector<int> shared;
+    } cases[] = {
+        {"overlap of two minutes", {{5, 0, 9, 59}, {8, 0, 12, 0}}, {8, 9}},
+        {"end at the last record's second", {{0, 0, 0, 59}, {1, 0, 1, 59}, {2, 0, 2, 59}}, {}},
+        {"end one second late", {{0, 0, 1, 0}, {1, 0, 2, 0}}, {}},
+        {"the later start ends inside the earlier", {{5, 0, 20, 0}, {10, 0, 15, 30}}, {10, 11, 12, 13, 14, 15}},
+        {"a 59-second span", {{5, 0, 30, 0}, {10, 0, 10, 59}}, {}},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = Section(1, 0x01);
+        for (int m = 0; m < 60; ++m)
+            bytes[48 + m] = 0x01;
+        std::uint64_t seq = 1;
+        for (const auto& s : c.spans)
+            AppendSpan(bytes, seq++, Ten(s[0], s[1]), Ten(s[2], s[3]));
+        Write(10, bytes);
+        ReadRttDay(dir.path(), 2024, 3, 5, table, log);
+        std::vector<int> shared;
+        for (int m = 0; m < 60; ++m)
+            if (Flag(0, 10, m) == kRecShared)
+                shared.push_back(m);
+        EXPECT_EQ(shared, c.shared) << c.name;
+    }
+}
+
+// Files that lie about their size: more rows than they hold, a second
+// section whose rows run past the end, an hour that does not exist.
+TEST_F(RttTest, LyingFilesStayInsideTheirBytes)
+{
+    QByteArray manyRows = Section(3, 0x01);
+    manyRows[36 + 8] = char(200);  // N = 200 with three rows present
+    Write(1, manyRows);
+    QByteArray two = Section(8, 0x01, false);
+    QByteArray second = Section(2, 0x04);
+    second[36 + 8] = char(200);  // the second section claims 200 rows
+    Write(2, two + second);
+    QByteArray negative = Section(8, 0x02, false) + Section(8, 0x04);  // span area of a file of 8 rows
+    negative.chop(100);                                                 // rows cut short
+    Write(3, negative);
+    Write(4, Section(0, 0).left(36));  // a file header alone
+    dir.write(QStringLiteral("media/20240305/20240305_25.rtt"), Section(2, 0x01));
+    dir.write(QStringLiteral("media/20240305/20240305_-1.rtt"), Section(2, 0x01));
+    dir.write(QStringLiteral("media/20240305/20240305_.rtt"), Section(2, 0x01));
+    ReadRttDay(dir.path(), 2024, 3, 5, table, log);
+    for (int camera = 0; camera < kRttMaxCameraRows; ++camera)
+        for (int hour = 0; hour < 24; ++hour)
+            for (int m = 0; m < 60; ++m)
+                ASSERT_EQ(Flag(camera, hour, m), 0) << camera << " " << hour << " " << m;
+    RttSpan spans[10]{};
+    for (int hour : {1, 2, 3, 4})
+        EXPECT_EQ(LoadHourTable(dir.path(), std::int64_t(At(2024, 3, 5, hour, 10, 0)) * 1000, spans), 0) << hour;
 }
 
 TEST_F(RttTest, LoadHourTableReturnsCoveringSpans)

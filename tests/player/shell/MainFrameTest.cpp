@@ -4,7 +4,11 @@
 #include "common/UserMessage.h"
 #include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/shell/CalendarPlay.h"
 #include "player/shell/CloseData.h"
+#include "player/shell/DlgCalendar.h"
+#include "player/control/HXCalendar.h"
+#include "player/core/TimeHelpers.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/ProgressService.h"
@@ -426,6 +430,56 @@ TEST(Progress, ShowCentresResetsAndStops)
     progress.Stop();
     EXPECT_FALSE(progress.Running());
     progress.ShowProgress(QStringLiteral("x"), QRect());  // after Stop: nothing
+}
+
+// The calendar search window in the frame: opening a folder shows it, a
+// search plays the recording holding the chosen minute, closing right after
+// opening closes the data.
+TEST(CalendarSearchInTheFrame, OpenFolderSearchAndClose)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    RttFileHeader fh{};
+    fh.magic = kRttFileMagic;
+    RttDataHeader dh{};
+    dh.magic = kRttDataMagic;
+    dh.cameraRows = 1;
+    QByteArray rtt(reinterpret_cast<const char*>(&fh), sizeof fh);
+    rtt.append(reinterpret_cast<const char*>(&dh), sizeof dh);
+    for (int m = 0; m < 60; ++m)
+        rtt.append(char(m >= 5 && m <= 9 ? 0x01 : 0));
+    const std::uint64_t start = std::uint64_t(SystemTimeToTime(MakeSystemTime(2016, 3, 3, 10, 5, 0)));
+    const RttSpan span{42, start, start + 299};
+    rtt.append(reinterpret_cast<const char*>(&span), sizeof span);
+    folders.dir.write("card/media/20160303/20160303_10.rtt", rtt);
+    const QString rec = folders.dir.write("card/media/20160303/10/0000000042_20160303_100500_001.mdt", "x");
+    const QString root = folders.dir.file("card") + QLatin1Char('/');
+
+    PostUserMessageData(p.frame, msg::WM_USER_OPEN_FOLDER, root);
+    QCoreApplication::processEvents();
+    auto* calendar = qobject_cast<CDlgCalendar*>(p.frame->ToolWindows().calendar.data());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->RecordedDays(), std::vector<int>{20160303});
+    calendar->Calendar().SetSelectedDay(3);
+    calendar->OnCalendarDay(2016, 3, 3);
+    calendar->Table().OnRecBarHour(10);
+    calendar->Table().OnRecBarMinute(7);
+    SendUserMessage(p.frame, msg::WM_USER_TIMEBAR_DBLCLK);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(p.engines->requested, rec);
+    EXPECT_EQ(p.engines->kind, 2);
+    EXPECT_FALSE(p.engines->calls.filter(QStringLiteral("GotoVideo")).isEmpty());
+
+    PostUserMessageData(p.frame, msg::WM_USER_OPEN_FOLDER, root);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calendar->isVisible());
+    calendar->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.engines->kind, 0);  // the data is closed
+    p.frame->OnCommand(ID_CALENDAR);
+    EXPECT_TRUE(calendar->isVisible());
 }
 
 }  // namespace
