@@ -66,7 +66,7 @@ TEST(EventMarkers, TableOfRecordSequences)
             indexes.push_back(m.index);
             bits.push_back(m.bit);
             EXPECT_EQ(m.timeMs, RecordTimeMs(c.records[std::size_t(m.index)].info)) << c.name;
-            EXPECT_EQ(m.events, c.records[std::size_t(m.index)].info.eventBits2) << c.name;
+            EXPECT_EQ(int(m.events), int(c.records[std::size_t(m.index)].info.eventBits2)) << c.name;
         }
         EXPECT_EQ(indexes, c.markerIndexes) << c.name;
         EXPECT_EQ(bits, c.markerBits) << c.name;

@@ -105,12 +105,12 @@ TEST(ExternalRecord, ShortDataAndOtherTypes)
     store.Set(kExternalType3, bytes(full), sizeof full);
     store.Set(kExternalType3, bytes(full), 10);
     const ExternalRecordType3 kept = store.Type3();
-    EXPECT_EQ(kept.speed, 62);
-    EXPECT_EQ(kept.rpm, 0);
-    EXPECT_EQ(kept.latitude, 0);
-    EXPECT_EQ(kept.brake, 0);
+    EXPECT_EQ(int(kept.speed), 62);
+    EXPECT_EQ(int(kept.rpm), 0);
+    EXPECT_EQ(int(kept.latitude), 0);
+    EXPECT_EQ(int(kept.brake), 0);
     store.Set(kExternalType4, nullptr, 39);
-    EXPECT_EQ(store.Type4().speed, 0);
+    EXPECT_EQ(int(store.Type4().speed), 0);
 
     // Other types show nothing.
     store.Set(7, bytes(full), sizeof full);
@@ -124,8 +124,8 @@ TEST(ExternalRecord, ShortDataAndOtherTypes)
     store.Set(kExternalType3, bytes(full), sizeof full);
     store.Clear();
     EXPECT_EQ(store.Type(), 0);
-    EXPECT_EQ(store.Type3().speed, 0);
-    EXPECT_EQ(store.Type4().speed, 0);
+    EXPECT_EQ(int(store.Type3().speed), 0);
+    EXPECT_EQ(int(store.Type4().speed), 0);
 }
 
 TEST(ExternalWindow, EscapeAndEnterDoNotClose)

@@ -30,7 +30,7 @@ std::vector<int> GroupValues(const SensorSamples& s)
     std::vector<int> out;
     for (std::size_t i = 0; i < s.size(); i += 5) {
         for (std::size_t k = i; k < std::min(s.size(), i + 5); ++k)
-            EXPECT_EQ(s[k].pulseSpeed, s[i].pulseSpeed) << "group levelled at " << k;
+            EXPECT_EQ(int(s[k].pulseSpeed), int(s[i].pulseSpeed)) << "group levelled at " << k;
         out.push_back(s[i].pulseSpeed);
     }
     return out;
@@ -61,7 +61,7 @@ TEST(SensorSamples, RemoveSpikesCases)
     const SensorSamples before = nine;
     RemoveSpikes(nine);
     for (std::size_t i = 0; i < nine.size(); ++i)
-        EXPECT_EQ(nine[i].pulseSpeed, before[i].pulseSpeed);
+        EXPECT_EQ(int(nine[i].pulseSpeed), int(before[i].pulseSpeed));
 }
 
 TEST(SensorSamples, FromARecord)
@@ -73,9 +73,9 @@ TEST(SensorSamples, FromARecord)
     r.info.speed = 42, r.info.gpsSpeed = 44, r.info.rpm = 2100;
     r.info.eventBits = 0x20, r.info.signalBits = 0x05, r.info.alarmBits = 0x03;
     const HX_SensorInfo s = MakeSensorInfo(r);
-    EXPECT_EQ(s.time, 1710496800250LL);
-    EXPECT_EQ(s.gZ, 0);  // gravity removed
-    EXPECT_EQ(s.pulseSpeed, 42);
+    EXPECT_EQ(std::int64_t(s.time), 1710496800250LL);
+    EXPECT_EQ(int(s.gZ), 0);  // gravity removed
+    EXPECT_EQ(int(s.pulseSpeed), 42);
     EXPECT_EQ(SampleRowBits(s), 0x05 | (1 << 6) | (0x03 << 8));
     r.info.eventBits = 0x4000;
     EXPECT_EQ(SampleRowBits(MakeSensorInfo(r)) & 0xF0, 1 << 4);  // either turn lights the first event row
