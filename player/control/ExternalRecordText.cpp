@@ -55,17 +55,6 @@ QString ExternalPositionText(std::int64_t raw, const char* positive, const char*
 
 namespace {
 
-QString gui(const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QByteArray utf8(const QString& s)
-{
-    return s.toUtf8();
-}
-
 struct Fields {
     int year, month, day, hour, minute, second;
     unsigned speed, rpm, trip;
@@ -77,18 +66,22 @@ struct Fields {
 
 ExternalLines linesOf(const QString& title, const Fields& f)
 {
+    const QString space = QStringLiteral(" ");
     ExternalLines l;
     l[0] = {0, title};
     // The year byte counts from 2000: print the whole year, not "20" and the byte.
-    l[1] = {25, FormatC("%s %d.%02d.%02d %02d:%02d:%02d", utf8(gui("DATE/TIME")).constData(), 2000 + f.year,
-                        f.month, f.day, f.hour, f.minute, f.second)};
-    l[2] = {55, FormatC("%s %02u km/h", utf8(gui("SPEED")).constData(), f.speed)};
+    l[1] = {25, GetLangText(u"GUI", u"DATE/TIME", QStringLiteral("DATE/TIME")) + space +
+                    FormatC("%d.%02d.%02d %02d:%02d:%02d", 2000 + f.year, f.month, f.day, f.hour, f.minute,
+                            f.second)};
+    l[2] = {55, GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED")) + FormatC(" %02u km/h", f.speed)};
     l[3] = {70, FormatC("RPM %02u rpm", f.rpm)};
     l[4] = {85, FormatC("TRIP %02u Km", f.trip)};
     l[5] = {100, f.odometer >= 0 ? FormatC("ODO %03lld Km", f.odometer) : QString()};
-    l[6] = {115, gui("LATITUDE") + QLatin1Char(' ') + ExternalPositionText(f.latitude, "N", "S")};
-    l[7] = {130, gui("LONGITUDE") + QLatin1Char(' ') + ExternalPositionText(f.longitude, "E", "W")};
-    l[8] = {145, FormatC("%s %03u\u02DA ", utf8(gui("HEADING")).constData(), f.heading)};
+    l[6] = {115, GetLangText(u"GUI", u"LATITUDE", QStringLiteral("LATITUDE")) + space +
+                     ExternalPositionText(f.latitude, "N", "S")};
+    l[7] = {130, GetLangText(u"GUI", u"LONGITUDE", QStringLiteral("LONGITUDE")) + space +
+                     ExternalPositionText(f.longitude, "E", "W")};
+    l[8] = {145, GetLangText(u"GUI", u"HEADING", QStringLiteral("HEADING")) + FormatC(" %03u\u02DA ", f.heading)};
     l[9] = {160, FormatC("Brake %s", f.brake ? "on" : "off")};
     return l;
 }
@@ -101,14 +94,14 @@ ExternalLines ExternalRecordLines(const ExternalRecordStore& store)
         const ExternalRecordType3 r = store.Type3();
         const Fields f{r.year, r.month, r.day, r.hour, r.minute, r.second, r.speed, r.rpm, r.trip,
                        (long long)r.odometer, r.latitude, r.longitude, r.heading, r.brake != 0};
-        return linesOf(gui("ZUZAVOVUZOZU"), f);
+        return linesOf(GetLangText(u"GUI", u"ZUZAVOVUZOZU", QStringLiteral("ZUZAVOVUZOZU")), f);
     }
     if (store.Type() == kExternalType4) {
         const ExternalRecordType4 r = store.Type4();
         const Fields f{r.year, r.month, r.day, r.hour, r.minute, r.second, r.speed, r.rpm, r.trip, -1,
                        std::int64_t(r.latitudeDegMin) * 10000 + r.latitudeFrac,
                        std::int64_t(r.longitudeDegMin) * 10000 + r.longitudeFrac, r.heading, r.brake != 0};
-        return linesOf(gui("HARNOXTACHO"), f);
+        return linesOf(GetLangText(u"GUI", u"HARNOXTACHO", QStringLiteral("HARNOXTACHO")), f);
     }
     return {};
 }

@@ -51,12 +51,6 @@ void textAt(QPainter& p, int x, int y, const QString& s)
     p.drawText(QRect(x, y, 300, p.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop, s);
 }
 
-QString gui(const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    return GetLangText(u"GUI", k, k);
-}
-
 }  // namespace
 
 CWndInfo::CWndInfo(QWidget* parent) : QWidget(parent)
@@ -135,12 +129,12 @@ void CWndInfo::DrawLegend(QPainter& p)
 
     p.setFont(ControlFont(4));
     p.setPen(QColor(105, 210, 255));
-    textAt(p, 8, 3, gui("GSENSOR"));
-    textAt(p, 299, 3, gui("SPEED"));
-    textAt(p, 527, 3, gui("EVENT"));
-    textAt(p, 8, 47, gui("ALARM"));
+    textAt(p, 8, 3, GetLangText(u"GUI", u"GSENSOR", QStringLiteral("GSENSOR")));
+    textAt(p, 299, 3, GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED")));
+    textAt(p, 527, 3, GetLangText(u"GUI", u"EVENT", QStringLiteral("EVENT")));
+    textAt(p, 8, 47, GetLangText(u"GUI", u"ALARM", QStringLiteral("ALARM")));
     textAt(p, 299, 47, QStringLiteral("RPM"));
-    textAt(p, 527, 47, gui("SIGNAL"));
+    textAt(p, 527, 47, GetLangText(u"GUI", u"SIGNAL", QStringLiteral("SIGNAL")));
 
     p.setFont(ControlFont(2));
     p.setPen(Qt::white);
@@ -148,8 +142,11 @@ void CWndInfo::DrawLegend(QPainter& p)
     textAt(p, 115, 25, QStringLiteral("Y"));
     textAt(p, 207, 25, QStringLiteral("Z"));
     textAt(p, 314, 25, QStringLiteral("GPS"));
-    textAt(p, 418, 25, gui("PULSE"));
-    textAt(p, 495, 25, m_settings && m_settings->useMile ? gui("MPH") : gui("KMPH"));
+    textAt(p, 418, 25, GetLangText(u"GUI", u"PULSE", QStringLiteral("PULSE")));
+    const bool miles = m_settings && m_settings->useMile;
+    textAt(p, 495, 25,
+           miles ? GetLangText(u"GUI", u"MPH", QStringLiteral("MPH"))
+                 : GetLangText(u"GUI", u"KMPH", QStringLiteral("KMPH")));
     const std::array<QString, 12> names = EventRowNames(m_settings);
     for (int i = 0; i < 4; ++i) {
         textAt(p, 543 + 78 * i, 25, names[std::size_t(4 + i)]);

@@ -11,6 +11,7 @@
 #include "player/control/DlgGsensor.h"
 #include "player/control/InfoViewsFeed.h"
 #include "player/core/InfoFrameIdx.h"
+#include "player/core/SkinStore.h"
 #include "player/core/TimeHelpers.h"
 #include "tools/samplecard/SampleCard.h"
 
@@ -137,7 +138,10 @@ int main(int argc, char** argv)
     CDlgGsensor graph(player);
     player.FeedSamples(graph);
     CDlgExternal external;
-    CDlgEventList events(player, nullptr);
+    // The skin pack the build makes beside the tools gives the close button its picture.
+    CSkinStore skin;
+    skin.LoadDescription(QCoreApplication::applicationDirPath() + QStringLiteral("/Tracklens.dsc"));
+    CDlgEventList events(player, skin.Count() ? &skin : nullptr);
     events.UpdateList();
 
     graph.setGeometry(20, 40, 1000, 600);
