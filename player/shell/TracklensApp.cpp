@@ -1,4 +1,5 @@
 #include "player/shell/TracklensApp.h"
+#include "player/shell/SensorViews.h"
 
 #include "player/shell/FileListWiring.h"
 
@@ -114,6 +115,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     m_frame = std::make_unique<CMainFrame>(*this);
     g_pMainFrame = m_frame.get();
     m_fileLists = std::make_unique<CFileListWiring>(*this, *m_frame);
+    JoinSensorViews(*m_frame, *this);
 
     const MonitorRect first = m_monitors.GetMonitorRect(0);
     firstMonitorRect = ProfileRect{first.left, first.top, first.right, first.bottom};
