@@ -24,6 +24,8 @@ var gLngVal = 178.0;
 var tileUrl = "";
 var tileNoticeText = "";
 var tileNoticeCount = 0;
+var tileLoaded = false;
+var tileWatch = null;
 var hostObject = null;
 var readyToReport = false;
 
@@ -95,6 +97,12 @@ function start() {
         ? "&copy; <a>OpenStreetMap</a> contributors" : "";
     var tiles = L.tileLayer(tileUrl, { maxZoom: 19, attribution: attribution });
     tiles.on("tileerror", showTileNotice);
+    // A tile server that never answers says nothing: give it a while.
+    tiles.on("tileload", function () { tileLoaded = true; });
+    tiles.on("tileloadstart", function () {
+        if (!tileWatch)
+            tileWatch = setTimeout(function () { if (!tileLoaded) showTileNotice(); }, 15000);
+    });
     tiles.addTo(map);
 
     arrowIcon = L.icon({ iconUrl: FilePath + "/arrow.png", iconSize: [18, 25], iconAnchor: [7, 27] });

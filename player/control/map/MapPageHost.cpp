@@ -94,7 +94,9 @@ void MapPageHost::OnDocumentComplete(bool isMapPage)
     if (!isMapPage)
         return;
     m_document = true;
-    m_replayPending = false;
+    // A replay asked for while the page was still loading stays pending: the
+    // new page draws it once it is ready. (Dropping it would leave the route
+    // undrawn and send its points later together with the next route.)
     CallScriptArgs(QStringLiteral("initialize"), {m_init.iconFolder, m_init.tileUrl, m_init.tileNotice});
 }
 

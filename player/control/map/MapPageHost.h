@@ -102,8 +102,8 @@ public:
     const std::vector<HX_MapPath>& queue() const { return m_queue; }
 
     // A document finished loading; isMapPage is false for any other address
-    // (blank and error pages), which is ignored. Keeps the document, clears a
-    // pending replay and calls initialize.
+    // (blank and error pages), which is ignored. Keeps the document and calls
+    // initialize; a pending replay runs when the page is ready.
     void OnDocumentComplete(bool isMapPage);
     // The page's only call: "Initialized" (exactly) makes the host ready and
     // runs a pending replay; anything else does nothing.

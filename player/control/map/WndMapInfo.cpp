@@ -107,9 +107,17 @@ void CWndMapInfo::paintEvent(QPaintEvent*)
     p.setFont(font);
     const QFontMetrics metrics(font);
     const int baseline = 3 + metrics.ascent();
+    // A text wider than its column pushes the next one to the right rather
+    // than running into it (the face that stands in for the recorder's font
+    // is wider).
+    int end = 0;
     for (const MapInfoText& t : MapInfoTexts(m_record, m_useMile, m_dateFormat, m_timeFormat)) {
-        const int x = t.rightAligned ? t.x - metrics.horizontalAdvance(t.text) : t.x;
+        const int w = metrics.horizontalAdvance(t.text);
+        int x = t.rightAligned ? t.x - w : t.x;
+        if (!t.rightAligned && end > 0 && x < end + 4)
+            x = end + 4;
         p.drawText(x, baseline, t.text);
+        end = x + w;
     }
 }
 

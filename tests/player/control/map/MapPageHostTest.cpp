@@ -120,19 +120,20 @@ TEST_F(MapPageHostTest, ReplayAskedBeforeReadyRunsOnceOnInitializedWithEveryPoin
     EXPECT_EQ(runner.batches.size(), 1u);
 }
 
-TEST_F(MapPageHostTest, DocumentCompleteClearsAPendingReplay)
+TEST_F(MapPageHostTest, ReplayAskedWhileThePageLoadsRunsWhenItIsReady)
 {
+    // A recording loaded before the page finished: its route is drawn once,
+    // when the page is ready, and not again with the next recording's.
     host.AddPathPoint({}, 37.5, 127.25);
     host.OnDrawRoute();
     ASSERT_TRUE(host.replayPending());
     host.OnDocumentComplete(true);
-    EXPECT_FALSE(host.replayPending());
+    EXPECT_TRUE(host.replayPending());
     runner.batches.clear();
     host.CallHostFunc(QStringLiteral("Initialized"));
-    EXPECT_TRUE(runner.batches.empty());  // the points wait for the next draw message
-    EXPECT_EQ(host.queue().size(), 1u);
-    EXPECT_EQ(host.OnDrawRoute(), 1);
-    EXPECT_EQ(runner.batches.size(), 1u);
+    EXPECT_EQ(runner.callTexts(), (std::vector<std::string>{"addSingleRoute(37.500000,127.250000)",
+                                                            "doMoveCenter(37.500000,127.250000)"}));
+    EXPECT_TRUE(host.queue().empty());
 }
 
 TEST_F(MapPageHostTest, ZeroAndBadCoordinatesAreSkippedAndAZeroFirstPointDoesNotCentre)
