@@ -14,11 +14,13 @@ MapInterlockMoves ComputeMapInterlock(const ProfileRect& keptMain, const Profile
                                       const std::optional<ProfileRect>& sensor, const ProfileRect& workArea)
 {
     MapInterlockMoves moves;
-    moves.mainRect = keptMain;
-    if (moves.mainRect.bottom != map.top)
-        moves.mainRect.bottom = map.top;
-    if (map.top <= moves.mainRect.top)
-        moves.mainRect.top = workArea.top;
+    ProfileRect main = keptMain;
+    if (main.bottom != map.top)
+        main.bottom = map.top;
+    if (map.top <= main.top)
+        main.top = workArea.top;
+    if (main != keptMain)
+        moves.mainRect = main;
 
     if (sensor) {
         ProfileRect target;
@@ -142,14 +144,18 @@ ProfileRect CDlgInfo::screenRect() const
 
 void CDlgInfo::interlock()
 {
-    if (m_settings.layoutInterlock == 0 || !m_frame || !isVisible())
+    if (m_settings.layoutInterlock == 0 || !m_frame || !isVisible() || m_inInterlock)
         return;
+    m_inInterlock = true;
     const MapInterlockMoves moves =
         ComputeMapInterlock(m_settings.appRect, screenRect(), m_frame->SensorWindowRect(), m_frame->WorkArea());
-    m_settings.appRect = moves.mainRect;
-    m_frame->MoveMainWindow(moves.mainRect);
+    if (moves.mainRect) {
+        m_settings.appRect = *moves.mainRect;
+        m_frame->MoveMainWindow(*moves.mainRect);
+    }
     if (moves.sensorRect)
         m_frame->MoveSensorWindow(*moves.sensorRect);
+    m_inInterlock = false;
 }
 
 void CDlgInfo::SaveWindowRect()

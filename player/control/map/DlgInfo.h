@@ -37,12 +37,13 @@ public:
 
 // Where the interlock puts the main window and the sensor window.
 struct MapInterlockMoves {
-    ProfileRect mainRect;                    // the kept main window rectangle, updated
-    std::optional<ProfileRect> sensorRect;   // set when the sensor window must move
+    std::optional<ProfileRect> mainRect;    // the kept main window rectangle, when it changes
+    std::optional<ProfileRect> sensorRect;  // set when the sensor window must move
 };
 // The main window ends where the map window M begins; the sensor window G
-// (when visible) sits directly left of M with M's top and bottom. A sensor
-// window already in that place is not moved.
+// (when visible) sits directly left of M with M's top and bottom. A window
+// already in place is left alone, so that moving it cannot start a chain of
+// moves between the windows.
 MapInterlockMoves ComputeMapInterlock(const ProfileRect& keptMain, const ProfileRect& map,
                                       const std::optional<ProfileRect>& sensor, const ProfileRect& workArea);
 
@@ -93,6 +94,7 @@ private:
     double m_centreLatitude = 37.41232;
     double m_centreLongitude = 127.133799;
     bool m_viewCreated = false;
+    bool m_inInterlock = false;
     FrameIndexRecord m_current{};
     std::unique_ptr<CHXHtmlView> m_view;
     CWndMapInfo* m_strip = nullptr;

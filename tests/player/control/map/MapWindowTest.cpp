@@ -101,6 +101,9 @@ TEST(MapInterlock, MainWindowAboveAndSensorWindowLeftOfTheMap)
     // A map at or above the main window's top sends the top to the work area's.
     m = ComputeMapInterlock({0, 700, 1600, 900}, map, std::nullopt, work);
     EXPECT_EQ(m.mainRect, (ProfileRect{0, 0, 1600, 600}));
+    // Already in place: not moved.
+    m = ComputeMapInterlock({0, 0, 1600, 600}, map, std::nullopt, work);
+    EXPECT_FALSE(m.mainRect);
 
     struct Case {
         ProfileRect sensor;
