@@ -7,6 +7,7 @@
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -189,6 +190,14 @@ void CHXHtmlView::makeBrowser()
         }
         OnDocumentComplete(IsMapPageAddress(url, m_address));
     });
+
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                         TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d); loading it again",
+                                      int(status), code);
+                         OnPageLost();
+                         QTimer::singleShot(1000, this, [this] { OnInitialUpdate(); });
+                     });
 
     m_view->installEventFilter(this);
     for (QObject* child : m_view->children())

@@ -100,6 +100,12 @@ void MapPageHost::OnDocumentComplete(bool isMapPage)
     CallScriptArgs(QStringLiteral("initialize"), {m_init.iconFolder, m_init.tileUrl, m_init.tileNotice});
 }
 
+void MapPageHost::OnPageLost()
+{
+    m_document = false;
+    m_ready = false;
+}
+
 void MapPageHost::CallHostFunc(const QString& name)
 {
     if (name != QLatin1String("Initialized"))

@@ -105,6 +105,9 @@ public:
     // (blank and error pages), which is ignored. Keeps the document and calls
     // initialize; a pending replay runs when the page is ready.
     void OnDocumentComplete(bool isMapPage);
+    // The page went away (its renderer ended): calls stop, without a box each,
+    // until the reloaded page is ready again.
+    void OnPageLost();
     // The page's only call: "Initialized" (exactly) makes the host ready and
     // runs a pending replay; anything else does nothing.
     void CallHostFunc(const QString& name);

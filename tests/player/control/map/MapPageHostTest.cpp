@@ -209,6 +209,19 @@ TEST_F(MapPageHostTest, OutcomesArrivingAfterTheHostIsGoneAreDropped)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(MapPageHostTest, LostPageStopsCallsUntilTheNewOneIsReady)
+{
+    MakeReady();
+    host.OnPageLost();
+    host.MoveCenter(37.5, 127.25);
+    EXPECT_FALSE(host.CallScript0(QStringLiteral("clearRoute")));
+    EXPECT_TRUE(runner.batches.empty());
+    host.OnDocumentComplete(true);
+    host.CallHostFunc(QStringLiteral("Initialized"));
+    host.MoveCenter(37.5, 127.25);
+    EXPECT_EQ(runner.batches.size(), 2u);  // initialize, then the centre
+}
+
 TEST_F(MapPageHostTest, CallResultsReachTheCaller)
 {
     MakeReady();

@@ -18,3 +18,12 @@ QCoreApplication* MakeApplication(int& argc, char** argv)
 }
 
 }  // namespace tl::test
+
+// The browser library frees some of its own objects through a base of
+// another size when a page goes away; AddressSanitizer's size check would
+// stop every page test there. Everything else it checks stays on.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}

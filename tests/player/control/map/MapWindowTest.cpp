@@ -146,13 +146,13 @@ TEST_F(MapWindowTest, HiddenWindowIgnoresFrames)
 
     window.show();
     window.OnFrameChanged(gpsRecord(1, 3724.7394, 12708.0));
-    EXPECT_EQ(window.strip()->record().info.latitude, 3724.7394);
+    EXPECT_EQ(double(window.strip()->record().info.latitude), 3724.7394);
     EXPECT_NEAR(window.centreLatitude(), 37.41232333, 1e-8);
     EXPECT_NEAR(window.centreLongitude(), 127.13333333, 1e-8);
 
     // A position with a zero coordinate leaves the centre but shows the record.
     window.OnFrameChanged(gpsRecord(1, 0.0, 12800.0));
-    EXPECT_EQ(window.strip()->record().info.longitude, 12800.0);
+    EXPECT_EQ(double(window.strip()->record().info.longitude), 12800.0);
     EXPECT_NEAR(window.centreLongitude(), 127.13333333, 1e-8);
 
     // The navigator's message carries the record.
