@@ -20,9 +20,20 @@ std::array<QString, 4> g_overrides;
 
 QString programFolder()
 {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    const QString own = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+#ifdef TL_DATA_FROM_BIN
+    // Installed, the files a program reads beside itself lie in the data
+    // folder; a build folder holds them beside the programs.
+    const QString marker = QStringLiteral("/zodirovulang_en.ini");
+    if (!QFileInfo::exists(own + marker)) {
+        const QString data = QDir::cleanPath(own + u'/' + QStringLiteral(TL_DATA_FROM_BIN));
+        if (QFileInfo::exists(data + marker))
+            return data;
+    }
+#endif
+    return own;
 }
 
 // A folder of ours under the shared temp folder: made with mode 0700, and

@@ -8,7 +8,13 @@
 
 namespace tl {
 
+class SharedFonts;
+
 // An empty font for a number outside 1 to 27.
 QFont ControlFont(int number);
+
+// Makes the controls draw with the application's shared fonts (which must
+// outlive every control); null goes back to the controls' own set.
+void SetControlFonts(const SharedFonts* fonts);
 
 }  // namespace tl

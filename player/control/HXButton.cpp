@@ -39,7 +39,9 @@ void CHXButton::SetEnabledLook(bool enabled)
 
 int CHXButton::CurrentCell() const
 {
-    return ButtonCell(m_enabledLook, m_selected, m_pressed, IsHover());
+    // A disabled window always looks disabled; the owner's look flag can
+    // only add the disabled look to an enabled one.
+    return ButtonCell(m_enabledLook && isEnabled(), m_selected, m_pressed, IsHover());
 }
 
 void CHXButton::paintEvent(QPaintEvent*)

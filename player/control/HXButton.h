@@ -23,8 +23,9 @@ public:
     // The window text, looked up in the language file's "Button" section.
     void SetWindowText(const QString& text) { setText(text); }
 
-    // The enabled look: at false the disabled cell shows whatever the
-    // window's enabled state; enabling the window does not change it.
+    // The enabled look: at false the disabled cell shows even while the
+    // window is enabled; a disabled window shows the disabled cell whatever
+    // the flag. Enabling the window does not change the flag.
     void SetEnabledLook(bool enabled);
     bool EnabledLook() const { return m_enabledLook; }
 

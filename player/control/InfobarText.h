@@ -3,6 +3,7 @@
 // bits, and where the alarm names go.
 #pragma once
 
+#include "player/core/FrameInfoOverlay.h"  // kKmToMile
 #include "player/core/RecordingFiles.h"
 
 #include <QString>
@@ -22,7 +23,6 @@ struct InfobarSettings {
 };
 InfobarSettings InfobarSettingsFrom(const ViewerSettingsValues& settings);
 
-inline constexpr double kKmToMile = 0.621371192237334;
 
 // The engine speed text ("%d").
 QString InfobarRpmText(const MediaFrameInfo& frame);

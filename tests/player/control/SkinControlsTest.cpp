@@ -118,12 +118,13 @@ TEST(HXButton, ShowsTheCellOfItsState)
     Send(button, QEvent::Leave);
     EXPECT_EQ(Shown(button), kFour[0]);
 
-    // The enabled look: disabling the window alone keeps the normal picture
-    // (a disabled tool button simply does not react); clearing the look shows
-    // the disabled cell whatever else holds.
+    // The enabled look: a disabled window shows the disabled cell (it takes
+    // no clicks either); clearing the look shows the disabled cell on an
+    // enabled window too, whatever else holds.
     button.setEnabled(false);
-    EXPECT_EQ(Shown(button), kFour[0]);
+    EXPECT_EQ(Shown(button), kFour[3]);
     button.setEnabled(true);
+    EXPECT_EQ(Shown(button), kFour[0]);
     button.SetEnabledLook(false);
     button.SetSelected(true);
     Send(button, QEvent::Enter);

@@ -1,0 +1,24 @@
+// Tracklens: the player. Arguments: an optional recording (.mdt, or its
+// .mdd/.mdx name) and "/debug".
+#include "common/WidgetMessageSink.h"
+#include "player/shell/TracklensApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tracklens"));
+    QApplication::setDesktopFileName(QStringLiteral("tracklens"));
+    tl::InstallWidgetMessageSink();
+
+    int result = 0;
+    {
+        tl::CTracklensApp player;
+        if (!player.InitInstance(app.arguments().mid(1)))
+            return 0;
+        result = QApplication::exec();
+        player.ExitInstance();
+    }
+    return result;
+}

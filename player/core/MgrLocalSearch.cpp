@@ -1,0 +1,504 @@
+#include "player/core/MgrLocalSearch.h"
+
+#include "player/core/Log.h"
+#include "player/core/TimeHelpers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace tl {
+
+namespace {
+
+constexpr int kVideo = kFrameVideo;
+constexpr std::int64_t kStepNearMs = 1000;       // forward frame step
+constexpr std::int64_t kStepNearBackMs = 1100;   // backward frame step
+constexpr std::int64_t kLaggingMs = 2000;        // clock this far ahead of the picture: key frames only
+constexpr std::int64_t kGotoWindowMs = 1499;
+
+std::int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+std::int64_t Distance(std::int64_t a, std::int64_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+bool IsKeyFrame(const FrameIndexRecord& rec)
+{
+    return rec.info.kind == kVideo && rec.info.frameType == 2;
+}
+
+// Speed x 1000 truncated to whole milliseconds.
+std::int64_t SpeedWindowMs(float speed)
+{
+    if (!std::isfinite(speed) || speed <= 0.0f)
+        return 0;
+    return static_cast<std::int64_t>(double(speed) * 1000.0);
+}
+
+}  // namespace
+
+CMgrLocalSearch::CMgrLocalSearch(NavigatorShell& shell, NavigatorPanes& panes, FrameIndexShell* indexShell,
+                                 PcClock pcClock)
+    : m_shell(shell),
+      m_panes(panes),
+      m_pcClock(pcClock ? std::move(pcClock) : PcClock(MonotonicMs)),
+      m_index(indexShell)
+{
+}
+
+CMgrLocalSearch::~CMgrLocalSearch() = default;
+
+void CMgrLocalSearch::SetClock(NavigatorClock* clock)
+{
+    m_clock = clock;
+}
+
+std::int64_t CMgrLocalSearch::CurrentTimeMs() const
+{
+    return m_clock ? m_clock->CurrentTimeMs() : m_ownCurrentTimeMs;
+}
+
+void CMgrLocalSearch::SetCurrentTimeMs(std::int64_t ms)
+{
+    if (m_clock)
+        m_clock->SetCurrentTimeMs(ms);
+    else
+        m_ownCurrentTimeMs = ms;
+}
+
+void CMgrLocalSearch::PullClock(std::int64_t ms)
+{
+    if (m_clock)
+        m_clock->SetClockMs(ms);
+}
+
+float CMgrLocalSearch::Speed() const
+{
+    return m_clock ? m_clock->Speed() : 1.0f;
+}
+
+int CMgrLocalSearch::Channels() const
+{
+    return std::min<int>(int(m_index.ChannelCount()), 1);
+}
+
+std::int64_t CMgrLocalSearch::TimeOf(int index) const
+{
+    const FrameIndexRecord* rec = RecordAt(index);
+    return rec ? RecordTimeMs(rec->info) : 0;
+}
+
+std::int64_t CMgrLocalSearch::LastShownMs(int channel) const
+{
+    return channel >= 0 && std::size_t(channel) < m_lastShownMs.size() ? m_lastShownMs[std::size_t(channel)] : 0;
+}
+
+void CMgrLocalSearch::ShowOnPane(int c, const std::uint8_t* data, const FrameIndexRecord& rec)
+{
+    if (c >= 0 && c < m_panes.PaneCount())
+        m_panes.ShowFrame(c, data, rec);
+}
+
+bool CMgrLocalSearch::GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target)
+{
+    // The sound feeder must not go on from an audio position that the load
+    // is about to rewrite; the clock reopens the sound at the new frame.
+    if (m_clock)
+        m_clock->StopAudio();
+
+    m_loaded = false;
+    if (m_sourceKind == kRecording)
+        m_loaded = m_index.LoadFileAtTime(m_filePath, target, force) != 0;
+
+    TL_WRITE_LOG("[GotoVideo()] %04d/%02d/%02d  %02d:%02d:%02d : %03d, %d", target.wYear, target.wMonth,
+                 target.wDay, target.wHour, target.wMinute, target.wSecond, target.wMilliseconds, m_sourceKind);
+    m_sequence = sequence;
+
+    const std::int64_t t = SystemTimeToMs(target);
+    if (!m_loaded) {
+        SetCurrentTimeMs(t);
+        m_shell.ShowLoadingProgress(false, QString());
+        m_shell.ShowDataError();
+        return false;
+    }
+
+    m_shell.SetVehicleDriverIds(m_index.GetVehicleId(), m_index.GetDriverId());
+    SetCurrentTimeMs(t);
+    std::int64_t best = kNoFrame;
+    FrameIndexRecord* bestRec = nullptr;
+    for (int c = 0; c < Channels(); ++c) {
+        const bool hasPane = c < m_panes.PaneCount();
+        if (hasPane)
+            m_panes.ResetPane(c);
+        std::this_thread::yield();
+        const int pos = m_index.VideoPos(c);
+        if (pos == -1) {
+            if (hasPane)
+                m_panes.SkipPane(c);
+            continue;
+        }
+        FrameIndexRecord* rec = RecordAt(pos);
+        if (rec) {
+            const std::int64_t tRec = RecordTimeMs(rec->info);
+            if (tRec - t >= 0 && tRec - t <= kGotoWindowMs) {
+                if (IsKeyFrame(*rec))
+                    ShowChannelFrame(c, rec, m_index.ReadFrameData(pos, c), false);
+                else if (hasPane)
+                    m_panes.ResetPane(c);  // a predicted frame alone cannot be drawn: the pane stays empty
+                if (tRec < best) {
+                    best = tRec;
+                    bestRec = rec;
+                }
+            }
+        }
+        m_lastShownMs[std::size_t(c)] = 0;
+    }
+    NotifyFrameChanged(bestRec);
+    return true;
+}
+
+bool CMgrLocalSearch::GotoVideoOffset(SYSTEMTIME base, int seconds)
+{
+    return GotoVideo(0, false, MsToSystemTime(SystemTimeToMs(base) + std::int64_t(seconds) * 1000));
+}
+
+int CMgrLocalSearch::NextVideo()
+{
+    if (NextVideoInCurFile())
+        return 1;
+    if (m_index.OpenNextFile(m_sequence))
+        return 1;
+    m_sequence = 0;
+    TL_WRITE_LOG("[NextVideo()] 로딩할 다음 파일이 없음");
+    return 0;
+}
+
+int CMgrLocalSearch::NextVideoInCurFile()
+{
+    const std::int64_t t = CurrentTimeMs();
+    const int count = int(m_index.Count());
+
+    FrameIndexRecord* earliest = nullptr;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0 || pos >= count - 1)
+            continue;
+        const int j = m_index.NextRecordOfKind(pos, kVideo, c);
+        FrameIndexRecord* rec = RecordAt(j);
+        if (!rec || Distance(t, RecordTimeMs(rec->info)) > kStepNearMs)
+            continue;
+        m_index.SetVideoPos(c, j);
+        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
+        if (!earliest || RecordTimeMs(rec->info) < RecordTimeMs(earliest->info))
+            earliest = rec;
+    }
+    if (earliest) {
+        NotifyFrameChanged(earliest);
+        return 1;
+    }
+
+    int winChannel = -1;
+    int winIndex = -1;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = m_index.NextRecordOfKind(pos, kVideo, c);
+        if (RecordAt(j) && TimeOf(j) > t && (winIndex < 0 || TimeOf(j) < TimeOf(winIndex))) {
+            winChannel = c;
+            winIndex = j;
+        }
+    }
+    if (winIndex >= 0) {
+        FrameIndexRecord* rec = RecordAt(winIndex);
+        m_index.SetVideoPos(winChannel, winIndex);
+        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
+        NotifyFrameChanged(rec);
+        return 1;
+    }
+    TL_WRITE_LOG("[NextVideoInCurFile()] 더이상 다음 Frame이 없음 - 다음 파일을 열어야 함 .");
+    return 0;
+}
+
+int CMgrLocalSearch::PrevVideo()
+{
+    if (PrevVideoInCurFile())
+        return 1;
+    if (m_index.OpenPrevFile(m_sequence))
+        return 1;
+    TL_WRITE_LOG("[PrevVideo()] 로딩할 파일이 없음");
+    return 0;
+}
+
+int CMgrLocalSearch::PrevVideoInCurFile()
+{
+    const std::int64_t t = CurrentTimeMs();
+
+    FrameIndexRecord* latest = nullptr;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = m_index.PrevVideoRecord(pos, c);
+        FrameIndexRecord* rec = RecordAt(j);
+        if (!rec || Distance(t, RecordTimeMs(rec->info)) > kStepNearBackMs)
+            continue;
+        m_index.SetVideoPos(c, j);
+        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
+        if (!latest || RecordTimeMs(rec->info) > RecordTimeMs(latest->info))
+            latest = rec;
+    }
+    if (latest) {
+        NotifyFrameChanged(latest);
+        return 1;
+    }
+
+    int winChannel = -1;
+    int winIndex = -1;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = m_index.PrevVideoRecord(pos, c);
+        if (RecordAt(j) && TimeOf(j) < t && (winIndex < 0 || TimeOf(j) > TimeOf(winIndex))) {
+            winChannel = c;
+            winIndex = j;
+        }
+    }
+    if (winIndex >= 0) {
+        FrameIndexRecord* rec = RecordAt(winIndex);
+        m_index.SetVideoPos(winChannel, winIndex);
+        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
+        NotifyFrameChanged(rec);
+        return 1;
+    }
+    TL_WRITE_LOG("[PrevVideoInCurFile()] 더이상 이전 Frame이 없음 - 이전 파일을 열어야 함 .");
+    return 0;
+}
+
+int CMgrLocalSearch::NextVideoByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
+{
+    if (NextVideoInCurFileByTimer(clockMs, speed, current))
+        return 1;
+    if (m_index.OpenNextFile(m_sequence))
+        return 1;
+    m_shell.ShowLoadingProgress(false, QString());
+    TL_WRITE_LOG("[NextVideoByTimer()] 로딩할 다음 파일이 없음");
+    return 0;
+}
+
+int CMgrLocalSearch::NextVideoInCurFileByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
+{
+    const std::int64_t window = SpeedWindowMs(speed);
+    const std::int64_t cur = SystemTimeToMs(current);
+    const bool lagging = clockMs - cur >= kLaggingMs;
+    const bool fine = speed <= 1.0f && !lagging;
+
+    // Fine mode follows every frame; otherwise only key frames are shown, the
+    // first one within the second up to the clock.
+    auto search = [&](int pos, int c) {
+        return fine ? m_index.NextRecordOfKind(pos, kVideo, c) : m_index.NextKeyFrameNear(pos, c, clockMs, false);
+    };
+
+    FrameIndexRecord* earliest = nullptr;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = search(pos, c);
+        FrameIndexRecord* rec = RecordAt(j);
+        if (!rec)
+            continue;
+        const std::int64_t tj = RecordTimeMs(rec->info);
+        const std::int64_t d = fine ? Distance(cur, tj) : 1000;
+        if (d > window || tj > clockMs)
+            continue;
+        m_index.SetVideoPos(c, j);
+        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
+        if (!earliest || tj < RecordTimeMs(earliest->info))
+            earliest = rec;
+    }
+    if (earliest) {
+        NotifyFrameChanged(earliest);
+        return 1;
+    }
+    if (Distance(clockMs, cur) <= window)
+        return 1;  // the clock has not reached the next frame yet
+
+    int winChannel = -1;
+    int winIndex = -1;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = search(pos, c);
+        if (RecordAt(j) && TimeOf(j) > cur && (winIndex < 0 || TimeOf(j) < TimeOf(winIndex))) {
+            winChannel = c;
+            winIndex = j;
+        }
+    }
+    int show = -1;
+    if (winIndex >= 0) {
+        show = m_index.NextRecordOfKind(m_index.VideoPos(winChannel), kVideo, winChannel);
+    } else if (!fine) {
+        // The clock ran past a gap between key frames (or a stretch without
+        // any): go on at the first key frame after the gap rather than
+        // ending the recording here.
+        for (int c = 0; c < Channels(); ++c) {
+            const int pos = m_index.VideoPos(c);
+            if (pos < 0)
+                continue;
+            const int j = m_index.NextKeyFrameNear(pos, c, clockMs, true);
+            if (RecordAt(j) && TimeOf(j) > cur && (show < 0 || TimeOf(j) < TimeOf(show))) {
+                winChannel = c;
+                show = j;
+            }
+        }
+    }
+    if (FrameIndexRecord* rec = RecordAt(show)) {
+        const std::int64_t tj = RecordTimeMs(rec->info);
+        m_index.SetVideoPos(winChannel, show);
+        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(show, winChannel), true);
+        PullClock(tj);
+        NotifyFrameChanged(rec);
+        return 1;
+    }
+
+    TL_WRITE_LOG("[NextVideoInCurFileByTimer()] %d/%d/%d %.2d:%.2d:%.2d.%.2d  더이상 다음 Frame이 없음 - 다음 파일을 열어야 함 . ",
+                 current.wYear, current.wMonth, current.wDay, current.wHour, current.wMinute, current.wSecond,
+                 current.wMilliseconds / 10);
+    return 0;
+}
+
+int CMgrLocalSearch::PrevVideoByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
+{
+    if (PrevVideoInCurFileByTimer(clockMs, speed, current))
+        return 1;
+    if (m_index.OpenPrevFile(m_sequence))
+        return 1;
+    TL_WRITE_LOG("[PrevVideoByTimer()] 로딩할 이전 파일이 없음");
+    return 0;
+}
+
+int CMgrLocalSearch::PrevVideoInCurFileByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
+{
+    const std::int64_t window = SpeedWindowMs(speed);
+    const std::int64_t cur = SystemTimeToMs(current);
+
+    FrameIndexRecord* latest = nullptr;
+    if (window + 100 >= 1000) {
+        for (int c = 0; c < Channels(); ++c) {
+            const int pos = m_index.VideoPos(c);
+            if (pos < 0)
+                continue;
+            const int j = m_index.PrevVideoNear(c, pos, clockMs);
+            FrameIndexRecord* rec = RecordAt(j);
+            if (!rec)
+                continue;
+            m_index.SetVideoPos(c, j);
+            ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
+            if (!latest || RecordTimeMs(rec->info) > RecordTimeMs(latest->info))
+                latest = rec;
+        }
+    }
+    if (latest) {
+        NotifyFrameChanged(latest);
+        return 1;
+    }
+    if (Distance(clockMs, cur) <= window)
+        return 1;
+
+    int winChannel = -1;
+    int winIndex = -1;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = m_index.PrevVideoRecord(pos, c);
+        if (RecordAt(j) && TimeOf(j) < cur && (winIndex < 0 || TimeOf(j) > TimeOf(winIndex))) {
+            winChannel = c;
+            winIndex = j;
+        }
+    }
+    if (winIndex < 0)
+        return 0;
+    FrameIndexRecord* rec = RecordAt(winIndex);
+    m_index.SetVideoPos(winChannel, winIndex);
+    ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
+    NotifyFrameChanged(rec);
+    return 1;
+}
+
+void CMgrLocalSearch::CloseVideo()
+{
+    if (m_clock)
+        m_clock->StopAudio();
+    m_index.Reset();
+    m_loaded = false;
+    m_shell.SetVehicleDriverIds(QString(), QString());
+    m_shell.ClearSearchResults();
+}
+
+void CMgrLocalSearch::ShowChannelFrame(int c, const FrameIndexRecord* rec, const std::uint8_t* data, bool checkStale)
+{
+    if (!rec || c < 0 || std::size_t(c) >= m_lastShownMs.size())
+        return;
+    const std::int64_t tRec = RecordTimeMs(rec->info);
+    // The distance is measured from the frame shown before this one.
+    if (checkStale)
+        DropStaleChannel(tRec);
+    m_lastShownMs[std::size_t(c)] = tRec;
+    ShowOnPane(c, data, *rec);
+}
+
+void CMgrLocalSearch::DropStaleChannel(std::int64_t frameMs)
+{
+    if (m_panes.PaneCount() < 1)
+        return;
+    if (IsStalePicture(m_lastShownMs[0], frameMs, Speed())) {
+        m_panes.ClearPicture(0);
+        m_lastShownMs[0] = 0;
+    }
+}
+
+void CMgrLocalSearch::NotifyFrameChanged(FrameIndexRecord* rec)
+{
+    if (!rec)
+        return;
+    rec->info.eventBits |= rec->info.eventBits2;
+    m_current = *rec;
+    const std::int64_t now = m_pcClock();
+    const std::int64_t tRec = RecordTimeMs(rec->info);
+    m_currentFrameMs = tRec;
+    SetCurrentTimeMs(tRec);
+
+    m_shell.PanelFrameChanged(m_current);
+    m_shell.InfoBarFrameChanged(m_current);
+
+    if (m_sensorThrottle.Due(now)) {
+        const int k = m_index.FindKind3Record(std::int64_t(rec->info.time));
+        if (const FrameIndexRecord* ext = RecordAt(k)) {
+            m_index.SetExternalPos(k);
+            const std::uint8_t type = ext->info.externalType;
+            std::array<std::uint8_t, NavigatorShell::kExternalBytes> bytes{};
+            const std::size_t want = type == 4 ? 39 : 32;
+            if (const std::uint8_t* data = m_index.ReadKind3Data(k))
+                std::memcpy(bytes.data(), data, std::min<std::size_t>(want, ext->info.dataSize));
+            m_shell.ExternalRecordChanged(type, bytes);
+        }
+        m_shell.SensorFrameChanged(m_current, tRec);
+    }
+    if (m_mapThrottle.Due(now))
+        m_shell.MapFrameChanged(m_current);
+}
+
+}  // namespace tl

@@ -1,0 +1,278 @@
+// The player's main window: a frameless window covered by the main panel,
+// which stacks the tool strip (76 px), the video panes and the play-control
+// panel (100 px). The frame is the hub: it owns the panels, the pop-ups and
+// the tool windows, the progress window and the master volume, and routes
+// commands, keys and numbered messages to the object that does the work. It
+// moves and sizes itself from presses in its panels (a 5-pixel band along
+// the edges sizes; the top 29 rows of the tool strip move).
+//
+// Tool windows of other parts join through ToolWindows(): set the pointer
+// (and the hook, where the window has one) after the frame is made.
+//
+// Threads: user-interface thread only.
+#pragma once
+
+#include "player/codec/G711Codec.h"
+#include "player/core/InfoFrameIdx.h"
+#include "player/core/PaneEngine.h"
+#include "player/shell/CloseData.h"
+#include "player/shell/PanelSearch.h"
+#include "player/shell/ProgressService.h"
+#include "player/shell/RecordingList.h"
+#include "player/shell/ShellRules.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tl {
+
+class CTracklensApp;
+class CPanelPane;
+class CHXImageList;
+class CDlgPaneType;
+class CDlgAudioSet;
+class CVolumeOutMaster;
+
+// Command identifiers the frame answers.
+enum FrameCommand : int {
+    ID_CLOSE_DATA = 175,
+    ID_MAP_WINDOW = 176,
+    ID_VIEW_INFORMATION = 177,
+    ID_LOAD_FILE = 178,
+    ID_ACCEL_PLAY_BACKWARD = 143,
+    ID_ACCEL_STEP_FORWARD = 144,
+    ID_ACCEL_JUMP_SHIFT_RIGHT = 145,
+    ID_ACCEL_JUMP_CTRL_RIGHT = 146,
+    ID_ACCEL_JUMP_ALT_RIGHT = 147,
+    ID_ACCEL_PLAY = 148,
+    ID_ACCEL_STEP_BACKWARD = 149,
+    ID_ACCEL_JUMP_SHIFT_LEFT = 150,
+    ID_ACCEL_JUMP_CTRL_LEFT = 151,
+    ID_ACCEL_JUMP_ALT_LEFT = 152,
+    ID_ACCEL_PLAY_PAUSE = 153,
+    ID_ACCEL_SCREEN_ESC = 154,
+    ID_ACCEL_ZOOM_FRAME = 155,
+    ID_ACCEL_BRIGHTNESS_UP = 32801,
+    ID_ACCEL_BRIGHTNESS_DOWN = 32802,
+    ID_ACCEL_CONTRAST_UP = 32803,
+    ID_ACCEL_CONTRAST_DOWN = 32804,
+};
+
+// The accelerator table: key and modifiers to a command, 0 for none.
+int AcceleratorCommand(int key, Qt::KeyboardModifiers mods);
+
+// Windows of other parts that the frame shows, hides and feeds. Null until
+// their part sets them.
+struct FrameToolWindows {
+    QPointer<QWidget> map;
+    QPointer<QWidget> gsensor;
+    QPointer<QWidget> external;
+    QPointer<QWidget> eventSearch;
+    QPointer<QWidget> eventList;
+    QPointer<QWidget> fileList;
+    QPointer<QWidget> calendar;
+    // The tool strip; replaced by the tool menu (76 rows at the top).
+    QPointer<QWidget> toolMenu;
+    std::function<void()> clearSearchResults;  // results, then criteria
+    std::function<void()> clearSensorSamples;  // G-sensor samples emptied, repainted
+    std::function<int()> gsensorTrackMask;     // stores GSENSORCHECK and returns it
+    // The navigator's frame hand-over, throttled: sensor views every 200 ms,
+    // the map every second; the external device's record of the second.
+    std::function<void(const FrameIndexRecord&, std::int64_t frameTimeMs)> sensorFrameChanged;
+    std::function<void(const FrameIndexRecord&)> mapFrameChanged;
+    std::function<void(std::uint8_t type, const std::array<std::uint8_t, 39>& data)> externalRecordChanged;
+    // A loaded recording's track for the map and the sensor graph.
+    std::function<void(CInfoFrameIdx&)> feedInfoViews;
+};
+
+class CPanelMain;
+
+class CMainFrame : public QWidget,
+                   public CloseDataSteps,
+                   public PanelSearchHost,
+                   public PaneHost {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CTracklensApp& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Commands (WM_COMMAND) and the frame's numbered messages.
+    void OnCommand(int id);
+    std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, const QString& text = {});
+
+    void CloseData();
+    void ShowLoadingProgress(bool show, const QString& text);
+    void SetCurrentFiles(const QString& vehicleId, const QString& driverId);
+    // WM_USER_OPEN_LISTED_FILE.
+    void OpenListedFile(const QString& path, int maskGiven);
+    // WM_USER_OPEN_FILE: plays what the recording list's file-list paths hold.
+    void OnOpenFile();
+    // Hides the audio chooser and the layout picker.
+    void HidePopups();
+    void Pause() { m_panelSearch->PausePlayback(); }
+    bool Loaded() const;
+
+    // The frame's edges: what a press at a client point does.
+    void PressAt(const QPoint& clientPoint, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+
+    CPanelSearch& PanelSearch() { return *m_panelSearch; }
+    CPanelPane& PanelPane() { return *m_panelPane; }
+    CProgressService& Progress() { return m_progress; }
+    CHXImageList& SpeedPicker() { return *m_speedPicker; }
+    CDlgPaneType& PaneTypePicker() { return *m_paneType; }
+    CDlgAudioSet& AudioChooser() { return *m_audioSet; }
+    CG711Codec& G711() { return m_g711; }
+    FrameToolWindows& ToolWindows() { return m_tools; }
+    IRecordingList& RecordingList() { return *m_recordingList; }
+    // The recording list window takes the frame's plain list's place.
+    void SetRecordingList(std::unique_ptr<IRecordingList> list);
+    void SetToolMenu(QWidget* toolMenu);
+    IVolume* Volume() override;
+
+    // State other windows read.
+    int maskGiven = 0;
+    int maskFound = 0;
+    QString recorderVersion;
+    QString cardPath;
+    QString cardRoot;
+    QString deviceInfoRoot;
+    std::int64_t preEventTime = 0;
+    std::uint8_t indexKind = 0;
+
+    // The map and G-sensor windows' top edges follow the frame's bottom edge
+    // (LAYOUTINTERLOCK); the recording list and event list dock at its right.
+    void FollowInfoWindows();
+    void DockListWindows();
+    // Shows the G-sensor and map windows that exist.
+    void ShowInfoWindows();
+    // The present layout as the default layout (DEFAULT* keys).
+    bool SaveDefaultRects();
+    // Whether the recording list docks at the frame (its attach state).
+    std::function<bool()> listAttached;
+
+    // Window state for the settings (close, move, size).
+    ProfileRect WindowRect() const;
+    void SaveWindowState();
+
+    // CloseDataSteps
+    void ClearRecorderVersion() override { recorderVersion.clear(); }
+    void PausePlayback() override { Pause(); }
+    void CloseVideo() override;
+    void ClearDayTables() override;
+    void HideToolWindows() override;
+    void ClearSearchResults() override;
+    void HideListWindows() override;
+    void ClearSensorSamples() override;
+    void ClearSource() override;
+    void SendDataClosed() override;
+
+    // PanelSearchHost
+    void ToggleSpeedPicker(const QPoint& screenTopLeft) override;
+    void PaneCapture(unsigned wParam) override;
+    void PanelPressed(const QPoint& framePoint, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) override;
+    void HideAudioChooser() override;
+
+    // PaneHost
+    const ViewerSettingsValues& Settings() const override;
+    int DisplayMode() const override;
+    double PlaybackSpeed() const override;
+    bool PlaybackPlaying() const override;
+    std::int64_t PlaybackTimeMs() const override;
+    int ChannelFrameCount(int channel) const override;
+    bool DebugMode() const override;
+    QFont TitleFont() const override;
+    QFont TextFont() const override;
+    void SaveZoom(int channel, const PaneZoom& zoom) override;
+    void SaveMirror(int channel, bool on) override;
+    void SetMosaicSwitch(bool backup, int value) override;
+    void PanesRedraw(int displayMode) override;
+    void ClearRecordingLists() override;
+    void OpenRecordings(const QStringList& paths) override;
+
+    // What the navigator's frame index borrows from the shell.
+    FrameIndexShell& IndexShell() { return *m_indexShell; }
+    void SetRecorderType(std::uint8_t type) { indexKind = type; }
+
+    // The password prompt for recordings (tests answer it).
+    std::function<bool(std::uint32_t)> recordingPasswordPrompt;
+
+signals:
+    // A modal dialog is about to run (the frame has paused).
+    void dialogOpening();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void createAccelerators();
+    bool onAccelerator(int id);
+    bool acceleratorKey(QObject* receiver, QKeyEvent* e);
+    void adjustPicture(bool brightness, int step);
+    void swapCameras(std::uintptr_t wParam);
+    void findPrivacyMask(const QString& path);
+    void runPlayOption();
+    void sendDataChanged(int toPanes, int toPanels);
+    void setupVolume();
+    void updateCursor(const QPoint& clientPoint);
+
+    CTracklensApp& m_app;
+    CPanelMain* m_panelMain = nullptr;
+    CPanelPane* m_panelPane = nullptr;
+    CPanelSearch* m_panelSearch = nullptr;
+    CHXImageList* m_speedPicker = nullptr;
+    CDlgPaneType* m_paneType = nullptr;
+    CDlgAudioSet* m_audioSet = nullptr;
+    CProgressService m_progress;
+    CG711Codec m_g711;
+    std::unique_ptr<CVolumeOutMaster> m_volume;
+    std::unique_ptr<IRecordingList> m_recordingList;
+    std::unique_ptr<FrameIndexShell> m_indexShell;
+    FrameToolWindows m_tools;
+    bool m_closing = false;
+};
+
+// The frame's client area: tool strip on top, panes, play-control panel
+// below; it hands presses on itself to the frame.
+class CPanelMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPanelMain(CMainFrame& frame);
+    void SetChildren(QWidget* toolMenu, QWidget* panes, QWidget* panelSearch);
+    void SetToolMenu(QWidget* toolMenu);
+    void RecalcLayout();
+    QWidget* ToolMenu() const { return m_toolMenu; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    CMainFrame& m_frame;
+    QPointer<QWidget> m_toolMenu;
+    QWidget* m_panes = nullptr;
+    QWidget* m_panelSearch = nullptr;
+};
+
+// The strip that stands at the top until the tool menu takes its place: the
+// program's name, minimise and close; its top 29 rows move the frame.
+class CToolStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit CToolStrip(CMainFrame& frame);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+}  // namespace tl

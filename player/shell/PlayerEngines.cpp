@@ -1,0 +1,153 @@
+#include "player/shell/PlayerEngines.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+#include "common/UserMessage.h"
+#include "player/core/gui/PanelPane.h"
+#include "player/shell/MainFrame.h"
+#include "player/shell/ShellRules.h"
+
+namespace tl {
+
+PlayerEngines::PlayerEngines(CMainFrame& frame, std::unique_ptr<PlaybackAudio> audio) : m_frame(frame)
+{
+    m_nav = std::make_unique<CMgrLocalSearch>(static_cast<NavigatorShell&>(*this),
+                                              static_cast<NavigatorPanes&>(*this), &frame.IndexShell());
+    m_clock = std::make_unique<CMgrPlayback>(*m_nav, static_cast<PlaybackShell&>(*this), std::move(audio));
+}
+
+PlayerEngines::~PlayerEngines()
+{
+    // The clock (and its sound feeder) goes before the navigator it reads.
+    m_clock.reset();
+    m_nav.reset();
+}
+
+int PlayerEngines::GotoVideo(SYSTEMTIME time, std::int64_t recordingKey, int)
+{
+    const bool loaded = m_nav->GotoVideo(recordingKey, false, time);
+    followRange();
+    return loaded ? 1 : 0;
+}
+
+void PlayerEngines::CloseVideo()
+{
+    m_clock->Stop();
+    m_nav->CloseVideo();
+    m_rangeStart = m_rangeEnd = 0;
+}
+
+int PlayerEngines::ChannelFrameCount(int channel) const
+{
+    return int(m_nav->Index().VideoFrameCount(channel));
+}
+
+void PlayerEngines::followRange()
+{
+    const CInfoFrameIdx& index = m_nav->Index();
+    if (index.Count() == 0)
+        return;
+    if (index.StartMs() != m_rangeStart || index.EndMs() != m_rangeEnd) {
+        m_rangeStart = index.StartMs();
+        m_rangeEnd = index.EndMs();
+        m_frame.PanelSearch().SetTimeRange(m_rangeStart, m_rangeEnd);
+    }
+}
+
+void PlayerEngines::PanelFrameChanged(const FrameIndexRecord& rec)
+{
+    // A step into the next recording brings a new range.
+    followRange();
+    m_frame.PanelSearch().SetFrameRecord(rec);
+}
+
+void PlayerEngines::InfoBarFrameChanged(const FrameIndexRecord& rec)
+{
+    CHXInfobar& bar = m_frame.PanelSearch().InfoBar();
+    bar.SetFrameRecord(rec);
+    PostUserMessage(&bar, msg::WM_USER_FRAME_CHANGED, 0, 0);
+}
+
+void PlayerEngines::SensorFrameChanged(const FrameIndexRecord& rec, std::int64_t frameTimeMs)
+{
+    if (m_frame.ToolWindows().sensorFrameChanged)
+        m_frame.ToolWindows().sensorFrameChanged(rec, frameTimeMs);
+}
+
+void PlayerEngines::MapFrameChanged(const FrameIndexRecord& rec)
+{
+    if (m_frame.ToolWindows().mapFrameChanged)
+        m_frame.ToolWindows().mapFrameChanged(rec);
+}
+
+void PlayerEngines::ExternalRecordChanged(std::uint8_t type, const std::array<std::uint8_t, kExternalBytes>& data)
+{
+    if (m_frame.ToolWindows().externalRecordChanged)
+        m_frame.ToolWindows().externalRecordChanged(type, data);
+}
+
+void PlayerEngines::ShowLoadingProgress(bool show, const QString& text)
+{
+    m_frame.ShowLoadingProgress(show, text);
+}
+
+void PlayerEngines::ShowDataError()
+{
+    ShowMessage(GetLangText(u"Message", u"DATAERROR", QStringLiteral("DATAERROR")), {}, MB_OK, &m_frame);
+}
+
+void PlayerEngines::SetVehicleDriverIds(const QString& vehicle, const QString& driver)
+{
+    m_frame.SetCurrentFiles(vehicle, driver);
+}
+
+void PlayerEngines::ClearSearchResults()
+{
+    m_frame.ClearSearchResults();
+}
+
+int PlayerEngines::PaneCount() const
+{
+    return kPanelPaneCount;
+}
+
+void PlayerEngines::ResetPane(int pane)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->Reset();
+}
+
+void PlayerEngines::SkipPane(int pane)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->Engine().OnPaneSkip(0);
+}
+
+void PlayerEngines::ShowFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->ShowFrame(data, rec);
+}
+
+void PlayerEngines::ClearPicture(int pane)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->ClearPicture();
+}
+
+int PlayerEngines::PlayAdjacentFile(int next)
+{
+    return m_frame.RecordingList().PlayAdjacentFile(next);
+}
+
+void PlayerEngines::ResetPlayControls()
+{
+    m_frame.PanelSearch().ResetPlayControls();
+}
+
+void PlayerEngines::ShowSpeedLabel(float speed)
+{
+    m_frame.PanelSearch().ShowSpeed(speed);
+}
+
+}  // namespace tl

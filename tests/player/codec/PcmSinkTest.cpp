@@ -1,0 +1,142 @@
+#include "player/codec/PlaybackAudioOut.h"
+#include "player/codec/QtPcmSink.h"
+
+#include "common/Folders.h"
+#include "player/core/InfoFrameIdx.h"
+#include "tests/player/core/RecordingFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tl {
+namespace {
+
+std::vector<std::int16_t> Buffer(std::int16_t value, std::size_t n = 800)
+{
+    return std::vector<std::int16_t>(n, value);
+}
+
+TEST(PcmQueueDevice, ReadsBuffersInOrderAndCountsEachUsedUp)
+{
+    PcmQueueDevice device;
+    const auto a = Buffer(1, 4), b = Buffer(2, 4);
+    device.Push(a.data(), a.size());
+    device.Push(b.data(), b.size());
+    EXPECT_EQ(device.bytesAvailable(), 16);
+
+    std::int16_t out[6] = {};
+    EXPECT_EQ(device.read(reinterpret_cast<char*>(out), 6), 6);  // three samples of the first
+    EXPECT_FALSE(device.WaitForFree(0));
+    EXPECT_EQ(device.read(reinterpret_cast<char*>(out), 12), 10);  // the rest of both
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(out[4], 2);
+    EXPECT_TRUE(device.WaitForFree(0));
+    EXPECT_TRUE(device.WaitForFree(0));
+    EXPECT_FALSE(device.WaitForFree(0));
+    EXPECT_EQ(device.read(reinterpret_cast<char*>(out), 12), 0);  // nothing queued
+
+    device.Shut();
+    device.Push(a.data(), a.size());  // ignored once shut
+    EXPECT_EQ(device.QueuedBuffers(), 0u);
+}
+
+TEST(PcmQueueDevice, ThreadedWaiterWakesOnReadAndOnShut)
+{
+    PcmQueueDevice device;
+    const auto a = Buffer(7);
+    device.Push(a.data(), a.size());
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = device.WaitForFree(10000) ? 1 : 0; });
+    std::vector<char> sink(1600);
+    while (device.read(sink.data(), qint64(sink.size())) == 0)
+        std::this_thread::yield();
+    waiter.join();
+    EXPECT_EQ(result, 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::thread shutWaiter([&] { result = device.WaitForFree(10000) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.Shut();
+    shutWaiter.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SystemPcmSink, WithoutAnOutputDeviceTheNullSinkIsChosen)
+{
+    auto sink = MakeSystemPcmSink();
+    ASSERT_TRUE(sink);
+    if (HasSoundOutput())
+        GTEST_SKIP() << "this machine has a sound output";
+    EXPECT_NE(dynamic_cast<NullPcmSink*>(sink.get()), nullptr);
+    EXPECT_FALSE(sink->Open(8000, 1));
+}
+
+// A sink that takes every buffer at once, as a fast device would.
+class CountingSink final : public PcmSink {
+public:
+    std::atomic<int> queued{0};
+    bool Open(unsigned, int) override { return true; }
+    bool Queue(const std::int16_t*, std::size_t) override
+    {
+        ++queued;
+        return true;
+    }
+    bool WaitForFreeBuffer(int) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    void Pause() override {}
+    void Resume() override {}
+    void Close() override {}
+};
+
+TEST(PlaybackAudioOut, ThreadedStopWhileFeedingFromTheIndex)
+{
+    test::TempDir dir;
+    SetFolderOverride(Folder::Temp, dir.file(QStringLiteral("private")));
+    constexpr std::int64_t t0 = 1700000000000LL;
+    test::FixtureRecording rec(t0);
+    for (int i = 0; i < 600; ++i) {
+        rec.Add(test::MakeFrame(kFrameVideo, 0, t0 + i * 100, 40, i % 10 == 0 ? 2 : 1));
+        rec.Add(test::MakeFrame(kFrameAudio, 0, t0 + i * 100 + 5, 800));
+    }
+    const QString path = rec.Write(dir.file(QStringLiteral("card")), QStringLiteral("0000000001_20231114_221320_001"));
+    struct Shell : FrameIndexShell {
+        int AudioChannel() const override { return 0; }
+        void WriteLog(const QString&) override {}
+    } shell;
+    CInfoFrameIdx index(&shell);
+    std::int64_t at = t0 + 1000;
+    ASSERT_EQ(index.LoadFileAtTime(path, at, false), 1);
+    ASSERT_TRUE(index.FindAudioForTime(0, at));
+
+    CG711Codec codec;
+    auto sink = std::make_unique<CountingSink>();
+    CountingSink* counting = sink.get();
+    CPlaybackAudioOut out(std::move(sink), codec);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(out.Open(index));
+        out.Start();
+        EXPECT_TRUE(out.IsPlaying());
+        const int before = counting->queued;
+        while (counting->queued < before + 10)
+            std::this_thread::yield();
+        // The owner's thread moves the index meanwhile, as the navigator does.
+        std::int64_t seek = t0 + 2000 * (round + 1);
+        index.SeekToTime(seek, seek);
+        out.Stop();
+        EXPECT_FALSE(out.IsPlaying());
+        EXPECT_FALSE(out.WaveOut().IsOpen());
+    }
+    SetFolderOverride(Folder::Temp, QString());
+}
+
+}  // namespace
+}  // namespace tl

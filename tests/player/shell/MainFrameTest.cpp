@@ -1,0 +1,370 @@
+#include "common/Folders.h"
+#include "common/MessageBox.h"
+#include "common/Profile.h"
+#include "common/UserMessage.h"
+#include "player/core/gui/PanelPane.h"
+#include "player/shell/CloseData.h"
+#include "player/shell/DlgPaneType.h"
+#include "player/shell/MainFrame.h"
+#include "player/shell/ProgressService.h"
+#include "player/shell/TracklensApp.h"
+#include "tests/player/shell/FakeEngines.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace tl {
+namespace {
+
+// The folders a start-up reads and writes, redirected into a temporary folder.
+class ShellFolders {
+public:
+    explicit ShellFolders(const QString& program = QStringLiteral(TL_BIN_DIR))
+    {
+        SetFolderOverride(Folder::UserConfig, dir.file("config"));
+        SetFolderOverride(Folder::Documents, dir.file("documents"));
+        SetFolderOverride(Folder::Program, program);
+    }
+    ~ShellFolders()
+    {
+        SetFolderOverride(Folder::UserConfig, {});
+        SetFolderOverride(Folder::Documents, {});
+        SetFolderOverride(Folder::Program, {});
+    }
+    test::TempDir dir;
+};
+
+// A started player with fake engines in its play-control panel.
+struct StartedPlayer {
+    explicit StartedPlayer(const QStringList& args = {})
+    {
+        app.screenAreas = [] { return std::pair{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}; };
+        started = app.InitInstance(args);
+        if (!app.MainFrame())
+            return;
+        frame = app.MainFrame();
+        auto fake = std::make_unique<test::FakeEngines>();
+        engines = fake.get();
+        frame->PanelSearch().SetEngines(std::move(fake));
+        frame->PanelSearch().SetPauseWait(std::chrono::milliseconds(0));
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(frame, &press);
+    }
+
+    MessageRecorder boxes;
+    CTracklensApp app;
+    bool started = false;
+    CMainFrame* frame = nullptr;
+    test::FakeEngines* engines = nullptr;
+};
+
+class CloseDataSpy : public CloseDataSteps {
+public:
+    void ClearRecorderVersion() override { steps << "version"; }
+    void PausePlayback() override { steps << "pause"; }
+    void CloseVideo() override { steps << "close video"; }
+    void ClearDayTables() override { steps << "day tables"; }
+    void HideToolWindows() override { steps << "hide tool windows"; }
+    void ClearSearchResults() override { steps << "search results"; }
+    void HideListWindows() override { steps << "hide list windows"; }
+    void ClearSensorSamples() override { steps << "sensor samples"; }
+    void ClearSource() override { steps << "source"; }
+    void SendDataClosed() override { steps << "data closed"; }
+    QStringList steps;
+};
+
+TEST(CloseData, StepsInTheirOrder)
+{
+    CloseDataSpy spy;
+    RunCloseData(spy);
+    EXPECT_EQ(spy.steps, QStringList({"version", "pause", "close video", "day tables", "hide tool windows",
+                                      "search results", "hide list windows", "sensor samples", "source",
+                                      "data closed"}));
+}
+
+TEST(CloseData, TheFrameEmptiesItsSourceAndTellsThePanels)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_TRUE(p.started);
+    std::vector<UserMessageRecord> sent;
+    SetUserMessageHook([&](const UserMessageRecord& r) {
+        if (r.message == msg::WM_USER_DATA_CHANGED)
+            sent.push_back(r);
+    });
+    p.engines->kind = 2;
+    p.frame->cardPath = "/media/card";
+    p.frame->recorderVersion = "1.0";
+    p.app.recordingPassword = 1234;
+    p.frame->PaneTypePicker().show();
+    p.frame->CloseData();
+    SetUserMessageHook({});
+    EXPECT_EQ(p.engines->kind, 0);
+    EXPECT_TRUE(p.frame->cardPath.isEmpty());
+    EXPECT_TRUE(p.frame->recorderVersion.isEmpty());
+    EXPECT_EQ(p.app.recordingPassword, 0u);
+    EXPECT_FALSE(p.frame->PaneTypePicker().isVisible());
+    EXPECT_EQ(p.engines->calls.mid(0, 2), QStringList({"Pause", "CloseVideo"}));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].target, &p.frame->PanelPane());
+    EXPECT_EQ(sent[2].target, &p.frame->PanelSearch());
+    for (const auto& r : sent)
+        EXPECT_EQ(r.wParam, 0u);
+}
+
+TEST(Accelerators, InertWithoutDataAndPlayWithIt)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_TRUE(p.started);
+    for (int key : {int(Qt::Key_Space), int(Qt::Key_P), int(Qt::Key_B), int(Qt::Key_Right), int(Qt::Key_Left)})
+        p.Key(key);
+    p.Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(p.engines->calls.isEmpty()) << p.engines->calls.join(", ").toStdString();
+
+    p.engines->kind = 2;
+    p.Key(Qt::Key_Space);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kForward);
+    p.Key(Qt::Key_Space);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kStopped);
+    p.Key(Qt::Key_B);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kBackward);
+    p.Key(Qt::Key_Space);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kStopped);
+    p.engines->calls.clear();
+    p.Key(Qt::Key_Right, Qt::AltModifier);
+    p.Key(Qt::Key_Left, Qt::ControlModifier);
+    p.Key(Qt::Key_Right, Qt::ShiftModifier);
+    p.Key(Qt::Key_Right);
+    EXPECT_EQ(p.engines->calls,
+              QStringList({"StepSeconds 5", "StepSeconds -30", "StepSeconds 60", "NextVideo"}));
+}
+
+TEST(Accelerators, WorkWhereverTheFocusIs)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.engines->kind = 2;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&p.frame->PanelSearch().Button(CPanelSearch::kPause), &press);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kForward);
+    // Keys of another window are not the frame's.
+    QWidget other;
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&other, &again);
+    EXPECT_EQ(p.engines->mode, IPlayEngines::kForward);
+}
+
+TEST(Accelerators, Table)
+{
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_Space, Qt::NoModifier), ID_ACCEL_PLAY_PAUSE);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_B, Qt::AltModifier), ID_ACCEL_BRIGHTNESS_UP);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_X, Qt::AltModifier), ID_ACCEL_CONTRAST_DOWN);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_Return, Qt::AltModifier), ID_ACCEL_ZOOM_FRAME);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_Left, Qt::ShiftModifier), ID_ACCEL_JUMP_SHIFT_LEFT);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier), 0);
+    EXPECT_EQ(AcceleratorCommand(Qt::Key_M, Qt::NoModifier), 0);
+}
+
+TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
+{
+    ShellFolders folders;
+    QString file;
+    {
+        StartedPlayer p;
+        ASSERT_TRUE(p.started);
+        EXPECT_EQ(p.frame->geometry(), QRect(448, 240, 1024, 600));
+        file = p.app.Settings().settingsFile;
+        ProfileRect app{};
+        ASSERT_TRUE(GetPrivateProfileStruct(u"GUI", u"DEFAULTAPPRECT", &app, sizeof app, file));
+        EXPECT_EQ(app, (ProfileRect{0, 0, 1920, 624}));
+        EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"DEFAULTMAPVISIBLE", 0, file), 1);
+        p.frame->setGeometry(100, 120, 900, 700);
+        p.frame->close();
+    }
+    WritePrivateProfileString(u"GUI", u"DEFAULTAPPRECT", QStringLiteral("gone"), file);
+    {
+        StartedPlayer p;
+        ASSERT_TRUE(p.started);
+        EXPECT_EQ(p.frame->geometry(), QRect(100, 120, 900, 700));
+        EXPECT_EQ(GetPrivateProfileString(u"GUI", u"DEFAULTAPPRECT", {}, file), "gone");
+    }
+}
+
+TEST(StartUp, WithoutTheSkinPackStillStarts)
+{
+    test::TempDir empty;
+    ShellFolders folders(empty.path());
+    StartedPlayer p;
+    ASSERT_TRUE(p.started);
+    ASSERT_NE(p.frame, nullptr);
+    EXPECT_TRUE(p.frame->isVisible());
+    ASSERT_FALSE(p.boxes.shown.empty());
+    // The first box names the missing file.
+    EXPECT_TRUE(p.boxes.shown.front().text.endsWith(" : Tracklens.chk"));
+    EXPECT_EQ(g_pMainFrame, p.frame);
+}
+
+TEST(StartUp, ViewerPasswordNotConfirmedEndsStartUp)
+{
+    ShellFolders folders;
+    {
+        CViewerSettings s;
+        ASSERT_TRUE(s.SaveViewerPassword(4321));
+    }
+    CTracklensApp app;
+    app.screenAreas = [] { return std::pair{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}; };
+    int asked = 0;
+    app.viewerPasswordPrompt = [&] {
+        ++asked;
+        return false;
+    };
+    EXPECT_FALSE(app.InitInstance({QStringLiteral("/tmp/some_20170101_120000.mdt")}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app.StartupRecording().isEmpty());
+}
+
+TEST(StartUp, CommandLineRecordingIsOpenedThroughTheRecordingList)
+{
+    ShellFolders folders;
+    const QString rec = folders.dir.write("card/0000000001_20170101_120000_001.mdt", "x");
+    StartedPlayer p({QStringLiteral("/debug"), rec});
+    ASSERT_TRUE(p.started);
+    EXPECT_EQ(p.app.DebugMode, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.engines->requested, rec);
+    EXPECT_EQ(p.engines->kind, 2);
+    EXPECT_EQ(p.frame->PanelSearch().DataState(), 2);
+}
+
+TEST(OpenListedFile, AFailedOpenClosesTheData)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.engines->kind = 2;
+    p.engines->gotoResult = 0;
+    p.frame->OpenListedFile(QStringLiteral("/nowhere/a_20170101_120000.mdt"), 0);
+    EXPECT_EQ(p.engines->kind, 0);
+    EXPECT_EQ(p.engines->calls.mid(0, 3), QStringList({"Pause", "SetRequestedFile", "GotoVideo"}));
+}
+
+TEST(OpenListedFile, PrivacyMaskOfTheLastIniByName)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    const QString rec = folders.dir.write("set/0000000012_20170101_120000_001.mdt", "x");
+    MosaicRegions a{}, b{};
+    a.rows[0] = 1;
+    b.rows[0] = 2;
+    ASSERT_TRUE(WritePrivateProfileStruct(u"GUI", u"MOSAIC", &b, sizeof b,
+                                          folders.dir.file("set/0000000012_20170101_120000_001_b.ini")));
+    ASSERT_TRUE(WritePrivateProfileStruct(u"GUI", u"MOSAIC", &a, sizeof a,
+                                          folders.dir.file("set/0000000012_20170101_120000_001_a.ini")));
+    p.frame->OpenListedFile(rec, 0);
+    EXPECT_EQ(p.frame->maskFound, 1);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 2u);
+    // A mask given by the sender is kept.
+    p.app.Settings().mosaic.rows[0] = 9;
+    p.frame->OpenListedFile(rec, 1);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 9u);
+}
+
+TEST(Frame, MinimumSizeAndPanelLayout)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    EXPECT_EQ(p.frame->minimumSize(), QSize(750, 480));
+    p.frame->resize(1000, 700);
+    EXPECT_EQ(p.frame->PanelSearch().geometry(), QRect(0, 600, 1000, 100));
+    EXPECT_EQ(p.frame->PanelPane().geometry(), QRect(0, 76, 1000, 524));
+}
+
+TEST(Frame, InterlockedInfoWindowFollowsTheBottomEdge)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.app.Settings().layoutInterlock = 1;
+    QWidget gsensor(nullptr, Qt::Tool);
+    p.frame->ToolWindows().gsensor = &gsensor;
+    p.frame->setGeometry(100, 100, 900, 600);
+    gsensor.setGeometry(100, 650, 500, 300);  // bottom 950, below the frame's bottom - 30
+    gsensor.show();
+    const int gsensorBottom = gsensor.frameGeometry().bottom();
+    p.frame->resize(900, 500);
+    const int frameBottom = p.frame->frameGeometry().bottom() + 1;
+    EXPECT_EQ(gsensor.frameGeometry().top(), frameBottom);
+    EXPECT_EQ(gsensor.frameGeometry().bottom(), gsensorBottom);  // the bottom edge stays
+}
+
+TEST(Frame, CameraSwapExchangesPanesAndWritesPositions)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    auto& bySlot = p.frame->PanelPane().PanesByPosition();
+    CPaneVideo* two = p.frame->PanelPane().Pane(2);
+    CPaneVideo* three = p.frame->PanelPane().Pane(3);
+    SendUserMessage(p.frame, msg::WM_USER_CAMERA_POSITION, 203, 0);
+    EXPECT_EQ(bySlot[2], three);
+    EXPECT_EQ(bySlot[3], two);
+    EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"POSCHANNEL2", -1, p.app.Settings().settingsFile), 3);
+}
+
+TEST(PaneTypePicker, ClicksPostTheCellOrNoChoice)
+{
+    UserMessageRecorder target;
+    CDlgPaneType picker;
+    QImage picture(90, 60, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picker.SetPicture(picture);
+    picker.SetTarget(&target);
+    auto click = [&](QPoint p, Qt::MouseButton b) {
+        picker.show();
+        QMouseEvent e(QEvent::MouseButtonPress, p, picker.mapToGlobal(p), b, b, Qt::NoModifier);
+        QApplication::sendEvent(&picker, &e);
+        QCoreApplication::processEvents();
+    };
+    click({1, 1}, Qt::LeftButton);  // the border: nothing
+    EXPECT_TRUE(target.received.empty());
+    EXPECT_FALSE(picker.isVisible());
+    click({2 + 89, 2 + 59}, Qt::LeftButton);
+    ASSERT_EQ(target.received.size(), 1u);
+    EXPECT_EQ(target.received[0].wParam, 8u);
+    click({2 + 31, 2 + 0}, Qt::LeftButton);
+    EXPECT_EQ(target.received.back().wParam, 1u);
+    click({40, 40}, Qt::RightButton);
+    EXPECT_EQ(target.received.back().wParam, CDlgPaneType::kNoChoice);
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST(Progress, ShowCentresResetsAndStops)
+{
+    CProgressService progress;
+    ASSERT_TRUE(progress.Running());
+    SendUserMessage(progress.Dialog(), msg::WM_USER_PROGRESS_POS, 40, 0);
+    EXPECT_EQ(progress.Dialog()->Position(), 40);
+    progress.ShowProgress(QStringLiteral("Loading"), QRect(100, 100, 1000, 600));
+    EXPECT_TRUE(progress.Dialog()->isVisible());
+    EXPECT_EQ(progress.Dialog()->Position(), 0);
+    EXPECT_EQ(progress.Dialog()->windowTitle(), "Loading");
+    EXPECT_EQ(CentredOn(QRect(100, 100, 1000, 600), QSize(300, 61)), QPoint(450, 369));
+    SendUserMessage(progress.Dialog(), msg::WM_USER_PROGRESS_POS, 250, 0);
+    EXPECT_EQ(progress.Dialog()->Position(), 100);
+    progress.HideProgress();
+    progress.HideProgress();
+    EXPECT_FALSE(progress.Dialog()->isVisible());
+    progress.Stop();
+    progress.Stop();
+    EXPECT_FALSE(progress.Running());
+    progress.ShowProgress(QStringLiteral("x"), QRect());  // after Stop: nothing
+}
+
+}  // namespace
+}  // namespace tl
