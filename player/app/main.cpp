@@ -1,5 +1,6 @@
 // Tracklens: the player. Arguments: an optional recording (.mdt, or its
 // .mdd/.mdx name) and "/debug".
+#include "MapWindowLink.h"
 #include "common/WidgetMessageSink.h"
 #include "player/shell/TracklensApp.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // The map page's browser shares the widgets' OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracklens"));
     QApplication::setDesktopFileName(QStringLiteral("tracklens"));
@@ -17,6 +20,7 @@ int main(int argc, char** argv)
         tl::CTracklensApp player;
         if (!player.InitInstance(app.arguments().mid(1)))
             return 0;
+        tl::AttachMapWindow(player);
         result = QApplication::exec();
         player.ExitInstance();
     }

@@ -114,6 +114,7 @@ const TextKey kTextKeys[] = {
     {kRunParam, u"BACKUPFOLDER", &Values::backupFolder, 0, u"BACKUP", Group::BackupFolder},
     {kRunParam, u"SAVEMETAFOLDER", &Values::metaFolder, 0, u"META", Group::MetaFolder},
     {kUpload, u"UploadWebPage", &Values::uploadWebPage, 260, nullptr, Group::None},
+    {kGui, u"MAPTILEURL", &Values::mapTileUrl, 0, nullptr, Group::None},
     {kUpload, u"NameFirst", &Values::nameFirst, 260, nullptr, Group::UploadForm},
     {kUpload, u"NameLast", &Values::nameLast, 260, nullptr, Group::UploadForm},
     {kUpload, u"Company", &Values::company, 260, nullptr, Group::UploadForm},

@@ -137,6 +137,9 @@ struct ViewerSettingsValues {
 
     int mapVisible = 0;
     int gsensorVisible = 0;
+    // MAPTILEURL: the map page's tile-server address ({z}, {x}, {y}); empty
+    // means OpenStreetMap's standard tiles.
+    QString mapTileUrl;
 
     int deinterlace = 99;
 

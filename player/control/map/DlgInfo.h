@@ -1,0 +1,103 @@
+// The map window: the map page view over the GPS strip. It follows the
+// navigator's current frame record while it is visible, and keeps itself
+// beside the main window and the sensor graph window when the layout
+// interlock is on. Owned by the main frame; user-interface thread only.
+#pragma once
+
+#include "MapPageSpec.h"
+#include "WndMapInfo.h"
+#include "player/core/FrameRecordStore.h"
+#include "player/core/ViewerSettings.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tl {
+
+class CHXHtmlView;
+
+// What the map window needs of the main frame.
+class MapWindowFrame {
+public:
+    virtual ~MapWindowFrame() = default;
+    // Neither maximised nor minimised.
+    virtual bool IsMainWindowNormal() const = 0;
+    // Moves the main window to the rectangle (screen, right and bottom exclusive).
+    virtual void MoveMainWindow(const ProfileRect& rect) = 0;
+    // The sensor graph window's rectangle when it exists and is visible.
+    virtual std::optional<ProfileRect> SensorWindowRect() const = 0;
+    virtual void MoveSensorWindow(const ProfileRect& rect) = 0;
+    // The desktop work area kept by the application.
+    virtual ProfileRect WorkArea() const = 0;
+};
+
+// Where the interlock puts the main window and the sensor window.
+struct MapInterlockMoves {
+    std::optional<ProfileRect> mainRect;    // the kept main window rectangle, when it changes
+    std::optional<ProfileRect> sensorRect;  // set when the sensor window must move
+};
+// The main window ends where the map window M begins; the sensor window G
+// (when visible) sits directly left of M with M's top and bottom. A window
+// already in place is left alone, so that moving it cannot start a chain of
+// moves between the windows.
+MapInterlockMoves ComputeMapInterlock(const ProfileRect& keptMain, const ProfileRect& map,
+                                      const std::optional<ProfileRect>& sensor, const ProfileRect& workArea);
+
+class CDlgInfo : public QDialog {
+public:
+    using ViewFactory = std::function<std::unique_ptr<CHXHtmlView>(QWidget* parent)>;
+
+    // Creates the window with its strip and map view (made by the factory;
+    // none when it gives null) and lets the view load its page. settings
+    // and frame must outlive the window.
+    CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory makeView, QWidget* parent = nullptr);
+    // The player's map window with the player's map page.
+    CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, QWidget* parent = nullptr);
+    ~CDlgInfo() override;
+
+    // WM_USER_FRAME_CHANGED with a record: ignored while the window is
+    // hidden; otherwise centres the map on a valid position and shows the
+    // record in the strip.
+    void OnFrameChanged(const FrameIndexRecord& record);
+    // The record the navigator writes before it sends WM_USER_FRAME_CHANGED
+    // without one.
+    void SetCurrentRecord(const FrameIndexRecord& record) { m_current = record; }
+    // WM_USER_LANGUAGE_CHANGED: the caption again.
+    void OnLanguageChanged();
+    // Stores the window rectangle (in the file only while the main window is
+    // neither maximised nor minimised) and clears the strip; run when the
+    // window closes, and by the main frame before it destroys the window.
+    void SaveWindowRect();
+
+    CHXHtmlView* view() const { return m_view.get(); }
+    bool viewCreated() const { return m_viewCreated; }
+    CWndMapInfo* strip() const { return m_strip; }
+    double centreLatitude() const { return m_centreLatitude; }
+    double centreLongitude() const { return m_centreLongitude; }
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void layoutChildren();
+    void interlock();
+    ProfileRect screenRect() const;
+
+    CViewerSettings& m_settings;
+    MapWindowFrame* m_frame;
+    double m_centreLatitude = 37.41232;
+    double m_centreLongitude = 127.133799;
+    bool m_viewCreated = false;
+    bool m_inInterlock = false;
+    FrameIndexRecord m_current{};
+    std::unique_ptr<CHXHtmlView> m_view;
+    CWndMapInfo* m_strip = nullptr;
+};
+
+}  // namespace tl

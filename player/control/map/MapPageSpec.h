@@ -1,0 +1,37 @@
+// Which page a map view shows and how: the page file stored with the program,
+// the arguments of its initialize call and its policy. The player's map
+// window and the analysis map each make their own.
+#pragma once
+
+#include "MapPageHost.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace tl {
+
+// OpenStreetMap's standard tiles.
+inline constexpr char kDefaultMapTileUrl[] = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+
+struct MapPageSpec {
+    QString pageFile;  // full path of the HTML page
+    MapPageInit init;
+    MapPagePolicy policy;
+};
+
+// The tile-server address to use for a setting: an http or https address with
+// a host; anything else (empty included) gives the default.
+QString MapTileUrlFromSetting(const QString& setting);
+
+// The player's map page: "map/map.html" in the program folder, the program
+// folder as the icon folder, the tile address from the setting and the
+// language's notice for tiles that cannot be loaded.
+MapPageSpec PlayerMapPageSpec(const QString& programFolder, const QString& tileUrlSetting);
+
+// The address the view navigates to for a page file.
+QUrl BuildLocalUrl(const QString& pageFile);
+// True when a completed document is the map page itself (not a blank, error
+// or other page).
+bool IsMapPageAddress(const QUrl& address, const QUrl& pageUrl);
+
+}  // namespace tl
