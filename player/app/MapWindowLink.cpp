@@ -111,11 +111,9 @@ void AttachMapWindow(CTracklensApp& app)
         if (map)
             map->OnFrameChanged(rec);
     };
-    tools.feedInfoViews = [map](CInfoFrameIdx& index) {
-        TrackViewSinks sinks;
+    tools.trackSinks.push_back([map](TrackViewSinks& sinks, CInfoFrameIdx&) {
         sinks.route = map ? map->route() : nullptr;
-        FeedInfoViews(index, sinks);
-    };
+    });
     // Where and whether it was shown last time.
     const ProfileRect& r = app.Settings().mapRect;
     if (r.right > r.left && r.bottom > r.top)

@@ -60,8 +60,13 @@ public:
     QStringList ActiveRecordingList() const override { return m_frame.RecordingList().ActiveList(); }
     void FeedInfoViews(CInfoFrameIdx& index) override
     {
-        if (m_frame.ToolWindows().feedInfoViews)
-            m_frame.ToolWindows().feedInfoViews(index);
+        const auto& parts = m_frame.ToolWindows().trackSinks;
+        if (parts.empty())
+            return;
+        TrackViewSinks sinks;
+        for (const auto& part : parts)
+            part(sinks, index);
+        tl::FeedInfoViews(index, sinks);
     }
     void ClearChannel0Picture() override
     {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "player/codec/G711Codec.h"
+#include "player/core/FeedInfoViews.h"
 #include "player/core/InfoFrameIdx.h"
 #include "player/core/PaneEngine.h"
 #include "player/shell/CloseData.h"
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tl {
 
@@ -85,8 +87,9 @@ struct FrameToolWindows {
     std::function<void(const FrameIndexRecord&, std::int64_t frameTimeMs)> sensorFrameChanged;
     std::function<void(const FrameIndexRecord&)> mapFrameChanged;
     std::function<void(std::uint8_t type, const std::array<std::uint8_t, 39>& data)> externalRecordChanged;
-    // A loaded recording's track for the map and the sensor graph.
-    std::function<void(CInfoFrameIdx&)> feedInfoViews;
+    // A loaded recording's track: each tool window that takes part puts its
+    // receiver into the sinks; the frame then hands the track over once.
+    std::vector<std::function<void(TrackViewSinks&, CInfoFrameIdx&)>> trackSinks;
 };
 
 class CPanelMain;

@@ -128,13 +128,11 @@ void JoinSensorViews(CMainFrame& frame, CTracklensApp& app)
             views->m_external->FrameChanged();
         }
     };
-    tools.feedInfoViews = [views](CInfoFrameIdx& index) {
+    tools.trackSinks.push_back([views](TrackViewSinks& sinks, CInfoFrameIdx& index) {
         views->m_index = &index;
-        TrackViewSinks sinks;
         sinks.sensor = views;
         sinks.shell = views;
-        FeedInfoViews(index, sinks);
-    };
+    });
 }
 
 }  // namespace tl
