@@ -305,12 +305,14 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
             return false;
     }
     // Without data the picture of the previous call (black before the first)
-    // is encoded again. The worker gets its own reference: the next picture
-    // is made in a fresh buffer while this one is still queued.
-    m_yuv->pts = m_videoPts++;
-    AVFrame* picture = av_frame_clone(m_yuv);
-    if (!picture)
+    // is encoded again. The worker gets a copy of its own: no buffer is
+    // shared between the threads.
+    AVFrame* picture = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!picture || av_frame_copy(picture, m_yuv) < 0) {
+        av_frame_free(&picture);
         return false;
+    }
+    picture->pts = m_videoPts++;
     return submit({Job::Kind::Video, picture}) && !m_encodeFailed;
 }
 
@@ -449,21 +451,25 @@ bool CMp4Writer::WriteAudioFrame(const std::uint8_t* data, std::size_t size)
 
 bool CMp4Writer::sendAudioSamples(int count)
 {
-    av_frame_unref(m_aacFrame);
-    m_aacFrame->format = AV_SAMPLE_FMT_FLTP;
-    m_aacFrame->sample_rate = kAudioRate;
-    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    av_channel_layout_copy(&m_aacFrame->ch_layout, &mono);
-    m_aacFrame->nb_samples = count;
-    if (av_frame_get_buffer(m_aacFrame, 0) < 0)
+    // A frame of its own for the worker: nothing of it stays with this thread.
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
         return false;
-    std::memcpy(m_aacFrame->data[0], m_audioFifo.data(), std::size_t(count) * sizeof(float));
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->sample_rate = kAudioRate;
+    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    av_channel_layout_copy(&frame->ch_layout, &mono);
+    frame->nb_samples = count;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return false;
+    }
+    std::memcpy(frame->data[0], m_audioFifo.data(), std::size_t(count) * sizeof(float));
     m_audioFifo.erase(m_audioFifo.begin(), m_audioFifo.begin() + count);
     // Sound is timed by its samples.
-    m_aacFrame->pts = m_audioPts;
+    frame->pts = m_audioPts;
     m_audioPts += count;
-    AVFrame* frame = av_frame_clone(m_aacFrame);
-    return frame && submit({Job::Kind::Audio, frame}) && !m_encodeFailed;
+    return submit({Job::Kind::Audio, frame}) && !m_encodeFailed;
 }
 
 bool CMp4Writer::encodeAudio(AVFrame* frame)
