@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,16 +31,15 @@ using namespace tl;
 constexpr int kRecords = CInfoFrameIdx::kMaxRecords;
 constexpr std::int64_t kStartMs = 1700000000000LL;
 
-struct Fixture {
-    QTemporaryDir dir;
+// A recording of `records` frame records (media data file and index) in a folder.
+struct RecordingFiles {
     QString mediaPath;
     QString indexPath;
 
-    Fixture()
+    RecordingFiles(const QDir& folder, int records)
     {
-        SetFolderOverride(Folder::Temp, dir.filePath(QStringLiteral("private")));
-        mediaPath = dir.filePath(QStringLiteral("0000000001_20231114_221320_001.mdt"));
-        indexPath = dir.filePath(QStringLiteral("0000000001_20231114_221320_001.mdx"));
+        mediaPath = folder.filePath(QStringLiteral("0000000001_20231114_221320_001.mdt"));
+        indexPath = folder.filePath(QStringLiteral("0000000001_20231114_221320_001.mdx"));
         MediaFileHeader fh{};
         fh.magic = kMediaFileMagic;
         fh.time = std::uint32_t(kStartMs / 1000);
@@ -50,10 +52,10 @@ struct Fixture {
         ih.magic = kIndexFileMagic;
         std::memcpy(ih.kindLetters, "mdx", 3);
         QByteArray index(reinterpret_cast<const char*>(&ih), sizeof ih);
-        media.reserve(qsizetype(sizeof(MediaFrameInfo)) * kRecords + 300);
-        index.reserve(qsizetype(sizeof(MediaFrameInfo)) * kRecords + 36);
+        media.reserve(qsizetype(sizeof(MediaFrameInfo)) * records + 300);
+        index.reserve(qsizetype(sizeof(MediaFrameInfo)) * records + 36);
         // A video frame, an audio block and a sensor record in turn, 10 ms apart.
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
             MediaFrameInfo r{};
             r.magic = kFrameInfoMagic;
             r.kind = std::uint8_t(i % 3 == 0 ? kFrameVideo : i % 3 == 1 ? kFrameAudio : kFrameSensor);
@@ -76,6 +78,20 @@ struct Fixture {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(bytes);
+    }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString mediaPath;
+    QString indexPath;
+
+    Fixture()
+    {
+        SetFolderOverride(Folder::Temp, dir.filePath(QStringLiteral("private")));
+        const RecordingFiles files(QDir(dir.path()), kRecords);
+        mediaPath = files.mediaPath;
+        indexPath = files.indexPath;
     }
 };
 
@@ -169,6 +185,14 @@ BENCHMARK(BM_RebuildFromMedia)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // --write DIR [RECORDS]: only writes the recording (for bench/index_load_bench.sh).
+    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
+        const int records = argc >= 4 ? std::atoi(argv[3]) : kRecords;
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        const RecordingFiles files(QDir(QString::fromLocal8Bit(argv[2])), std::clamp(records, 1, kRecords));
+        std::printf("%s\n", qPrintable(files.mediaPath));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     Shared();
     benchmark::RunSpecifiedBenchmarks();

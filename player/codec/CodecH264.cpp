@@ -45,6 +45,18 @@ bool CCodecH264::IsOpen() const
     return IsOpenLocked();
 }
 
+int CCodecH264::Width() const
+{
+    std::lock_guard lock(m_lock);
+    return m_width;
+}
+
+int CCodecH264::Height() const
+{
+    std::lock_guard lock(m_lock);
+    return m_height;
+}
+
 bool CCodecH264::IsOpenLocked() const
 {
     return m_decoder && m_decoderContext && m_decodedFrame && m_outputFrame && m_converter;

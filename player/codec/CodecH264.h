@@ -64,8 +64,8 @@ public:
 
     bool IsOpen() const;
     bool HasPicture() const { return m_hasPicture; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    int Width() const;
+    int Height() const;
 
     // Picture controls in percent; they live in the converter, so a close
     // (and every re-open) returns them to neutral. Out-of-range values are

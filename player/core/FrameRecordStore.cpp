@@ -6,27 +6,43 @@ namespace tl {
 
 namespace {
 
-const std::vector<std::uint32_t> kNone;
-
-template <typename List>
-auto& Slot(List& lists, std::size_t i)
+std::int64_t Ms(RecordSpan records, int i)
 {
-    if (lists.size() <= i)
-        lists.resize(i + 1);
-    return lists[i];
+    return RecordTimeMs(records[std::size_t(i)].info);
 }
 
-std::vector<std::uint32_t>& List(std::vector<std::vector<std::uint32_t>>& lists, std::size_t i, std::size_t reserve)
+bool OfStream(const MediaFrameInfo& info, int kind, int channel)
 {
-    std::vector<std::uint32_t>& list = Slot(lists, i);
-    if (list.capacity() < reserve)
-        list.reserve(reserve);
-    return list;
+    return info.kind == kind && ((kind != kFrameVideo && kind != kFrameAudio) || info.channel == channel);
 }
 
-std::int64_t Ms(RecordSpan records, std::uint32_t i)
+// The number of records (in time order) whose time passes the test.
+template <typename Test>
+int CountWhile(RecordSpan records, Test test)
 {
-    return RecordTimeMs(records[i].info);
+    const auto it = std::partition_point(records.begin(), records.end(),
+                                         [&](const FrameIndexRecord& r) { return test(r.info); });
+    return int(it - records.begin());
+}
+
+// The stream's last record before `before`, not looking before first.
+int PrevOfStream(RecordSpan records, int before, int first, int kind, int channel)
+{
+    for (int i = before - 1; i >= first; --i) {
+        if (OfStream(records[std::size_t(i)].info, kind, channel))
+            return i;
+    }
+    return -1;
+}
+
+// The stream's first record at or after from, not looking past last.
+int NextOfStream(RecordSpan records, int from, int last, int kind, int channel)
+{
+    for (int i = from; i <= last; ++i) {
+        if (OfStream(records[std::size_t(i)].info, kind, channel))
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -34,70 +50,18 @@ std::int64_t Ms(RecordSpan records, std::uint32_t i)
 // ---------------------------------------------------------------------------
 // FrameStreams
 
-void FrameStreams::Clear()
-{
-    *this = FrameStreams();
-}
-
-void FrameStreams::Reserve(std::size_t count)
-{
-    m_reserve = count;
-    m_sensor.reserve(count);
-    m_external.reserve(count);
-}
-
-void FrameStreams::Add(std::uint32_t index, const MediaFrameInfo& info)
-{
-    const std::int64_t ms = RecordTimeMs(info);
-    if (m_any && ms < m_lastMs)
-        m_sorted = false;
-    m_any = true;
-    m_lastMs = ms;
-    switch (info.kind) {
-    case kFrameVideo: {
-        Ends& ends = Slot(m_videoEnds, info.channel);
-        if (ends.first < 0)
-            ends.first = int(index);
-        ends.last = int(index);
-        if (info.frameType == 1 || info.frameType == 2)
-            List(m_playable, info.channel, m_reserve).push_back(index);
-        break;
-    }
-    case kFrameAudio:
-        List(m_audio, info.channel, m_reserve).push_back(index);
-        break;
-    case kFrameSensor:
-        m_sensor.push_back(index);
-        break;
-    case kFrameExternal:
-        m_external.push_back(index);
-        break;
-    default:
-        break;
-    }
-}
-
 void FrameStreams::Build(RecordSpan records)
 {
     Clear();
-    Reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
         Add(std::uint32_t(i), records[i].info);
 }
 
-const std::vector<std::uint32_t>& FrameStreams::PlayableVideo(int channel) const
-{
-    return channel >= 0 && std::size_t(channel) < m_playable.size() ? m_playable[std::size_t(channel)] : kNone;
-}
-
-const std::vector<std::uint32_t>& FrameStreams::Audio(int channel) const
-{
-    return channel >= 0 && std::size_t(channel) < m_audio.size() ? m_audio[std::size_t(channel)] : kNone;
-}
-
-const std::vector<std::uint32_t>& FrameStreams::Stream(int kind, int channel) const
+FrameStreams::Ends FrameStreams::Stream(int kind, int channel) const
 {
     switch (kind) {
+    case kFrameVideo:
+        return Video(channel);
     case kFrameAudio:
         return Audio(channel);
     case kFrameSensor:
@@ -105,13 +69,8 @@ const std::vector<std::uint32_t>& FrameStreams::Stream(int kind, int channel) co
     case kFrameExternal:
         return m_external;
     default:
-        return kNone;
+        return {};
     }
-}
-
-FrameStreams::Ends FrameStreams::VideoEnds(int channel) const
-{
-    return channel >= 0 && std::size_t(channel) < m_videoEnds.size() ? m_videoEnds[std::size_t(channel)] : Ends{};
 }
 
 // ---------------------------------------------------------------------------
@@ -136,18 +95,21 @@ int SeekVideoWalk(RecordSpan records, std::int64_t t, int channel, std::int64_t*
     return pos;
 }
 
-int SeekVideo(RecordSpan records, const std::vector<std::uint32_t>& playable, std::int64_t t, std::int64_t* hitMs)
+int SeekVideo(RecordSpan records, const FrameStreams& streams, std::int64_t t, int channel, std::int64_t* hitMs)
 {
-    if (playable.empty())
+    const FrameStreams::Ends ends = streams.PlayableVideo(channel);
+    if (ends.first < 0)
         return -1;
-    const auto it = std::partition_point(playable.begin(), playable.end(),
-                                         [&](std::uint32_t i) { return Ms(records, i) + 1000 <= t; });
-    if (it == playable.end())
-        return int(playable.back());
-    const std::int64_t ti = Ms(records, *it);
+    const int from = CountWhile(records, [t](const MediaFrameInfo& info) { return RecordTimeMs(info) + 1000 <= t; });
+    if (from > ends.last)
+        return ends.last;
+    int pos = std::max(from, ends.first);
+    while (!IsPlayableVideo(records[std::size_t(pos)].info, channel))
+        ++pos;  // ends.last is playable: the scan stops there at the latest
+    const std::int64_t ti = Ms(records, pos);
     if (ti <= t && hitMs)
         *hitMs = ti;
-    return int(*it);
+    return pos;
 }
 
 int SeekStreamWalk(RecordSpan records, std::int64_t t, int kind, int channel)
@@ -172,19 +134,19 @@ int SeekStreamWalk(RecordSpan records, std::int64_t t, int kind, int channel)
     return chosen;
 }
 
-int SeekStream(RecordSpan records, const std::vector<std::uint32_t>& stream, std::int64_t t)
+int SeekStream(RecordSpan records, const FrameStreams& streams, std::int64_t t, int kind, int channel)
 {
     // The walk's answer for records in time order: the last record with a
     // successor that is not after t, else the first when its second is not
     // after t's.
-    if (stream.size() < 2)
+    const FrameStreams::Ends ends = streams.Stream(kind, channel);
+    if (!ends.HasTwo())
         return -1;
-    const auto notAfter = std::partition_point(stream.begin(), stream.end(),
-                                               [&](std::uint32_t i) { return Ms(records, i) <= t; });
-    const std::ptrdiff_t last = std::min<std::ptrdiff_t>((notAfter - stream.begin()) - 1, std::ptrdiff_t(stream.size()) - 2);
-    if (last >= 1)
-        return int(stream[std::size_t(last)]);
-    return FloorSeconds(Ms(records, stream[0])) <= FloorSeconds(t) ? int(stream[0]) : -1;
+    const int notAfter = CountWhile(records, [t](const MediaFrameInfo& info) { return RecordTimeMs(info) <= t; });
+    const int last = PrevOfStream(records, std::min(notAfter, ends.last), ends.first, kind, channel);
+    if (last > ends.first)
+        return last;
+    return FloorSeconds(Ms(records, ends.first)) <= FloorSeconds(t) ? ends.first : -1;
 }
 
 int FindAudioWalk(RecordSpan records, int channel, std::int64_t t)
@@ -204,15 +166,18 @@ int FindAudioWalk(RecordSpan records, int channel, std::int64_t t)
     return -1;
 }
 
-int FindAudio(RecordSpan records, const std::vector<std::uint32_t>& audio, std::int64_t t)
+int FindAudio(RecordSpan records, const FrameStreams& streams, int channel, std::int64_t t)
 {
     // The first record after t that has a previous one decides.
-    auto after = std::partition_point(audio.begin(), audio.end(), [&](std::uint32_t i) { return Ms(records, i) <= t; });
-    if (after == audio.begin() && after != audio.end())
-        ++after;
-    if (after == audio.end() || Ms(records, *after) - 100 > t)
+    const FrameStreams::Ends ends = streams.Audio(channel);
+    if (!ends.HasTwo())
         return -1;
-    return int(*(after - 1));
+    const int notAfter = CountWhile(records, [t](const MediaFrameInfo& info) { return RecordTimeMs(info) <= t; });
+    const int from = std::max(notAfter, ends.first + 1);
+    const int after = from > ends.last ? -1 : NextOfStream(records, from, ends.last, kFrameAudio, channel);
+    if (after < 0 || Ms(records, after) - 100 > t)
+        return -1;
+    return PrevOfStream(records, after, ends.first, kFrameAudio, channel);
 }
 
 int FindExternalWalk(RecordSpan records, std::int64_t seconds)
@@ -233,13 +198,14 @@ int FindExternalWalk(RecordSpan records, std::int64_t seconds)
     return found;
 }
 
-int FindExternal(RecordSpan records, const std::vector<std::uint32_t>& external, std::int64_t seconds)
+int FindExternal(RecordSpan records, const FrameStreams& streams, std::int64_t seconds)
 {
-    const auto after = std::partition_point(external.begin(), external.end(), [&](std::uint32_t i) {
-        return std::int64_t(records[i].info.time) <= seconds;
-    });
-    const std::ptrdiff_t last = std::min<std::ptrdiff_t>((after - external.begin()) - 1, std::ptrdiff_t(external.size()) - 2);
-    return last >= 0 ? int(external[std::size_t(last)]) : -1;
+    const FrameStreams::Ends ends = streams.External();
+    if (!ends.HasTwo())
+        return -1;
+    const int notAfter =
+        CountWhile(records, [seconds](const MediaFrameInfo& info) { return std::int64_t(info.time) <= seconds; });
+    return PrevOfStream(records, std::min(notAfter, ends.last), ends.first, kFrameExternal, 0);
 }
 
 int NextRecordOfKind(RecordSpan records, int from, int kind, int channel)

@@ -1,7 +1,7 @@
 // The records of a frame index and the rules that search them: the record
-// forms, the record array, the per-stream positions gathered while the
-// records are copied, and the seek and search rules as pure functions over
-// the records (no file, no state of their own).
+// forms, the record array, the stream ends noted while the records are
+// copied, and the seek and search rules as pure functions over the records
+// (no file, no state of their own).
 //
 // A FrameStreams belongs to the frame index that built it and follows its
 // owner's thread and lock.
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -80,76 +81,117 @@ inline bool IsPlayableVideo(const MediaFrameInfo& info, int channel)
     return info.kind == kFrameVideo && info.channel == channel && (info.frameType == 1 || info.frameType == 2);
 }
 
-// Where each stream's records lie in the record array, gathered record by
-// record while the array is filled: the positions of the playable video of
-// every channel, of the audio of every channel, of the sensor and external
-// records, and the first and last video record of every channel. With the
-// records in time order the searches run on these lists.
+// Where each stream begins and ends in the record array, and whether the
+// records are in time order, noted record by record while the array is
+// filled: the first and last video record and playable video record of every
+// channel, the first and last audio record of every channel, and the first
+// and last sensor and external record. With the records in time order the
+// searches find a time by binary search over the whole array and then look
+// for their stream's record near it; the ends bound that local scan.
 class FrameStreams {
 public:
     struct Ends {
         int first = -1;
         int last = -1;
+        // Two records or more (an end needs a later record of its stream).
+        bool HasTwo() const { return first >= 0 && last > first; }
     };
 
-    void Clear();
-    // Room for count records in every list, so that filling them never
-    // moves them (untouched room costs no memory).
-    void Reserve(std::size_t count);
-    // Adds the record at index (indexes come in rising order).
-    void Add(std::uint32_t index, const MediaFrameInfo& info);
-    // Fills the lists from a whole array.
+    void Clear() { *this = FrameStreams(); }
+    // Notes the record at index (indexes come in rising order).
+    void Add(std::uint32_t index, const MediaFrameInfo& info)
+    {
+        const std::int64_t ms = RecordTimeMs(info);
+        m_sorted = m_sorted && ms >= m_lastMs;
+        m_lastMs = ms;
+        switch (info.kind) {
+        case kFrameVideo: {
+            ChannelEnds& channel = Channel(info.channel);
+            Note(channel.video, index);
+            if (info.frameType == 1 || info.frameType == 2)
+                Note(channel.playable, index);
+            break;
+        }
+        case kFrameAudio:
+            Note(Channel(info.channel).audio, index);
+            break;
+        case kFrameSensor:
+            Note(m_sensor, index);
+            break;
+        case kFrameExternal:
+            Note(m_external, index);
+            break;
+        default:
+            break;
+        }
+    }
+    // Notes a whole array.
     void Build(RecordSpan records);
 
-    // True while every record added was not earlier than the one before.
+    // True while every record noted was not earlier than the one before.
     bool Sorted() const { return m_sorted; }
-    const std::vector<std::uint32_t>& PlayableVideo(int channel) const;
-    const std::vector<std::uint32_t>& Audio(int channel) const;
-    const std::vector<std::uint32_t>& Sensor() const { return m_sensor; }
-    const std::vector<std::uint32_t>& External() const { return m_external; }
-    // The positions of a stream of kFrameAudio, kFrameSensor or kFrameExternal.
-    const std::vector<std::uint32_t>& Stream(int kind, int channel) const;
-    Ends VideoEnds(int channel) const;
+    Ends Video(int channel) const { return InRange(channel) ? m_channels[std::size_t(channel)].video : Ends{}; }
+    Ends PlayableVideo(int channel) const { return InRange(channel) ? m_channels[std::size_t(channel)].playable : Ends{}; }
+    Ends Audio(int channel) const { return InRange(channel) ? m_channels[std::size_t(channel)].audio : Ends{}; }
+    Ends Sensor() const { return m_sensor; }
+    Ends External() const { return m_external; }
+    // The ends of kFrameAudio (of a channel), kFrameSensor or kFrameExternal.
+    Ends Stream(int kind, int channel) const;
 
 private:
+    struct ChannelEnds {
+        Ends video;
+        Ends playable;
+        Ends audio;
+    };
+    bool InRange(int channel) const { return channel >= 0 && std::size_t(channel) < m_channels.size(); }
+    ChannelEnds& Channel(std::uint8_t channel)
+    {
+        if (channel >= m_channels.size())
+            m_channels.resize(std::size_t(channel) + 1);
+        return m_channels[channel];
+    }
+    static void Note(Ends& ends, std::uint32_t index)
+    {
+        if (ends.first < 0)
+            ends.first = int(index);
+        ends.last = int(index);
+    }
+
     bool m_sorted = true;
-    std::size_t m_reserve = 0;
-    std::int64_t m_lastMs = 0;
-    bool m_any = false;
-    std::vector<std::vector<std::uint32_t>> m_playable;
-    std::vector<std::vector<std::uint32_t>> m_audio;
-    std::vector<std::uint32_t> m_sensor;
-    std::vector<std::uint32_t> m_external;
-    std::vector<Ends> m_videoEnds;
+    std::int64_t m_lastMs = std::numeric_limits<std::int64_t>::min();
+    std::vector<ChannelEnds> m_channels;  // up to the highest channel seen
+    Ends m_sensor;
+    Ends m_external;
 };
 
 // The seek and search rules. Indexes are positions in the record array;
 // -1 means none. The *Walk forms go through the records one by one and hold
-// for any order; the others search the stream lists and give the same
-// answers when the records are in time order.
+// for any order; the others need the records in time order, search them by
+// time and give the same answers.
 namespace frame_rules {
 
 // The video position of a channel for a seek to t: the first playable video
 // record that is not a whole second or more before t, else the channel's last
 // playable one. *hitMs becomes that record's time when it is not after t.
 int SeekVideoWalk(RecordSpan records, std::int64_t t, int channel, std::int64_t* hitMs);
-int SeekVideo(RecordSpan records, const std::vector<std::uint32_t>& playable, std::int64_t t, std::int64_t* hitMs);
+int SeekVideo(RecordSpan records, const FrameStreams& streams, std::int64_t t, int channel, std::int64_t* hitMs);
 
 // The position of an audio, sensor or external stream for a seek to t: among
 // the stream's records that have a later one, the last whose successor is not
 // after t, stopping at a record whose second is after t's.
 int SeekStreamWalk(RecordSpan records, std::int64_t t, int kind, int channel);
-int SeekStream(RecordSpan records, const std::vector<std::uint32_t>& stream, std::int64_t t);
+int SeekStream(RecordSpan records, const FrameStreams& streams, std::int64_t t, int kind, int channel);
 
 // The audio record before the first one of the channel that lies within
 // 100 ms after t.
 int FindAudioWalk(RecordSpan records, int channel, std::int64_t t);
-int FindAudio(RecordSpan records, const std::vector<std::uint32_t>& audio, std::int64_t t);
+int FindAudio(RecordSpan records, const FrameStreams& streams, int channel, std::int64_t t);
 
 // The last external record with a later one whose second is not after
 // seconds, stopping at the first that is; -1 when none qualifies.
 int FindExternalWalk(RecordSpan records, std::int64_t seconds);
-int FindExternal(RecordSpan records, const std::vector<std::uint32_t>& external, std::int64_t seconds);
+int FindExternal(RecordSpan records, const FrameStreams& streams, std::int64_t seconds);
 
 // The next record of a kind after from (of the channel for video and audio).
 int NextRecordOfKind(RecordSpan records, int from, int kind, int channel);

@@ -117,9 +117,9 @@ qint64 IndexFileReader::ReadAt(char* to, qint64 size, qint64 offset)
     return done;
 }
 
-bool IndexFileReader::ReadChunk(std::vector<char>& buffer, qint64 first, qint64 count)
+bool IndexFileReader::ReadChunk(char* buffer, qint64 first, qint64 count)
 {
-    return ReadAt(buffer.data(), count * kRecordSize, kHeaderSize + first * kRecordSize) == count * kRecordSize;
+    return ReadAt(buffer, count * kRecordSize, kHeaderSize + first * kRecordSize) == count * kRecordSize;
 }
 
 }  // namespace tl

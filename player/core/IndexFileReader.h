@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tl {
@@ -65,7 +66,7 @@ public:
 
 private:
     qint64 ReadAt(char* to, qint64 size, qint64 offset);
-    bool ReadChunk(std::vector<char>& buffer, qint64 first, qint64 count);
+    bool ReadChunk(char* buffer, qint64 first, qint64 count);
 
     int m_fd = -1;
     qint64 m_size = 0;
@@ -88,13 +89,14 @@ bool IndexFileReader::ForEach(Fn&& fn)
         return false;
     // A chunk small enough to stay in the cache while its records are copied.
     constexpr qint64 kChunk = 2048;
-    std::vector<char> buffer(std::size_t(kChunk * kRecordSize));
+    // Not cleared: every byte used is read first.
+    const std::unique_ptr<char[]> buffer(new char[std::size_t(kChunk * kRecordSize)]);
     for (qint64 first = 0; first < n; first += kChunk) {
         const qint64 count = std::min(kChunk, n - first);
-        if (!ReadChunk(buffer, first, count))
+        if (!ReadChunk(buffer.get(), first, count))
             return false;
         for (qint64 i = 0; i < count; ++i)
-            fn(buffer.data() + i * kRecordSize);
+            fn(buffer.get() + i * kRecordSize);
     }
     return true;
 }

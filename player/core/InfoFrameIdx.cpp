@@ -428,6 +428,14 @@ QString CInfoFrameIdx::TempIndexName(const QString& mediaPath)
     return RebuiltIndexCache::Name(mediaPath);
 }
 
+void CInfoFrameIdx::TakeStreamHeader(const MediaStreamHeader& header)
+{
+    m_streamHeader = header;
+    m_password = header.password ? std::uint32_t(DecodeRecordingPassword(header.password)) : 0;
+    m_vehicleId = TextField(header.vehicleId, 30);
+    m_driverId = TextField(header.driverId, 30);
+}
+
 bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
 {
     ResetPositions(1);
@@ -435,21 +443,12 @@ bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
     m_vehicleId.clear();
     m_driverId.clear();
     const QString media = ResolveMediaPath(path);
-    QFile file(media);
-    if (!OpenRegularFile(file, media))
+    if (media.isEmpty())
         return false;
-    MediaFileHeader fileHeader;
-    MediaStreamHeader streamHeader;
-    if (file.read(reinterpret_cast<char*>(&fileHeader), sizeof fileHeader) != qint64(sizeof fileHeader)
-        || fileHeader.magic != kMediaFileMagic)
+    const WalkResult headers = ReadMediaFileHeaders(media);
+    if (!headers.usable)
         return false;
-    if (file.read(reinterpret_cast<char*>(&streamHeader), sizeof streamHeader) != qint64(sizeof streamHeader)
-        || streamHeader.magic != kStreamHeaderMagic)
-        return false;
-    m_streamHeader = streamHeader;
-    m_password = streamHeader.password ? std::uint32_t(DecodeRecordingPassword(streamHeader.password)) : 0;
-    m_vehicleId = TextField(streamHeader.vehicleId, 30);
-    m_driverId = TextField(streamHeader.driverId, 30);
+    TakeStreamHeader(headers.streamHeader);
     return true;
 }
 
@@ -490,10 +489,10 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
     // the order check and the stream positions.
     const bool calibrate = m_settings.smartCalibration;
     ZoneCache zoneCache{m_settings.displayTimeInPcZone};
-    FrameRecords records;
+    // Room for every record, filled in place; the slots are not cleared first.
+    FrameRecords records(static_cast<std::size_t>(n));
+    std::size_t kept = 0;
     FrameStreams streams;
-    records.reserve(std::size_t(n));
-    streams.Reserve(std::size_t(n));
     std::uint32_t videoFrames = 0;
     MediaFrameInfo previousVideo{};
     MediaFrameInfo previousSensor{};
@@ -502,7 +501,10 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
     const bool complete = reader.ForEach([&](const char* raw) {
         if (IndexFileReader::RawChannel(raw) != 0)
             return;
-        FrameIndexRecord slot = FullRecord(raw);
+        FrameIndexRecord& slot = records[kept];
+        IndexFileReader::Copy(slot.info, raw);
+        slot.spare = 0;
+        slot.frameNumber = 0;
         MediaFrameInfo& info = slot.info;
         ApplyZone(info, zoneCache);
         if (info.kind == kFrameVideo)
@@ -525,11 +527,12 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
             seen = true;
         }
         info.eventBits |= info.eventBits2;
-        streams.Add(std::uint32_t(records.size()), info);
-        records.push_back(slot);
+        streams.Add(std::uint32_t(kept), info);
+        ++kept;
     });
     if (!complete)
         return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
+    records.resize(kept);  // smaller: nothing moves
     const bool sorted = streams.Sorted();
     const bool empty = records.empty();
     CommitRecords(std::move(records), std::move(streams));
@@ -543,8 +546,8 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
 
     FindStartAndEnd(Span(), m_startMs, m_endMs);
     m_sensorAligned = false;
-    if (!m_streams.Sensor().empty()) {
-        const std::int64_t gap = RecordMs(m_records[m_streams.Sensor().front()].info) - m_startMs;
+    if (const int sensor = m_streams.Sensor().first; sensor >= 0) {
+        const std::int64_t gap = RecordMs(m_records[std::size_t(sensor)].info) - m_startMs;
         m_sensorAligned = gap >= -1500 && gap <= 1500;
     }
     m_endTimeMs = m_endMs;
@@ -578,7 +581,6 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         FrameRecords records;
         FrameStreams streams;
         records.reserve(std::size_t(n));
-        streams.Reserve(std::size_t(n));
         bool ordered = false;
         const bool complete = reader.ForEach([&](const char* raw) {
             FrameIndexRecord slot = FullRecord(raw);
@@ -616,17 +618,13 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
     if (!walk.usable)
         return FrameIndexLoad::Failed(walk.error);
     const MediaStreamHeader& header = walk.streamHeader;
-    m_streamHeader = header;
-    m_password = header.password ? std::uint32_t(DecodeRecordingPassword(header.password)) : 0;
-    m_vehicleId = TextField(header.vehicleId, 30);
-    m_driverId = TextField(header.driverId, 30);
+    TakeStreamHeader(header);
     if (walk.records.empty())
         return FrameIndexLoad::Failed(QStringLiteral("the media data file holds no frame record"));
 
     FrameRecords records;
     FrameStreams streams;
     records.reserve(walk.records.size());
-    streams.Reserve(walk.records.size());
     bool ordered = false;
     int highestChannel = -1;
     std::vector<std::uint32_t> frames;
@@ -717,15 +715,16 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
     FrameRecords records;
     FrameStreams streams;
     records.reserve(std::size_t(reader.RecordCount()));
-    streams.Reserve(std::size_t(reader.RecordCount()));
     ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     bool firstVideo = true;
+    int highestChannel = 0;
     const bool complete = reader.ForEach([&](const char* raw) {
         const std::uint8_t kind = IndexFileReader::RawKind(raw);
         if (kind != kFrameVideo && kind != kFrameAudio)
             return;
         FrameIndexRecord slot = FullRecord(raw);
         MediaFrameInfo& info = slot.info;
+        highestChannel = std::max<int>(highestChannel, info.channel);
         info.eventBits |= info.eventBits2;
         ApplyZone(info, zoneCache);
         if (kind == kFrameVideo) {
@@ -742,7 +741,11 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
     if (records.empty())
         return FrameIndexLoad::Failed(QStringLiteral("the index holds no video or audio record"));
     CommitRecords(std::move(records), std::move(streams));
-    ReadMediaHeaders(path);
+    const bool headers = ReadMediaHeaders(path);
+    // Every channel the export may ask for has its positions and buffers:
+    // those the stream header names and those the records use.
+    ResetPositions(std::max<std::uint32_t>(headers ? m_streamHeader.channelCount : 1u,
+                                           std::uint32_t(highestChannel) + 1));
     m_mediaPath = path;
     m_canonicalPath = Canonical(path);
     m_media.Close();
@@ -829,9 +832,11 @@ int CInfoFrameIdx::GetNextAudioFrame(std::uint8_t* dest, std::size_t capacity, s
         return 0;
     const std::uint8_t* data = ReadAudioDataLocked(j, c);
     m_audioPos[std::size_t(c)] = j;
-    const std::uint32_t size = m_records[std::size_t(j)].info.dataSize;
-    if (!data || !dest || size > capacity)
+    if (!data || !dest)
         return 0;
+    // A block longer than the caller's buffer gives what fits: the audio
+    // goes on with the next block instead of ending here.
+    const std::size_t size = std::min<std::size_t>(m_records[std::size_t(j)].info.dataSize, capacity);
     std::memcpy(dest, data, size);
     if (copied)
         *copied = size;
@@ -869,17 +874,14 @@ void CInfoFrameIdx::IndexChannelFrames(int mode)
     if (m_compact || (mode != 1 && mode != 2))
         return;
     auto pick = [mode](int first, int last) { return mode == 1 ? first : last; };
-    auto ends = [&](const std::vector<std::uint32_t>& list) {
-        return list.empty() ? -1 : pick(int(list.front()), int(list.back()));
-    };
+    auto ends = [&](FrameStreams::Ends e) { return pick(e.first, e.last); };
     auto set = [](int& pos, int found) {
         if (found >= 0)
             pos = found;
     };
     std::lock_guard lock(m_feedLock);
     for (std::uint32_t c = 0; c < m_channelCount; ++c) {
-        const FrameStreams::Ends video = m_streams.VideoEnds(int(c));
-        set(m_videoPos[c], pick(video.first, video.last));
+        set(m_videoPos[c], ends(m_streams.Video(int(c))));
         set(m_audioPos[c], ends(m_streams.Audio(int(c))));
     }
     set(m_sensorPos, ends(m_streams.Sensor()));
@@ -899,7 +901,7 @@ int CInfoFrameIdx::SeekToTime(std::int64_t t, std::int64_t& stMs)
     std::int64_t best = kNoFrameTime;
     for (std::uint32_t c = 0; c < m_channelCount; ++c) {
         std::int64_t hit = kNoFrameTime;
-        const int pos = search ? frame_rules::SeekVideo(records, m_streams.PlayableVideo(int(c)), t, &hit)
+        const int pos = search ? frame_rules::SeekVideo(records, m_streams, t, int(c), &hit)
                                : frame_rules::SeekVideoWalk(records, t, int(c), &hit);
         if (pos >= 0)
             m_videoPos[c] = pos;
@@ -911,17 +913,17 @@ int CInfoFrameIdx::SeekToTime(std::int64_t t, std::int64_t& stMs)
         std::lock_guard lock(m_feedLock);
         m_audioPos[0] = -1;
         for (std::uint32_t c = 0; c < m_channelCount; ++c) {
-            const int found = search ? frame_rules::SeekStream(records, m_streams.Audio(int(c)), t)
+            const int found = search ? frame_rules::SeekStream(records, m_streams, t, kFrameAudio, int(c))
                                      : frame_rules::SeekStreamWalk(records, t, kFrameAudio, int(c));
             if (found >= 0)
                 m_audioPos[c] = found;
         }
     }
-    const int sensor = search ? frame_rules::SeekStream(records, m_streams.Sensor(), t)
+    const int sensor = search ? frame_rules::SeekStream(records, m_streams, t, kFrameSensor, 0)
                               : frame_rules::SeekStreamWalk(records, t, kFrameSensor, 0);
     if (sensor >= 0)
         m_sensorPos = sensor;
-    const int external = search ? frame_rules::SeekStream(records, m_streams.External(), t)
+    const int external = search ? frame_rules::SeekStream(records, m_streams, t, kFrameExternal, 0)
                                 : frame_rules::SeekStreamWalk(records, t, kFrameExternal, 0);
     if (external >= 0)
         m_externalPos = external;
@@ -968,7 +970,7 @@ bool CInfoFrameIdx::FindAudioForTime(int channel, std::int64_t t)
     if (m_compact || !ValidChannel(channel))
         return false;
     const RecordSpan records = Span();
-    const int found = m_streams.Sorted() ? frame_rules::FindAudio(records, m_streams.Audio(channel), t)
+    const int found = m_streams.Sorted() ? frame_rules::FindAudio(records, m_streams, channel, t)
                                          : frame_rules::FindAudioWalk(records, channel, t);
     std::lock_guard lock(m_feedLock);
     m_audioPos[std::size_t(channel)] = found;
@@ -980,7 +982,7 @@ int CInfoFrameIdx::FindKind3Record(std::int64_t seconds)
     if (m_compact)
         return m_externalPos;
     const RecordSpan records = Span();
-    const int found = m_streams.Sorted() ? frame_rules::FindExternal(records, m_streams.External(), seconds)
+    const int found = m_streams.Sorted() ? frame_rules::FindExternal(records, m_streams, seconds)
                                          : frame_rules::FindExternalWalk(records, seconds);
     if (found >= 0)
         m_externalPos = found;

@@ -166,8 +166,9 @@ public:
     const std::uint8_t* ReadFrameData(int index, int channel);
     const std::uint8_t* ReadAudioData(int index, int channel);
     const std::uint8_t* ReadKind3Data(int index);
-    // The next audio block of the AUDIOCH channel, copied to dest when it fits
-    // capacity. 1 copied (its size in *copied), 0 none.
+    // The next audio block of the AUDIOCH channel copied to dest: the whole
+    // block, or its first capacity bytes when it is longer. 1 copied (the
+    // bytes copied in *copied), 0 none.
     int GetNextAudioFrame(std::uint8_t* dest, std::size_t capacity, std::size_t* copied = nullptr);
     // Gathers up to ten following audio blocks of a channel into dest (at most
     // capacity bytes). Returns the bytes gathered, 0 when none.
@@ -240,6 +241,7 @@ private:
     int Finish(FrameIndexLoad load);
     FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader);
     bool ReadMediaHeaders(const QString& path);
+    void TakeStreamHeader(const MediaStreamHeader& header);
     void BeginLoad(bool compact);
     // Puts a filled record array in place (under the feed lock).
     void CommitRecords(FrameRecords&& records, FrameStreams&& streams);

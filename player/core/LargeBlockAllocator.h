@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -55,6 +56,20 @@ public:
             std::allocator<T>().deallocate(p, n);
         else
             munmap(p, Rounded(bytes));
+    }
+
+    // Elements made without a value are left as they come (default-
+    // initialised): a load that fills every slot it keeps does not pay for
+    // clearing them first.
+    template <typename U>
+    void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U))
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <typename U>

@@ -17,8 +17,8 @@ class ChunkReader {
 public:
     static constexpr qint64 kChunk = 4 * 1024 * 1024;
 
-    explicit ChunkReader(QFile& file, qint64 size)
-        : m_file(file), m_size(size), m_buf(new char[std::size_t(kChunk)])
+    ChunkReader(QFile& file, qint64 size, qint64 chunk)
+        : m_file(file), m_size(size), m_chunk(chunk), m_buf(new char[std::size_t(chunk)])
     {
     }
 
@@ -27,7 +27,7 @@ public:
     {
         if (offset < 0 || offset >= m_size || n <= 0)
             return 0;
-        n = std::min({n, m_size - offset, kChunk});
+        n = std::min({n, m_size - offset, m_chunk});
         if (offset < m_bufStart || offset + n > m_bufStart + m_len) {
             if (!fill(offset))
                 return 0;
@@ -42,7 +42,7 @@ public:
 private:
     bool fill(qint64 offset)
     {
-        const qint64 want = std::min(kChunk, m_size - offset);
+        const qint64 want = std::min(m_chunk, m_size - offset);
         m_bufStart = offset;
         m_len = 0;
         if (!m_file.seek(offset))
@@ -58,7 +58,8 @@ private:
 
     QFile& m_file;
     qint64 m_size;
-    std::unique_ptr<char[]> m_buf;  // kChunk bytes
+    qint64 m_chunk;
+    std::unique_ptr<char[]> m_buf;  // m_chunk bytes
     qint64 m_bufStart = 0;
     qint64 m_len = 0;
 };
@@ -81,10 +82,10 @@ WalkResult WalkMediaFile(const QString& path, const WalkOptions& options)
         return result;
     }
     const qint64 fileSize = file.size();
-    ChunkReader reader(file, fileSize);
-
     constexpr qint64 kHeaders = qint64(sizeof(MediaFileHeader) + sizeof(MediaStreamHeader));
     constexpr qint64 kRecord = qint64(sizeof(MediaFrameInfo));
+    // The headers alone need no large buffer.
+    ChunkReader reader(file, fileSize, options.maxRecords == 0 ? kHeaders : ChunkReader::kChunk);
 
     if (!ReadWhole(reader, 0, result.fileHeader)
         || !ReadWhole(reader, qint64(sizeof(MediaFileHeader)), result.streamHeader)) {
@@ -141,6 +142,16 @@ WalkResult WalkMediaFile(const QString& path, const WalkOptions& options)
         ++result.segments;
         pos += kHeaders;
     }
+    return result;
+}
+
+WalkResult ReadMediaFileHeaders(const QString& path)
+{
+    WalkOptions options;
+    options.followSegments = false;
+    options.maxRecords = 0;
+    WalkResult result = WalkMediaFile(path, options);
+    result.recordLimitReached = false;
     return result;
 }
 

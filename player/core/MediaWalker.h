@@ -45,4 +45,8 @@ struct WalkResult {
 // recording test usable.
 WalkResult WalkMediaFile(const QString& path, const WalkOptions& options = {});
 
+// The first two headers only (a walk that keeps no record): usable and error
+// as for a walk.
+WalkResult ReadMediaFileHeaders(const QString& path);
+
 }  // namespace tl

@@ -47,9 +47,7 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
     for (int i = 0; i < int(index.Count()); ++i) {
         const MediaFrameInfo info = index.Record(i)->info;
         if (info.kind == kFrameVideo && info.channel == options.channel) {
-            // The read's channel only picks a buffer; the export load may
-            // report fewer channels than the recording has, so slot 0 serves.
-            const std::uint8_t* data = index.ReadFrameData(i, 0);
+            const std::uint8_t* data = index.ReadFrameData(i, options.channel);
             const bool ok = data && writer.WriteVideoFrame(data, info.dataSize, info);
             if (!ok) {
                 // Keep the timing: the previous picture stands in.
@@ -58,7 +56,7 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
             }
             ++result.videoFrames;
         } else if (audio && info.kind == kFrameAudio && info.channel == options.audioChannel) {
-            if (const std::uint8_t* data = index.ReadAudioData(i, 0)) {
+            if (const std::uint8_t* data = index.ReadAudioData(i, options.audioChannel)) {
                 writer.WriteAudioFrame(data, info.dataSize);
                 ++result.audioBlocks;
             }

@@ -35,6 +35,24 @@ void FillBlack(AVFrame* f)
             std::memset(f->data[plane] + std::ptrdiff_t(y) * f->linesize[plane], 128, std::size_t((f->width + 1) / 2));
 }
 
+// A scaler that cuts each picture into slices for all cores (the result is
+// the same as one thread's).
+SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat)
+{
+    SwsContext* c = sws_alloc_context();
+    if (!c)
+        return nullptr;
+    const bool set = av_opt_set_int(c, "srcw", srcW, 0) >= 0 && av_opt_set_int(c, "srch", srcH, 0) >= 0
+        && av_opt_set_int(c, "src_format", srcFormat, 0) >= 0 && av_opt_set_int(c, "dstw", dstW, 0) >= 0
+        && av_opt_set_int(c, "dsth", dstH, 0) >= 0 && av_opt_set_int(c, "dst_format", dstFormat, 0) >= 0
+        && av_opt_set_int(c, "sws_flags", SWS_FAST_BILINEAR, 0) >= 0 && av_opt_set_int(c, "threads", 0, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
+        return nullptr;
+    }
+    return c;
+}
+
 AVFrame* NewPicture(AVPixelFormat format, int width, int height)
 {
     AVFrame* f = av_frame_alloc();
@@ -90,6 +108,7 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
     if (avformat_write_header(m_output, nullptr) < 0)
         return false;
     m_headerWritten = true;
+    startWorker();
     if (!m_fonts.created() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_fonts.Create();
     return true;
@@ -114,8 +133,7 @@ bool CMp4Writer::addVideoStream(int width, int height, int frameRate)
     if (!m_decoded || !m_bgra || !m_yuv || !m_inPacket || !m_outPacket)
         return false;
     FillBlack(m_yuv);
-    m_toYuv = sws_getContext(width, H, AV_PIX_FMT_BGRA, width, H, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr,
-                             nullptr, nullptr);
+    m_toYuv = NewScaler(width, H, AV_PIX_FMT_BGRA, width, H, AV_PIX_FMT_YUV420P);
     if (!m_toYuv)
         return false;
 
@@ -137,6 +155,9 @@ bool CMp4Writer::addVideoStream(int width, int height, int frameRate)
     m_encoder->qmax = kQMax;
     if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
         m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The encoder uses every core (frame threads: more pictures held back,
+    // drained by FlushVideo; the pictures and their times stay the same).
+    m_encoder->thread_count = 0;
     av_opt_set(m_encoder->priv_data, "profile", "baseline", 0);
     if (avcodec_open2(m_encoder, encoder, nullptr) < 0)
         return false;
@@ -181,6 +202,7 @@ bool CMp4Writer::addAudioStream()
         return false;
     m_audioStream->time_base = m_audioEncoder->time_base;
 
+    m_audioFrameSize = m_audioEncoder->frame_size;
     m_audioDecoded = av_frame_alloc();
     m_aacFrame = av_frame_alloc();
     m_audioInPacket = av_packet_alloc();
@@ -260,25 +282,38 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
             return false;
         // Whatever size the decoder reports, the picture is scaled to the
         // output size (doubling the height of 240- and 288-line recordings).
-        m_toBgra = sws_getCachedContext(m_toBgra, m_decoded->width, m_decoded->height,
-                                        AVPixelFormat(m_decoded->format), m_width, m_height, AV_PIX_FMT_BGRA,
-                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_toBgra || m_bgraSource[0] != m_decoded->width || m_bgraSource[1] != m_decoded->height
+            || m_bgraSource[2] != m_decoded->format) {
+            sws_freeContext(m_toBgra);
+            m_toBgra = NewScaler(m_decoded->width, m_decoded->height, AVPixelFormat(m_decoded->format), m_width,
+                                 m_height, AV_PIX_FMT_BGRA);
+            m_bgraSource[0] = m_decoded->width;
+            m_bgraSource[1] = m_decoded->height;
+            m_bgraSource[2] = m_decoded->format;
+        }
         if (!m_toBgra || av_frame_make_writable(m_bgra) < 0)
             return false;
-        sws_scale(m_toBgra, m_decoded->data, m_decoded->linesize, 0, m_decoded->height, m_bgra->data,
-                  m_bgra->linesize);
+        if (sws_scale_frame(m_toBgra, m_bgra, m_decoded) < 0)
+            return false;
         QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
         DrawMp4Stamp(picture, m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17)
                                                 : nullptr,
                      m_items, record, m_context);
         if (av_frame_make_writable(m_yuv) < 0)
             return false;
-        sws_scale(m_toYuv, m_bgra->data, m_bgra->linesize, 0, m_height, m_yuv->data, m_yuv->linesize);
+        if (sws_scale_frame(m_toYuv, m_yuv, m_bgra) < 0)
+            return false;
     }
     // Without data the picture of the previous call (black before the first)
-    // is encoded again.
-    m_yuv->pts = m_videoPts++;
-    return encodeVideo(m_yuv);
+    // is encoded again. The worker gets a copy of its own: no buffer is
+    // shared between the threads.
+    AVFrame* picture = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!picture || av_frame_copy(picture, m_yuv) < 0) {
+        av_frame_free(&picture);
+        return false;
+    }
+    picture->pts = m_videoPts++;
+    return submit({Job::Kind::Video, picture}) && !m_encodeFailed;
 }
 
 bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet)
@@ -312,7 +347,76 @@ void CMp4Writer::FlushVideo()
     if (!m_headerWritten || !m_encoder || m_videoFlushed)
         return;
     m_videoFlushed = true;
-    encodeVideo(nullptr);
+    submit({Job::Kind::Video, nullptr});
+    waitIdle();
+}
+
+void CMp4Writer::startWorker()
+{
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { workerLoop(); });
+}
+
+void CMp4Writer::stopWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    submit({Job::Kind::Stop, nullptr});
+    m_worker.join();
+}
+
+bool CMp4Writer::submit(Job job)
+{
+    if (!m_worker.joinable()) {
+        const bool ok = job.kind == Job::Kind::Stop || runJob(job);
+        av_frame_free(&job.frame);
+        return ok;
+    }
+    std::unique_lock lock(m_queueLock);
+    m_queueChanged.wait(lock, [this] { return m_queue.size() < kQueueDepth; });
+    m_queue.push_back(job);
+    m_queueChanged.notify_all();
+    return true;
+}
+
+void CMp4Writer::waitIdle()
+{
+    std::unique_lock lock(m_queueLock);
+    m_queueChanged.wait(lock, [this] { return m_queue.empty() && !m_workerBusy; });
+}
+
+void CMp4Writer::workerLoop()
+{
+    for (;;) {
+        Job job{Job::Kind::Stop, nullptr};
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueChanged.wait(lock, [this] { return !m_queue.empty(); });
+            job = m_queue.front();
+            m_queue.pop_front();
+            m_workerBusy = job.kind != Job::Kind::Stop;
+            m_queueChanged.notify_all();
+        }
+        if (job.kind == Job::Kind::Stop)
+            return;
+        runJob(job);
+        av_frame_free(&job.frame);
+        std::lock_guard lock(m_queueLock);
+        m_workerBusy = false;
+        m_queueChanged.notify_all();
+    }
+}
+
+bool CMp4Writer::runJob(const Job& job)
+{
+    bool ok = true;
+    if (job.kind == Job::Kind::Video)
+        ok = encodeVideo(job.frame);
+    else if (job.kind == Job::Kind::Audio)
+        ok = encodeAudio(job.frame);
+    if (!ok)
+        m_encodeFailed = true;
+    return ok;
 }
 
 bool CMp4Writer::WriteAudioFrame(const std::uint8_t* data, std::size_t size)
@@ -337,7 +441,7 @@ bool CMp4Writer::WriteAudioFrame(const std::uint8_t* data, std::size_t size)
     }
     if (!got)
         return false;
-    const int frameSize = m_audioEncoder->frame_size;
+    const int frameSize = m_audioFrameSize;
     while (int(m_audioFifo.size()) >= frameSize) {
         if (!sendAudioSamples(frameSize))
             break;
@@ -347,19 +451,25 @@ bool CMp4Writer::WriteAudioFrame(const std::uint8_t* data, std::size_t size)
 
 bool CMp4Writer::sendAudioSamples(int count)
 {
-    av_frame_unref(m_aacFrame);
-    m_aacFrame->format = AV_SAMPLE_FMT_FLTP;
-    m_aacFrame->sample_rate = kAudioRate;
-    av_channel_layout_copy(&m_aacFrame->ch_layout, &m_audioEncoder->ch_layout);
-    m_aacFrame->nb_samples = count;
-    if (av_frame_get_buffer(m_aacFrame, 0) < 0)
+    // A frame of its own for the worker: nothing of it stays with this thread.
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
         return false;
-    std::memcpy(m_aacFrame->data[0], m_audioFifo.data(), std::size_t(count) * sizeof(float));
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->sample_rate = kAudioRate;
+    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    av_channel_layout_copy(&frame->ch_layout, &mono);
+    frame->nb_samples = count;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return false;
+    }
+    std::memcpy(frame->data[0], m_audioFifo.data(), std::size_t(count) * sizeof(float));
     m_audioFifo.erase(m_audioFifo.begin(), m_audioFifo.begin() + count);
     // Sound is timed by its samples.
-    m_aacFrame->pts = m_audioPts;
+    frame->pts = m_audioPts;
     m_audioPts += count;
-    return encodeAudio(m_aacFrame);
+    return submit({Job::Kind::Audio, frame}) && !m_encodeFailed;
 }
 
 bool CMp4Writer::encodeAudio(AVFrame* frame)
@@ -390,7 +500,7 @@ void CMp4Writer::flushAudio()
     // frame), then the encoder is drained.
     if (!m_audioFifo.empty())
         sendAudioSamples(int(m_audioFifo.size()));
-    encodeAudio(nullptr);
+    submit({Job::Kind::Audio, nullptr});
 }
 
 void CMp4Writer::Close()
@@ -398,9 +508,11 @@ void CMp4Writer::Close()
     if (m_headerWritten) {
         FlushVideo();
         flushAudio();
+        stopWorker();  // everything handed in is written first
         av_write_trailer(m_output);
         m_headerWritten = false;
     }
+    stopWorker();
     sws_freeContext(m_toBgra);
     sws_freeContext(m_toYuv);
     m_toBgra = m_toYuv = nullptr;
@@ -426,6 +538,7 @@ void CMp4Writer::Close()
     m_fileOpen = false;
     m_videoStream = m_audioStream = nullptr;
     m_audioFifo.clear();
+    m_encodeFailed = false;
 }
 
 }  // namespace tl

@@ -6,6 +6,14 @@
 // Calling order: Open, SetOverlayInfo, WriteVideoFrame / WriteAudioFrame,
 // FlushVideo, Close. Close (and FlushVideo) may be called after a failed
 // Open: they act only on what exists. One thread uses a writer at a time.
+//
+// Threads: the calling thread decodes, scales, stamps and converts each
+// picture and cuts the sound into AAC frames; an encode worker of the writer
+// (started by Open, joined by Close) encodes them and writes the packets, so
+// decoding and encoding overlap. Pictures and sound frames reach it in call
+// order through a short queue (m_queueLock guards it); the encoders, the
+// muxer and the packet counts belong to the worker while it runs. FlushVideo
+// and Close wait until it has written everything handed in.
 #pragma once
 
 #include "player/core/FrameInfoOverlay.h"
@@ -14,9 +22,14 @@
 
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 struct AVCodecContext;
@@ -73,10 +86,28 @@ public:
     int VideoPacketCount() const { return m_videoPackets; }
     int AudioPacketCount() const { return m_audioPackets; }
     std::int64_t AudioSamples() const { return m_audioPts + std::int64_t(m_audioFifo.size()); }
-    // Pictures handed to the encoder that have not come out yet.
+    // Pictures handed in that have not reached the file yet.
     int DelayedFrames() const { return int(m_videoPts) - m_videoPackets; }
+    // The pictures and sound frames the encode worker may hold in its queue.
+    static constexpr std::size_t kQueueDepth = 8;
 
 private:
+    // One piece of work for the encode worker: a picture or a sound frame
+    // (null: drain that encoder), or the order to stop.
+    struct Job {
+        enum class Kind { Video, Audio, Stop } kind;
+        AVFrame* frame;
+    };
+    void startWorker();
+    void stopWorker();
+    void workerLoop();
+    // Hands a job to the worker (waiting while the queue is full); without a
+    // worker the job is done here. False when the job could not be queued.
+    bool submit(Job job);
+    // Waits until the worker has done every job handed in.
+    void waitIdle();
+    bool runJob(const Job& job);
+
     bool addVideoStream(int width, int height, int frameRate);
     bool addAudioStream();
     bool decodeVideo(const std::uint8_t* data, std::size_t size);
@@ -109,6 +140,7 @@ private:
     AVPacket* m_outPacket = nullptr;
     SwsContext* m_toBgra = nullptr;
     SwsContext* m_toYuv = nullptr;
+    int m_bgraSource[3] = {0, 0, -1};  // width, height and format m_toBgra takes
     std::int64_t m_videoPts = 0;
     bool m_videoFlushed = false;
 
@@ -118,12 +150,20 @@ private:
     AVFrame* m_aacFrame = nullptr;
     AVPacket* m_audioInPacket = nullptr;
     AVPacket* m_audioOutPacket = nullptr;
+    int m_audioFrameSize = 0;        // samples per AAC frame
     std::vector<float> m_audioFifo;  // decoded samples not yet encoded
     std::int64_t m_audioPts = 0;     // samples handed to the encoder
     bool m_audioFlushed = false;
 
-    int m_audioPackets = 0;
-    int m_videoPackets = 0;
+    std::atomic<int> m_audioPackets{0};
+    std::atomic<int> m_videoPackets{0};
+
+    std::thread m_worker;
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<Job> m_queue;
+    bool m_workerBusy = false;
+    std::atomic<bool> m_encodeFailed{false};  // an encode or write of the worker failed
 };
 
 }  // namespace tl

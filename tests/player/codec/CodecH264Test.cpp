@@ -333,13 +333,16 @@ TEST_F(CodecH264Streams, CloseFromAnotherThreadWaitsForTheConversion)
 }
 
 // Close from another thread while frames are decoded: the context is never
-// freed under a running decode (asan watches this one).
+// freed under a running decode (asan watches this one). Both threads start
+// together, so the first close may come before the first decode.
 TEST_F(CodecH264Streams, CloseDuringDecodeFromAnotherThread)
 {
     RequireStream(Vga(), 12);
     CCodecH264 codec;
     std::atomic<bool> done{false};
+    std::atomic<bool> started{false};
     std::thread player([&] {
+        started = true;
         for (int round = 0; round < 3; ++round) {
             for (const QByteArray& unit : Vga().units) {
                 const QByteArray frame = tl::test::WrapVideoFrame(unit);
@@ -351,6 +354,8 @@ TEST_F(CodecH264Streams, CloseDuringDecodeFromAnotherThread)
         }
         done = true;
     });
+    while (!started)
+        std::this_thread::yield();
     while (!done) {
         codec.Close();
         std::this_thread::yield();

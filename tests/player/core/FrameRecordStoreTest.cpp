@@ -38,7 +38,7 @@ std::vector<FrameIndexRecord> Records(unsigned seed)
         else if (what < 7)
             out.push_back(Make(kFrameAudio, int(rng() % 2), t));
         else if (what < 9)
-            out.push_back(Make(kFrameSensor, 0, t));
+            out.push_back(Make(kFrameSensor, int(rng() % 2), t));  // any channel is the one sensor stream
         else if (seed % 3 != 0)
             out.push_back(Make(kFrameExternal, 0, t));
     }
@@ -62,7 +62,7 @@ std::set<std::int64_t> Times(const std::vector<FrameIndexRecord>& records)
     return times;
 }
 
-// The searches on the stream lists give the walk's answer in every case.
+// The binary searches give the walk's answer in every case.
 TEST(FrameRecordRules, SearchesAgreeWithTheWalks)
 {
     for (unsigned seed = 0; seed < 12; ++seed) {
@@ -75,24 +75,24 @@ TEST(FrameRecordRules, SearchesAgreeWithTheWalks)
             for (int channel = 0; channel < 4; ++channel) {
                 std::int64_t walkHit = -7, searchHit = -7;
                 EXPECT_EQ(frame_rules::SeekVideoWalk(records, t, channel, &walkHit),
-                          frame_rules::SeekVideo(records, streams.PlayableVideo(channel), t, &searchHit))
+                          frame_rules::SeekVideo(records, streams, t, channel, &searchHit))
                     << "seed " << seed << " t " << t << " channel " << channel;
                 EXPECT_EQ(walkHit, searchHit) << "seed " << seed << " t " << t;
                 EXPECT_EQ(frame_rules::SeekStreamWalk(records, t, kFrameAudio, channel),
-                          frame_rules::SeekStream(records, streams.Audio(channel), t))
+                          frame_rules::SeekStream(records, streams, t, kFrameAudio, channel))
                     << "seed " << seed << " t " << t << " channel " << channel;
                 EXPECT_EQ(frame_rules::FindAudioWalk(records, channel, t),
-                          frame_rules::FindAudio(records, streams.Audio(channel), t))
+                          frame_rules::FindAudio(records, streams, channel, t))
                     << "seed " << seed << " t " << t << " channel " << channel;
             }
             EXPECT_EQ(frame_rules::SeekStreamWalk(records, t, kFrameSensor, 0),
-                      frame_rules::SeekStream(records, streams.Sensor(), t))
+                      frame_rules::SeekStream(records, streams, t, kFrameSensor, 0))
                 << "seed " << seed << " t " << t;
             EXPECT_EQ(frame_rules::SeekStreamWalk(records, t, kFrameExternal, 0),
-                      frame_rules::SeekStream(records, streams.External(), t))
+                      frame_rules::SeekStream(records, streams, t, kFrameExternal, 0))
                 << "seed " << seed << " t " << t;
             EXPECT_EQ(frame_rules::FindExternalWalk(records, FloorSeconds(t)),
-                      frame_rules::FindExternal(records, streams.External(), FloorSeconds(t)))
+                      frame_rules::FindExternal(records, streams, FloorSeconds(t)))
                 << "seed " << seed << " t " << t;
         }
     }
@@ -106,8 +106,8 @@ TEST(FrameRecordRules, EdgeCases)
     FrameStreams empty;
     empty.Build(RecordSpan(none));
     std::int64_t hit = -1;
-    EXPECT_EQ(frame_rules::SeekVideo(none, empty.PlayableVideo(0), T0, &hit), -1);
-    EXPECT_EQ(frame_rules::SeekStream(none, empty.Audio(0), T0), -1);
+    EXPECT_EQ(frame_rules::SeekVideo(none, empty, T0, 0, &hit), -1);
+    EXPECT_EQ(frame_rules::SeekStream(none, empty, T0, kFrameAudio, 0), -1);
 
     const std::vector<FrameIndexRecord> some = {
         Make(kFrameVideo, 0, T0, 2),         Make(kFrameAudio, 0, T0 + 10),
@@ -133,9 +133,9 @@ TEST(FrameRecordRules, EdgeCases)
     };
     for (const auto& c : cases) {
         hit = -1;
-        EXPECT_EQ(frame_rules::SeekVideo(some, streams.PlayableVideo(0), c.t, &hit), c.video) << c.t - T0;
+        EXPECT_EQ(frame_rules::SeekVideo(some, streams, c.t, 0, &hit), c.video) << c.t - T0;
         EXPECT_EQ(hit, c.hit) << c.t - T0;
-        EXPECT_EQ(frame_rules::SeekStream(some, streams.Audio(0), c.t), c.audio) << c.t - T0;
+        EXPECT_EQ(frame_rules::SeekStream(some, streams, c.t, kFrameAudio, 0), c.audio) << c.t - T0;
         std::int64_t walkHit = -1;
         EXPECT_EQ(frame_rules::SeekVideoWalk(some, c.t, 0, &walkHit), c.video) << c.t - T0;
         EXPECT_EQ(frame_rules::SeekStreamWalk(some, c.t, kFrameAudio, 0), c.audio) << c.t - T0;

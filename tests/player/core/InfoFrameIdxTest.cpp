@@ -221,9 +221,25 @@ TEST_F(FrameIndexTest, EveryLoadPathOnOneRecording)
     EXPECT_EQ(exportIndex.Count(), 30u);  // video of both channels and audio
     EXPECT_EQ(exportIndex.StartMs(), T0 + shift);
     EXPECT_EQ(exportIndex.EndMs(), T0 + 4520 + shift);
-    EXPECT_EQ(exportIndex.ChannelCount(), 1u);
+    // Both channels of the recording can be read, each into its own buffer.
+    EXPECT_EQ(exportIndex.ChannelCount(), 2u);
     EXPECT_TRUE(exportIndex.MediaOpen());
     EXPECT_NE(exportIndex.ReadFrameData(0, 0), nullptr);
+    int channel1 = -1;
+    for (int i = 0; i < int(exportIndex.Count()) && channel1 < 0; ++i) {
+        if (exportIndex.Record(i)->info.kind == kFrameVideo && exportIndex.Record(i)->info.channel == 1)
+            channel1 = i;
+    }
+    ASSERT_GE(channel1, 0);
+    const std::uint8_t* data = exportIndex.ReadFrameData(channel1, 1);
+    ASSERT_NE(data, nullptr);
+    const MediaFrameInfo& info1 = exportIndex.Record(channel1)->info;
+    std::size_t filePos = 0;
+    while (rec.frames[filePos].dataOffset != info1.dataOffset)
+        ++filePos;
+    for (std::uint32_t k = 0; k < info1.dataSize; ++k)
+        ASSERT_EQ(data[k], test::DataByte(filePos, k));
+    EXPECT_EQ(exportIndex.ReadFrameData(channel1, 2), nullptr);
 }
 
 TEST_F(FrameIndexTest, DataReadsReturnTheRecordsBytes)
@@ -923,7 +939,9 @@ TEST_F(SeekTest, NextAudioFrameAndBlocks)
     EXPECT_EQ(index.GetNextAudioFrame(buffer, sizeof buffer, &copied), 1);
     EXPECT_EQ(copied, 8u);
     EXPECT_EQ(index.AudioPos(0), Audio(10));
-    EXPECT_EQ(index.GetNextAudioFrame(buffer, 4, &copied), 0);  // does not fit: nothing copied
+    // A block longer than the buffer gives what fits, and the audio goes on.
+    EXPECT_EQ(index.GetNextAudioFrame(buffer, 4, &copied), 1);
+    EXPECT_EQ(copied, 4u);
     EXPECT_EQ(index.AudioPos(0), Audio(1010));
     EXPECT_EQ(index.GetNextAudioFrame(buffer, sizeof buffer, &copied), 0);  // the 1001 ms gap
     shell.audioChannel = 5;

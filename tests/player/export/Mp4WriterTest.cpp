@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tl::test {
@@ -230,6 +231,50 @@ TEST_F(Mp4WriterTest, BadInputIsRefused)
                   .toString()
                   .toInt(),
               1);
+}
+
+// The encode worker writes every picture once, in order, with its own time,
+// and sound between them, however far the caller runs ahead of it: the
+// recording's pictures, then repeats, many more than the worker's queue holds.
+TEST_F(Mp4WriterTest, PicturesKeepTheirOrderAndTimesThreaded)
+{
+    const Clip& clip = SharedClip();
+    ASSERT_TRUE(clip.card.ok) << clip.card.error.toStdString();
+    const QString out = clip.dir.file(QStringLiteral("order.mp4"));
+    const Mp4ExportResult r = ExportRecordingToMp4(clip.card.recordings[0].mdtPath, out, Mp4ExportOptions{});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    test::TempDir dir;
+    const QString repeats = dir.file(QStringLiteral("repeats.mp4"));
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(repeats, 320, 240, 10, true));
+    MediaFrameInfo record;
+    std::memset(&record, 0, sizeof record);
+    const std::vector<std::uint8_t> block(800, 0x7F);
+    constexpr int kPictures = int(CMp4Writer::kQueueDepth) * 8;
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_TRUE(writer.WriteVideoFrame(nullptr, 0, record));
+        EXPECT_TRUE(writer.WriteAudioFrame(block.data(), block.size()));
+    }
+    writer.FlushVideo();
+    EXPECT_EQ(writer.VideoPacketCount(), kPictures);
+    EXPECT_EQ(writer.DelayedFrames(), 0);
+    writer.Close();
+
+    for (const auto& [file, pictures] : {std::pair{out, r.videoFrames}, std::pair{repeats, kPictures}}) {
+        QProcess p;
+        p.start(Tool("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                  QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts"),
+                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+        ASSERT_TRUE(p.waitForFinished(120000)) << file.toStdString();
+        const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), pictures) << file.toStdString();
+        std::vector<long long> pts;
+        for (const QString& line : lines)
+            pts.push_back(line.trimmed().toLongLong());
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            EXPECT_EQ(pts[i] - pts[i - 1], pts[1] - pts[0]) << file.toStdString() << " packet " << i;
+    }
 }
 
 }  // namespace
