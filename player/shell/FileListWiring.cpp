@@ -6,6 +6,7 @@
 #include "player/shell/TracklensApp.h"
 
 #include "common/UserMessage.h"
+#include "player/control/DlgEventList.h"
 #include "player/core/gui/PanelPane.h"
 
 #include <QDir>
@@ -95,6 +96,9 @@ bool CFileListWiring::IsEventListVisible() const
 void CFileListWiring::ShowEventList()
 {
     if (QWidget* w = m_frame.ToolWindows().eventList) {
+        // The rows are rebuilt from the loaded recording each time it is shown.
+        if (auto* events = qobject_cast<CDlgEventList*>(w))
+            events->UpdateList();
         w->update();
         w->show();
         w->activateWindow();

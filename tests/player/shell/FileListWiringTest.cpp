@@ -1,5 +1,6 @@
 #include "common/Folders.h"
 #include "common/MessageBox.h"
+#include "player/control/DlgEventList.h"
 #include "player/control/HXButton.h"
 #include "player/shell/DlgOpenSD.h"
 #include "player/shell/FileListWiring.h"
@@ -84,6 +85,15 @@ TEST(FileListWiring, TheCardChooserOpensAGeneratedCardAndContinuousPlayMovesOn)
     EXPECT_EQ(engines->Navigator().FilePath(), list.normalPaths[0]);
     EXPECT_GT(engines->RecordCount(), 0);
     EXPECT_EQ(frame.RecordingList().ActiveList(), list.normalPaths);
+
+    // The list's event button shows the event list rebuilt from the loaded
+    // recording: its markers, or the one no-marker row.
+    auto* events = qobject_cast<CDlgEventList*>(frame.ToolWindows().eventList.data());
+    ASSERT_NE(events, nullptr);
+    wiring->ShowEventList();
+    EXPECT_TRUE(events->isVisible());
+    EXPECT_GE(events->List().count(), 1);
+    wiring->HideEventList();
 
     list.SetContinuousPlay(true);
     EXPECT_EQ(frame.RecordingList().PlayAdjacentFile(1), 1);
