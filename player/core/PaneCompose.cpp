@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <tuple>
 
 namespace tl {
 
@@ -139,6 +141,7 @@ QSize ComposePane(QImage& back, PaneComposeJob& job, PaneScaler& scaler)
         job.overlay.height = H;
         job.overlay.drawnSize = drawn;
         job.overlay.zoomFactor = job.zoom.factor();
+        std::tie(job.overlay.valueColumn, job.overlay.secondValueColumn) = GValueColumns(job.textFont);
         const DrawList texts = PaneOverlayLayout(job.overlay, job.texts);
         for (const PositionedText& t : texts) {
             const QFont& font = t.font == PositionedText::Font::Title ? job.titleFont : job.textFont;
@@ -149,6 +152,15 @@ QSize ComposePane(QImage& back, PaneComposeJob& job, PaneScaler& scaler)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, W - 1, H - 1);
     return drawn;
+}
+
+std::pair<int, int> GValueColumns(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int value = metrics.horizontalAdvance(QStringLiteral("-0.000"));
+    const int first = std::max(60, 5 + metrics.horizontalAdvance(QStringLiteral("X : ")) + value);
+    const int second = std::max(104, first + metrics.horizontalAdvance(QLatin1Char(' ')) + value);
+    return {first, second};
 }
 
 void DrawIdlePicture(QPainter& painter, const QSize& client, const QImage& skinPicture)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tl {
@@ -54,6 +55,10 @@ struct PaneComposeJob {
 // the picture was drawn at (the fit rectangle in display modes 0 and 1, the
 // client in mode 2, the zoom rectangle while zoomed).
 QSize ComposePane(QImage& back, PaneComposeJob& job, PaneScaler& scaler);
+
+// The G-sensor value columns' right edges for a text font: 60 and 104 as
+// laid out, or further right when the font's "X : " and "-0.000" need it.
+std::pair<int, int> GValueColumns(const QFont& font);
 
 // The colour of the pane's texts.
 inline const QColor kPaneTextColour{105, 210, 255};

@@ -250,13 +250,13 @@ DrawList PaneOverlayLayout(const PaneOverlayInput& in, const PaneTexts& texts)
     add(5, zRow, A::Left, QStringLiteral("Z :"));
     add(5, yRow, A::Left, QStringLiteral("Y :"));
     add(5, xRow, A::Left, QStringLiteral("X :"));
-    add(60, zRow, A::Right, FormatC("%.03f", r.gZ * 0.001 - 1.0));
-    add(60, yRow, A::Right, FormatC("%.03f", r.gY * 0.001));
-    add(60, xRow, A::Right, FormatC("%.03f", r.gX * 0.001));
+    add(in.valueColumn, zRow, A::Right, FormatC("%.03f", r.gZ * 0.001 - 1.0));
+    add(in.valueColumn, yRow, A::Right, FormatC("%.03f", r.gY * 0.001));
+    add(in.valueColumn, xRow, A::Right, FormatC("%.03f", r.gX * 0.001));
     if (in.debugMode && r.recorderType >= 4) {
-        add(104, zRow, A::Right, FormatC("%.03f", r.gZ2 * 0.001));
-        add(104, yRow, A::Right, FormatC("%.03f", r.gY2 * 0.001));
-        add(104, xRow, A::Right, FormatC("%.03f", r.gX2 * 0.001));
+        add(in.secondValueColumn, zRow, A::Right, FormatC("%.03f", r.gZ2 * 0.001));
+        add(in.secondValueColumn, yRow, A::Right, FormatC("%.03f", r.gY2 * 0.001));
+        add(in.secondValueColumn, xRow, A::Right, FormatC("%.03f", r.gX2 * 0.001));
     }
     add(W - 5, H - 20, A::Right, PaneSpeedText(r, in.speedDisplay, in.useMile, texts));
     if (in.zoomFactor > 1)

@@ -102,6 +102,11 @@ struct PaneOverlayInput {
     int brightness = 0;
     bool contrastShown = false;
     int contrast = 0;
+    // Right edges of the G-sensor value columns (the second one only in
+    // debug mode). The layout was made for a narrow face; a wider one moves
+    // them right so that a value never runs into its "X :" label.
+    int valueColumn = 60;
+    int secondValueColumn = 104;
 };
 
 // The information texts of a pane in drawing order (baseline-anchored; the
