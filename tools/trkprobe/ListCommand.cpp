@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -14,40 +16,81 @@ namespace tl::trkprobe {
 
 namespace {
 
-void appendJsonString(std::string& out, const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    out += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-                out += buf;
-            } else {
-                out += c;
-            }
+// Where the rows go: a string, or stdout in blocks so that a card's worth of
+// rows is never held whole.
+class RowSink {
+public:
+    explicit RowSink(std::FILE* file = nullptr) : m_file(file) {}
+    std::string& text() { return m_out; }
+    void rowDone()
+    {
+        if (m_file && m_out.size() >= kBlock) {
+            std::fwrite(m_out.data(), 1, m_out.size(), m_file);
+            m_out.clear();
         }
+    }
+    void finish()
+    {
+        if (m_file && !m_out.empty())
+            std::fwrite(m_out.data(), 1, m_out.size(), m_file);
+        if (m_file)
+            m_out.clear();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::FILE* m_file;
+    std::string m_out;
+};
+
+void appendEscaped(std::string& out, char c)
+{
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+}
+
+void appendJsonString(std::string& out, QStringView text)
+{
+    out += '"';
+    // Names and row texts are ASCII nearly always: no UTF-8 copy for them.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (const QChar c : text)
+            appendEscaped(out, char(c.unicode()));
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8)
+            appendEscaped(out, c);
     }
     out += '"';
 }
 
-void appendRows(std::string& out, const char* tab, const std::vector<RecordingRow>& rows)
+void appendRows(RowSink& sink, const char* tab, const std::vector<RecordingRow>& rows)
 {
+    std::string& out = sink.text();
+    char number[24];
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RecordingRow& r = rows[i];
         out += "{\"tab\":\"";
         out += tab;
         out += "\",\"row\":";
-        out += std::to_string(i);
+        const auto written = std::to_chars(number, number + sizeof number, i);
+        out.append(number, written.ptr);
         out += ",\"name\":";
-        appendJsonString(out, r.path.mid(r.path.lastIndexOf(u'/') + 1));
+        appendJsonString(out, QStringView(r.path).mid(r.path.lastIndexOf(u'/') + 1));
         out += ",\"text\":";
         appendJsonString(out, r.text);
         out += ",\"key\":";
@@ -55,12 +98,12 @@ void appendRows(std::string& out, const char* tab, const std::vector<RecordingRo
         if (r.headerTime)
             out += ",\"headerTime\":true";
         out += "}\n";
+        sink.rowDone();
     }
 }
 
-}  // namespace
-
-std::string ListOutput(const QStringList& args, int* exitCode)
+// The rows of args into sink; exitCode as RunList returns it.
+void WriteList(const QStringList& args, RowSink& sink, int* exitCode)
 {
     RowOptions options;
     QStringList inputs;
@@ -73,38 +116,45 @@ std::string ListOutput(const QStringList& args, int* exitCode)
             inputs.append(args[i]);
         } else {
             *exitCode = 2;
-            return {};
+            return;
         }
     }
     if (inputs.isEmpty()) {
         *exitCode = 2;
-        return {};
+        return;
     }
 
-    std::string out;
     std::size_t rows = 0;
     if (inputs.size() == 1 && QFileInfo(inputs[0]).isDir()) {
         CardRecordings lists = BuildRecordingLists(inputs[0]);
         const auto normal = MakeRecordingRows(lists.normal, options);
         const auto event = MakeRecordingRows(lists.event, options);
-        out.reserve((normal.size() + event.size()) * 128);
-        appendRows(out, "NORMAL", normal);
-        appendRows(out, "EVENT", event);
+        appendRows(sink, "NORMAL", normal);
+        appendRows(sink, "EVENT", event);
         rows = normal.size() + event.size();
     } else {
         const auto files = MakeRecordingRows(inputs, options);
-        appendRows(out, "FILELIST", files);
+        appendRows(sink, "FILELIST", files);
         rows = files.size();
     }
+    sink.finish();
     *exitCode = rows == 0 ? 1 : 0;
-    return out;
+}
+
+}  // namespace
+
+std::string ListOutput(const QStringList& args, int* exitCode)
+{
+    RowSink sink;
+    WriteList(args, sink, exitCode);
+    return std::move(sink.text());
 }
 
 CommandResult RunList(const QStringList& args)
 {
     CommandResult result;
-    const std::string out = ListOutput(args, &result.exitCode);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    RowSink sink(stdout);
+    WriteList(args, sink, &result.exitCode);
     if (result.exitCode == 1)
         std::fprintf(stderr, "trkprobe list: no recordings\n");
     return result;

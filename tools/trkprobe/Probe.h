@@ -54,7 +54,22 @@ public:
     QJsonArray logs;
 };
 
-// Runs the subcommand named by args[0]; prints usage on a bad call.
-int RunTrkprobe(const QStringList& args);
+using CommandFn = CommandResult (*)(const QStringList& args);
+
+// The commands that need FFmpeg; the program gets them from its media module.
+struct MediaCommands {
+    CommandFn frame = nullptr;
+    CommandFn exportRecording = nullptr;
+};
+
+// Runs the subcommand named by args[0]; prints usage on a bad call. frame and
+// export run only with media given (the media module does so).
+int RunTrkprobe(const QStringList& args, const MediaCommands* media = nullptr);
+
+// Whether the command named is one of the media module's.
+bool IsMediaCommand(const char* name);
+// Loads trkprobe-media.so from the program's folder and runs the whole call
+// (argv[1] the command) there; 1 with a message if it cannot be loaded.
+int RunMediaModule(int argc, char** argv);
 
 }  // namespace tl::trkprobe

@@ -10,7 +10,7 @@ namespace {
 struct Command {
     const char* name;
     const char* usage;
-    CommandResult (*run)(const QStringList& args);
+    CommandFn run;  // nullptr: one of the media commands
 };
 
 constexpr Command kCommands[] = {
@@ -20,10 +20,10 @@ constexpr Command kCommands[] = {
               "                    one JSON line per record before the summary", &RunIndex},
     {"rtt", "rtt FILE.rtt       minute table and spans of an hour's record-time table", &RunRtt},
     {"frame", "frame FILE.mdt --index N --out PICTURE.png\n"
-              "                    channel 0's video frame N (0-based) decoded and written as PNG", &RunFrame},
+              "                    channel 0's video frame N (0-based) decoded and written as PNG", nullptr},
     {"export", "export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]\n"
                "                    one channel stamped and encoded as the video export writes it\n"
-               "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", &RunExport},
+               "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", nullptr},
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
@@ -38,7 +38,7 @@ void PrintUsage()
 
 }  // namespace
 
-int RunTrkprobe(const QStringList& args)
+int RunTrkprobe(const QStringList& args, const MediaCommands* media)
 {
     if (args.isEmpty()) {
         PrintUsage();
@@ -46,7 +46,14 @@ int RunTrkprobe(const QStringList& args)
     }
     for (const Command& c : kCommands) {
         if (args[0] == QLatin1String(c.name)) {
-            const CommandResult r = c.run(args.mid(1));
+            CommandFn run = c.run;
+            if (!run && media)
+                run = args[0] == QLatin1String("frame") ? media->frame : media->exportRecording;
+            if (!run) {
+                std::fprintf(stderr, "trkprobe %s: needs the media module\n", c.name);
+                return 1;
+            }
+            const CommandResult r = run(args.mid(1));
             if (!r.report.isEmpty())
                 std::printf("%s", QJsonDocument(r.report).toJson(QJsonDocument::Indented).constData());
             if (r.exitCode == 2)

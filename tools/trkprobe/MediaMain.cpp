@@ -1,0 +1,25 @@
+// trkprobe-media.so: the commands that decode or encode (frame, export), run
+// by trkprobe with the program's arguments when one of them is asked for.
+#include "tools/trkprobe/Probe.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
+
+extern "C" __attribute__((visibility("default"))) int tl_trkprobe_media_main(int argc, char** argv)
+{
+    // The export stamps texts, which needs fonts and so a QGuiApplication
+    // (offscreen unless a platform is asked for); frame does not.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "export") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const tl::trkprobe::MediaCommands media{&tl::trkprobe::RunFrame, &tl::trkprobe::RunExport};
+    return tl::trkprobe::RunTrkprobe(QCoreApplication::arguments().mid(1), &media);
+}
