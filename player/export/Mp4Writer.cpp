@@ -109,6 +109,7 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
         return false;
     m_headerWritten = true;
     startWorker();
+    startStamper();
     if (!m_fonts.created() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_fonts.Create();
     return true;
@@ -212,6 +213,7 @@ bool CMp4Writer::addAudioStream()
 
 void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, const QString& userId)
 {
+    waitStampIdle();
     m_items = items;
     m_context.vehicleId = vehicleId;
     m_context.driverId = userId;
@@ -219,6 +221,7 @@ void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, co
 
 void CMp4Writer::SetStampContext(const FrameInfoContext& context)
 {
+    waitStampIdle();
     const QString vehicle = m_context.vehicleId;
     const QString user = m_context.driverId;
     m_context = context;
@@ -277,43 +280,123 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
 {
     if (!m_headerWritten || m_videoFlushed)
         return false;
+    AVFrame* decoded = nullptr;
     if (data && size > 0) {
         if (!decodeVideo(data, size))
             return false;
-        // Whatever size the decoder reports, the picture is scaled to the
-        // output size (doubling the height of 240- and 288-line recordings).
-        if (!m_toBgra || m_bgraSource[0] != m_decoded->width || m_bgraSource[1] != m_decoded->height
-            || m_bgraSource[2] != m_decoded->format) {
-            sws_freeContext(m_toBgra);
-            m_toBgra = NewScaler(m_decoded->width, m_decoded->height, AVPixelFormat(m_decoded->format), m_width,
-                                 m_height, AV_PIX_FMT_BGRA);
-            m_bgraSource[0] = m_decoded->width;
-            m_bgraSource[1] = m_decoded->height;
-            m_bgraSource[2] = m_decoded->format;
-        }
-        if (!m_toBgra || av_frame_make_writable(m_bgra) < 0)
-            return false;
-        if (sws_scale_frame(m_toBgra, m_bgra, m_decoded) < 0)
-            return false;
-        QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
-        DrawMp4Stamp(picture, m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17)
-                                                : nullptr,
-                     m_items, record, m_context);
-        if (av_frame_make_writable(m_yuv) < 0)
-            return false;
-        if (sws_scale_frame(m_toYuv, m_yuv, m_bgra) < 0)
+        // The stamp worker gets a reference of its own to the decoded picture.
+        decoded = av_frame_clone(m_decoded);
+        if (!decoded)
             return false;
     }
-    // Without data the picture of the previous call (black before the first)
-    // is encoded again. The worker gets a copy of its own: no buffer is
-    // shared between the threads.
-    AVFrame* picture = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
-    if (!picture || av_frame_copy(picture, m_yuv) < 0) {
-        av_frame_free(&picture);
+    const std::int64_t pts = m_videoPts++;
+    return submitStamp({StampJob::Kind::Picture, decoded, record, pts}) && !m_encodeFailed;
+}
+
+bool CMp4Writer::stampPicture(const AVFrame* decoded, const MediaFrameInfo& record)
+{
+    // Whatever size the decoder reports, the picture is scaled to the output
+    // size (doubling the height of 240- and 288-line recordings).
+    if (!m_toBgra || m_bgraSource[0] != decoded->width || m_bgraSource[1] != decoded->height
+        || m_bgraSource[2] != decoded->format) {
+        sws_freeContext(m_toBgra);
+        m_toBgra = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width, m_height,
+                             AV_PIX_FMT_BGRA);
+        m_bgraSource[0] = decoded->width;
+        m_bgraSource[1] = decoded->height;
+        m_bgraSource[2] = decoded->format;
+    }
+    if (!m_toBgra || av_frame_make_writable(m_bgra) < 0)
+        return false;
+    if (sws_scale_frame(m_toBgra, m_bgra, decoded) < 0)
+        return false;
+    QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
+    DrawMp4Stamp(picture,
+                 m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr,
+                 m_items, record, m_context);
+    // A new buffer for every picture: the encode worker may still read the
+    // last one (buffers are shared by reference, never written once made).
+    AVFrame* yuv = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!yuv || sws_scale_frame(m_toYuv, yuv, m_bgra) < 0) {
+        av_frame_free(&yuv);
         return false;
     }
-    picture->pts = m_videoPts++;
-    return submit({Job::Kind::Video, picture}) && !m_encodeFailed;
+    av_frame_free(&m_yuv);
+    m_yuv = yuv;
+    return true;
+}
+
+bool CMp4Writer::runStampJob(const StampJob& job)
+{
+    // Without a decoded picture the last one (black before the first) is
+    // encoded again.
+    if (job.decoded && !stampPicture(job.decoded, job.record)) {
+        m_encodeFailed = true;
+        return false;
+    }
+    AVFrame* picture = av_frame_clone(m_yuv);
+    if (!picture) {
+        m_encodeFailed = true;
+        return false;
+    }
+    picture->pts = job.pts;
+    return submit({Job::Kind::Video, picture});
+}
+
+void CMp4Writer::startStamper()
+{
+    if (!m_stamper.joinable())
+        m_stamper = std::thread([this] { stamperLoop(); });
+}
+
+void CMp4Writer::stopStamper()
+{
+    if (!m_stamper.joinable())
+        return;
+    submitStamp({StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0});
+    m_stamper.join();
+}
+
+bool CMp4Writer::submitStamp(StampJob job)
+{
+    if (!m_stamper.joinable()) {
+        const bool ok = job.kind == StampJob::Kind::Stop || runStampJob(job);
+        av_frame_free(&job.decoded);
+        return ok;
+    }
+    std::unique_lock lock(m_stampLock);
+    m_stampChanged.wait(lock, [this] { return m_stampQueue.size() < kQueueDepth; });
+    m_stampQueue.push_back(job);
+    m_stampChanged.notify_all();
+    return true;
+}
+
+void CMp4Writer::waitStampIdle()
+{
+    std::unique_lock lock(m_stampLock);
+    m_stampChanged.wait(lock, [this] { return m_stampQueue.empty() && !m_stamperBusy; });
+}
+
+void CMp4Writer::stamperLoop()
+{
+    for (;;) {
+        StampJob job{StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0};
+        {
+            std::unique_lock lock(m_stampLock);
+            m_stampChanged.wait(lock, [this] { return !m_stampQueue.empty(); });
+            job = m_stampQueue.front();
+            m_stampQueue.pop_front();
+            m_stamperBusy = job.kind != StampJob::Kind::Stop;
+            m_stampChanged.notify_all();
+        }
+        if (job.kind == StampJob::Kind::Stop)
+            return;
+        runStampJob(job);
+        av_frame_free(&job.decoded);
+        std::lock_guard lock(m_stampLock);
+        m_stamperBusy = false;
+        m_stampChanged.notify_all();
+    }
 }
 
 bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet)
@@ -347,6 +430,7 @@ void CMp4Writer::FlushVideo()
     if (!m_headerWritten || !m_encoder || m_videoFlushed)
         return;
     m_videoFlushed = true;
+    waitStampIdle();  // every picture is with the encode worker before the drain
     submit({Job::Kind::Video, nullptr});
     waitIdle();
 }
@@ -508,10 +592,12 @@ void CMp4Writer::Close()
     if (m_headerWritten) {
         FlushVideo();
         flushAudio();
+        stopStamper();
         stopWorker();  // everything handed in is written first
         av_write_trailer(m_output);
         m_headerWritten = false;
     }
+    stopStamper();
     stopWorker();
     sws_freeContext(m_toBgra);
     sws_freeContext(m_toYuv);
