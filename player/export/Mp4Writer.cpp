@@ -1,11 +1,14 @@
 #include "player/export/Mp4Writer.h"
 
 #include "player/codec/CodecLog.h"
+#include "player/core/DrawHelpers.h"
+#include "player/core/MosaicRegions.h"
 #include "player/export/Mp4Stamp.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QImage>
 
 extern "C" {
@@ -37,7 +40,8 @@ void FillBlack(AVFrame* f)
 
 // A scaler that cuts each picture into slices for all cores (the result is
 // the same as one thread's).
-SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat)
+SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat,
+                      int threads = 0)
 {
     SwsContext* c = sws_alloc_context();
     if (!c)
@@ -45,12 +49,19 @@ SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int
     const bool set = av_opt_set_int(c, "srcw", srcW, 0) >= 0 && av_opt_set_int(c, "srch", srcH, 0) >= 0
         && av_opt_set_int(c, "src_format", srcFormat, 0) >= 0 && av_opt_set_int(c, "dstw", dstW, 0) >= 0
         && av_opt_set_int(c, "dsth", dstH, 0) >= 0 && av_opt_set_int(c, "dst_format", dstFormat, 0) >= 0
-        && av_opt_set_int(c, "sws_flags", SWS_FAST_BILINEAR, 0) >= 0 && av_opt_set_int(c, "threads", 0, 0) >= 0;
+        && av_opt_set_int(c, "sws_flags", SWS_FAST_BILINEAR, 0) >= 0 && av_opt_set_int(c, "threads", threads, 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_freeContext(c);
         return nullptr;
     }
     return c;
+}
+
+// Whether a mask covers any cell of a channel's pictures.
+bool MasksChannel(const MosaicRegions* mask, int channel)
+{
+    const std::uint32_t* rows = mask ? MosaicRowsOf(*mask, channel) : nullptr;
+    return rows && std::any_of(rows, rows + MosaicRegions::kRows, [](std::uint32_t r) { return r != 0; });
 }
 
 AVFrame* NewPicture(AVPixelFormat format, int width, int height)
@@ -293,8 +304,97 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
     return submitStamp({StampJob::Kind::Picture, decoded, record, pts}) && !m_encodeFailed;
 }
 
+bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
+{
+    // The picture goes to the output format once; only the strips of rows
+    // that carry text make the round trip through 32-bit colour.
+    if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
+        || m_directSource[2] != decoded->format) {
+        sws_freeContext(m_toYuvDirect);
+        m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
+                                  m_height, AV_PIX_FMT_YUV420P);
+        m_directSource[0] = decoded->width;
+        m_directSource[1] = decoded->height;
+        m_directSource[2] = decoded->format;
+    }
+    AVFrame* yuv = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!m_toYuvDirect || !yuv || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
+        av_frame_free(&yuv);
+        return false;
+    }
+    const QFont* font =
+        m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr;
+    const StampList texts = font && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? Mp4StampLayout(m_items, record, m_width, m_height, m_context)
+        : StampList{};
+    std::vector<bool> strips(std::size_t(m_height / kStripRows), false);
+    if (!texts.empty()) {
+        const int lineHeight = QFontMetrics(*font).height();
+        for (const StampText& t : texts) {
+            if (t.text.isEmpty())
+                continue;
+            // The outline and any glyph reaching past the line get a margin.
+            const int top = std::max(0, t.y - 4);
+            const int bottom = std::min(m_height - 1, t.y + lineHeight + 4);
+            for (int strip = top / kStripRows; strip <= bottom / kStripRows; ++strip)
+                strips[std::size_t(strip)] = true;
+        }
+    }
+    if (std::find(strips.begin(), strips.end(), true) != strips.end()) {
+        if (!m_stripToBgra)
+            m_stripToBgra = NewScaler(m_width, kStripRows, AV_PIX_FMT_YUV420P, m_width, kStripRows, AV_PIX_FMT_BGRA, 1);
+        if (!m_stripToYuv)
+            m_stripToYuv = NewScaler(m_width, kStripRows, AV_PIX_FMT_BGRA, m_width, kStripRows, AV_PIX_FMT_YUV420P, 1);
+        if (!m_stripToBgra || !m_stripToYuv || av_frame_make_writable(m_bgra) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
+        auto yuvRows = [yuv](int y, std::uint8_t* planes[4], int strides[4]) {
+            for (int i = 0; i < 3; ++i) {
+                planes[i] = yuv->data[i] + std::ptrdiff_t(i == 0 ? y : y / 2) * yuv->linesize[i];
+                strides[i] = yuv->linesize[i];
+            }
+            planes[3] = nullptr;
+            strides[3] = 0;
+        };
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (!strips[s])
+                continue;
+            const int y = int(s) * kStripRows;
+            std::uint8_t* planes[4];
+            int strides[4];
+            yuvRows(y, planes, strides);
+            std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr, nullptr,
+                                     nullptr};
+            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
+            sws_scale(m_stripToBgra, planes, strides, 0, kStripRows, bgra, bgraStride);
+        }
+        QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
+        DrawMp4Stamp(picture, font, m_items, record, m_context);
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (!strips[s])
+                continue;
+            const int y = int(s) * kStripRows;
+            std::uint8_t* planes[4];
+            int strides[4];
+            yuvRows(y, planes, strides);
+            const std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr,
+                                           nullptr, nullptr};
+            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
+            sws_scale(m_stripToYuv, bgra, bgraStride, 0, kStripRows, planes, strides);
+        }
+    }
+    av_frame_free(&m_yuv);
+    m_yuv = yuv;
+    return true;
+}
+
 bool CMp4Writer::stampPicture(const AVFrame* decoded, const MediaFrameInfo& record)
 {
+    const bool mosaic = ((m_items & kOverlayMosaic) && MasksChannel(m_context.mask, record.channel))
+        || ((m_items & kOverlayBackupMosaic) && MasksChannel(m_context.backupMask, record.channel));
+    if (!mosaic && m_height % kStripRows == 0 && m_width % 2 == 0)
+        return stampRows(decoded, record);
     // Whatever size the decoder reports, the picture is scaled to the output
     // size (doubling the height of 240- and 288-line recordings).
     if (!m_toBgra || m_bgraSource[0] != decoded->width || m_bgraSource[1] != decoded->height
@@ -601,7 +701,10 @@ void CMp4Writer::Close()
     stopWorker();
     sws_freeContext(m_toBgra);
     sws_freeContext(m_toYuv);
-    m_toBgra = m_toYuv = nullptr;
+    sws_freeContext(m_toYuvDirect);
+    sws_freeContext(m_stripToBgra);
+    sws_freeContext(m_stripToYuv);
+    m_toBgra = m_toYuv = m_toYuvDirect = m_stripToBgra = m_stripToYuv = nullptr;
     av_packet_free(&m_inPacket);
     av_packet_free(&m_outPacket);
     av_packet_free(&m_audioInPacket);

@@ -122,6 +122,9 @@ private:
     void waitStampIdle();
     bool runStampJob(const StampJob& job);
     bool stampPicture(const AVFrame* decoded, const MediaFrameInfo& record);
+    // Without a mosaic: the picture converted once, the text rows stamped.
+    bool stampRows(const AVFrame* decoded, const MediaFrameInfo& record);
+    static constexpr int kStripRows = 8;  // rows stamped together
     // Waits until the worker has done every job handed in.
     void waitIdle();
     bool runJob(const Job& job);
@@ -159,6 +162,10 @@ private:
     SwsContext* m_toBgra = nullptr;
     SwsContext* m_toYuv = nullptr;
     int m_bgraSource[3] = {0, 0, -1};  // width, height and format m_toBgra takes
+    SwsContext* m_toYuvDirect = nullptr;  // decoded picture to the output picture
+    int m_directSource[3] = {0, 0, -1};
+    SwsContext* m_stripToBgra = nullptr;  // one strip of rows there and back
+    SwsContext* m_stripToYuv = nullptr;
     std::int64_t m_videoPts = 0;
     bool m_videoFlushed = false;
 
