@@ -304,6 +304,21 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
     return submitStamp({StampJob::Kind::Picture, decoded, record, pts}) && !m_encodeFailed;
 }
 
+AVFrame* CMp4Writer::reusablePicture()
+{
+    // A picture of the pool that nobody else holds any more (the encode
+    // worker lets go of its reference once the encoder has taken the
+    // picture); a new one when all are in use.
+    for (AVFrame* f : m_pictures)
+        if (av_frame_is_writable(f))
+            return av_frame_clone(f);
+    AVFrame* f = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!f)
+        return nullptr;
+    m_pictures.push_back(f);
+    return av_frame_clone(f);
+}
+
 bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
 {
     // The picture goes to the output format once; only the strips of rows
@@ -317,7 +332,7 @@ bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
         m_directSource[1] = decoded->height;
         m_directSource[2] = decoded->format;
     }
-    AVFrame* yuv = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    AVFrame* yuv = reusablePicture();
     if (!m_toYuvDirect || !yuv || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
         av_frame_free(&yuv);
         return false;
@@ -416,7 +431,7 @@ bool CMp4Writer::stampPicture(const AVFrame* decoded, const MediaFrameInfo& reco
                  m_items, record, m_context);
     // A new buffer for every picture: the encode worker may still read the
     // last one (buffers are shared by reference, never written once made).
-    AVFrame* yuv = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    AVFrame* yuv = reusablePicture();
     if (!yuv || sws_scale_frame(m_toYuv, yuv, m_bgra) < 0) {
         av_frame_free(&yuv);
         return false;
@@ -712,6 +727,9 @@ void CMp4Writer::Close()
     av_frame_free(&m_decoded);
     av_frame_free(&m_bgra);
     av_frame_free(&m_yuv);
+    for (AVFrame*& f : m_pictures)
+        av_frame_free(&f);
+    m_pictures.clear();
     av_frame_free(&m_audioDecoded);
     av_frame_free(&m_aacFrame);
     avcodec_free_context(&m_decoder);

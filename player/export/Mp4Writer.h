@@ -122,6 +122,8 @@ private:
     void waitStampIdle();
     bool runStampJob(const StampJob& job);
     bool stampPicture(const AVFrame* decoded, const MediaFrameInfo& record);
+    // A new reference to an output picture that only this reference uses.
+    AVFrame* reusablePicture();
     // Without a mosaic: the picture converted once, the text rows stamped.
     bool stampRows(const AVFrame* decoded, const MediaFrameInfo& record);
     static constexpr int kStripRows = 8;  // rows stamped together
@@ -162,6 +164,7 @@ private:
     SwsContext* m_toBgra = nullptr;
     SwsContext* m_toYuv = nullptr;
     int m_bgraSource[3] = {0, 0, -1};  // width, height and format m_toBgra takes
+    std::vector<AVFrame*> m_pictures;  // output pictures of the stamp worker, reused once let go
     SwsContext* m_toYuvDirect = nullptr;  // decoded picture to the output picture
     int m_directSource[3] = {0, 0, -1};
     SwsContext* m_stripToBgra = nullptr;  // one strip of rows there and back
