@@ -1,11 +1,14 @@
 #include "player/export/Mp4Writer.h"
 
 #include "player/codec/CodecLog.h"
+#include "player/core/DrawHelpers.h"
+#include "player/core/MosaicRegions.h"
 #include "player/export/Mp4Stamp.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QImage>
 
 extern "C" {
@@ -37,7 +40,8 @@ void FillBlack(AVFrame* f)
 
 // A scaler that cuts each picture into slices for all cores (the result is
 // the same as one thread's).
-SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat)
+SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH, AVPixelFormat dstFormat,
+                      int threads = 0)
 {
     SwsContext* c = sws_alloc_context();
     if (!c)
@@ -45,12 +49,19 @@ SwsContext* NewScaler(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int
     const bool set = av_opt_set_int(c, "srcw", srcW, 0) >= 0 && av_opt_set_int(c, "srch", srcH, 0) >= 0
         && av_opt_set_int(c, "src_format", srcFormat, 0) >= 0 && av_opt_set_int(c, "dstw", dstW, 0) >= 0
         && av_opt_set_int(c, "dsth", dstH, 0) >= 0 && av_opt_set_int(c, "dst_format", dstFormat, 0) >= 0
-        && av_opt_set_int(c, "sws_flags", SWS_FAST_BILINEAR, 0) >= 0 && av_opt_set_int(c, "threads", 0, 0) >= 0;
+        && av_opt_set_int(c, "sws_flags", SWS_FAST_BILINEAR, 0) >= 0 && av_opt_set_int(c, "threads", threads, 0) >= 0;
     if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
         sws_freeContext(c);
         return nullptr;
     }
     return c;
+}
+
+// Whether a mask covers any cell of a channel's pictures.
+bool MasksChannel(const MosaicRegions* mask, int channel)
+{
+    const std::uint32_t* rows = mask ? MosaicRowsOf(*mask, channel) : nullptr;
+    return rows && std::any_of(rows, rows + MosaicRegions::kRows, [](std::uint32_t r) { return r != 0; });
 }
 
 AVFrame* NewPicture(AVPixelFormat format, int width, int height)
@@ -109,6 +120,7 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
         return false;
     m_headerWritten = true;
     startWorker();
+    startStamper();
     if (!m_fonts.created() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_fonts.Create();
     return true;
@@ -212,6 +224,7 @@ bool CMp4Writer::addAudioStream()
 
 void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, const QString& userId)
 {
+    waitStampIdle();
     m_items = items;
     m_context.vehicleId = vehicleId;
     m_context.driverId = userId;
@@ -219,6 +232,7 @@ void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, co
 
 void CMp4Writer::SetStampContext(const FrameInfoContext& context)
 {
+    waitStampIdle();
     const QString vehicle = m_context.vehicleId;
     const QString user = m_context.driverId;
     m_context = context;
@@ -277,43 +291,227 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
 {
     if (!m_headerWritten || m_videoFlushed)
         return false;
+    AVFrame* decoded = nullptr;
     if (data && size > 0) {
         if (!decodeVideo(data, size))
             return false;
-        // Whatever size the decoder reports, the picture is scaled to the
-        // output size (doubling the height of 240- and 288-line recordings).
-        if (!m_toBgra || m_bgraSource[0] != m_decoded->width || m_bgraSource[1] != m_decoded->height
-            || m_bgraSource[2] != m_decoded->format) {
-            sws_freeContext(m_toBgra);
-            m_toBgra = NewScaler(m_decoded->width, m_decoded->height, AVPixelFormat(m_decoded->format), m_width,
-                                 m_height, AV_PIX_FMT_BGRA);
-            m_bgraSource[0] = m_decoded->width;
-            m_bgraSource[1] = m_decoded->height;
-            m_bgraSource[2] = m_decoded->format;
-        }
-        if (!m_toBgra || av_frame_make_writable(m_bgra) < 0)
-            return false;
-        if (sws_scale_frame(m_toBgra, m_bgra, m_decoded) < 0)
-            return false;
-        QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
-        DrawMp4Stamp(picture, m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17)
-                                                : nullptr,
-                     m_items, record, m_context);
-        if (av_frame_make_writable(m_yuv) < 0)
-            return false;
-        if (sws_scale_frame(m_toYuv, m_yuv, m_bgra) < 0)
+        // The stamp worker gets a reference of its own to the decoded picture.
+        decoded = av_frame_clone(m_decoded);
+        if (!decoded)
             return false;
     }
-    // Without data the picture of the previous call (black before the first)
-    // is encoded again. The worker gets a copy of its own: no buffer is
-    // shared between the threads.
-    AVFrame* picture = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
-    if (!picture || av_frame_copy(picture, m_yuv) < 0) {
-        av_frame_free(&picture);
+    const std::int64_t pts = m_videoPts++;
+    return submitStamp({StampJob::Kind::Picture, decoded, record, pts}) && !m_encodeFailed;
+}
+
+AVFrame* CMp4Writer::reusablePicture()
+{
+    // A picture of the pool that nobody else holds any more (the encode
+    // worker lets go of its reference once the encoder has taken the
+    // picture); a new one when all are in use.
+    for (AVFrame* f : m_pictures)
+        if (av_frame_is_writable(f))
+            return av_frame_clone(f);
+    AVFrame* f = NewPicture(AV_PIX_FMT_YUV420P, m_width, m_height);
+    if (!f)
+        return nullptr;
+    m_pictures.push_back(f);
+    return av_frame_clone(f);
+}
+
+bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
+{
+    // The picture goes to the output format once; only the strips of rows
+    // that carry text make the round trip through 32-bit colour.
+    if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
+        || m_directSource[2] != decoded->format) {
+        sws_freeContext(m_toYuvDirect);
+        m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
+                                  m_height, AV_PIX_FMT_YUV420P);
+        m_directSource[0] = decoded->width;
+        m_directSource[1] = decoded->height;
+        m_directSource[2] = decoded->format;
+    }
+    AVFrame* yuv = reusablePicture();
+    if (!m_toYuvDirect || !yuv || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
+        av_frame_free(&yuv);
         return false;
     }
-    picture->pts = m_videoPts++;
-    return submit({Job::Kind::Video, picture}) && !m_encodeFailed;
+    const QFont* font =
+        m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr;
+    const StampList texts = font && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? Mp4StampLayout(m_items, record, m_width, m_height, m_context)
+        : StampList{};
+    std::vector<bool> strips(std::size_t(m_height / kStripRows), false);
+    if (!texts.empty()) {
+        const int lineHeight = QFontMetrics(*font).height();
+        for (const StampText& t : texts) {
+            if (t.text.isEmpty())
+                continue;
+            // The outline and any glyph reaching past the line get a margin.
+            const int top = std::max(0, t.y - 4);
+            const int bottom = std::min(m_height - 1, t.y + lineHeight + 4);
+            for (int strip = top / kStripRows; strip <= bottom / kStripRows; ++strip)
+                strips[std::size_t(strip)] = true;
+        }
+    }
+    if (std::find(strips.begin(), strips.end(), true) != strips.end()) {
+        if (!m_stripToBgra)
+            m_stripToBgra = NewScaler(m_width, kStripRows, AV_PIX_FMT_YUV420P, m_width, kStripRows, AV_PIX_FMT_BGRA, 1);
+        if (!m_stripToYuv)
+            m_stripToYuv = NewScaler(m_width, kStripRows, AV_PIX_FMT_BGRA, m_width, kStripRows, AV_PIX_FMT_YUV420P, 1);
+        if (!m_stripToBgra || !m_stripToYuv || av_frame_make_writable(m_bgra) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
+        auto yuvRows = [yuv](int y, std::uint8_t* planes[4], int strides[4]) {
+            for (int i = 0; i < 3; ++i) {
+                planes[i] = yuv->data[i] + std::ptrdiff_t(i == 0 ? y : y / 2) * yuv->linesize[i];
+                strides[i] = yuv->linesize[i];
+            }
+            planes[3] = nullptr;
+            strides[3] = 0;
+        };
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (!strips[s])
+                continue;
+            const int y = int(s) * kStripRows;
+            std::uint8_t* planes[4];
+            int strides[4];
+            yuvRows(y, planes, strides);
+            std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr, nullptr,
+                                     nullptr};
+            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
+            sws_scale(m_stripToBgra, planes, strides, 0, kStripRows, bgra, bgraStride);
+        }
+        QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
+        DrawMp4Stamp(picture, font, m_items, record, m_context);
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (!strips[s])
+                continue;
+            const int y = int(s) * kStripRows;
+            std::uint8_t* planes[4];
+            int strides[4];
+            yuvRows(y, planes, strides);
+            const std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr,
+                                           nullptr, nullptr};
+            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
+            sws_scale(m_stripToYuv, bgra, bgraStride, 0, kStripRows, planes, strides);
+        }
+    }
+    av_frame_free(&m_yuv);
+    m_yuv = yuv;
+    return true;
+}
+
+bool CMp4Writer::stampPicture(const AVFrame* decoded, const MediaFrameInfo& record)
+{
+    const bool mosaic = ((m_items & kOverlayMosaic) && MasksChannel(m_context.mask, record.channel))
+        || ((m_items & kOverlayBackupMosaic) && MasksChannel(m_context.backupMask, record.channel));
+    if (!mosaic && m_height % kStripRows == 0 && m_width % 2 == 0)
+        return stampRows(decoded, record);
+    // Whatever size the decoder reports, the picture is scaled to the output
+    // size (doubling the height of 240- and 288-line recordings).
+    if (!m_toBgra || m_bgraSource[0] != decoded->width || m_bgraSource[1] != decoded->height
+        || m_bgraSource[2] != decoded->format) {
+        sws_freeContext(m_toBgra);
+        m_toBgra = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width, m_height,
+                             AV_PIX_FMT_BGRA);
+        m_bgraSource[0] = decoded->width;
+        m_bgraSource[1] = decoded->height;
+        m_bgraSource[2] = decoded->format;
+    }
+    if (!m_toBgra || av_frame_make_writable(m_bgra) < 0)
+        return false;
+    if (sws_scale_frame(m_toBgra, m_bgra, decoded) < 0)
+        return false;
+    QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
+    DrawMp4Stamp(picture,
+                 m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr,
+                 m_items, record, m_context);
+    // A new buffer for every picture: the encode worker may still read the
+    // last one (buffers are shared by reference, never written once made).
+    AVFrame* yuv = reusablePicture();
+    if (!yuv || sws_scale_frame(m_toYuv, yuv, m_bgra) < 0) {
+        av_frame_free(&yuv);
+        return false;
+    }
+    av_frame_free(&m_yuv);
+    m_yuv = yuv;
+    return true;
+}
+
+bool CMp4Writer::runStampJob(const StampJob& job)
+{
+    // Without a decoded picture the last one (black before the first) is
+    // encoded again.
+    if (job.decoded && !stampPicture(job.decoded, job.record)) {
+        m_encodeFailed = true;
+        return false;
+    }
+    AVFrame* picture = av_frame_clone(m_yuv);
+    if (!picture) {
+        m_encodeFailed = true;
+        return false;
+    }
+    picture->pts = job.pts;
+    return submit({Job::Kind::Video, picture});
+}
+
+void CMp4Writer::startStamper()
+{
+    if (!m_stamper.joinable())
+        m_stamper = std::thread([this] { stamperLoop(); });
+}
+
+void CMp4Writer::stopStamper()
+{
+    if (!m_stamper.joinable())
+        return;
+    submitStamp({StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0});
+    m_stamper.join();
+}
+
+bool CMp4Writer::submitStamp(StampJob job)
+{
+    if (!m_stamper.joinable()) {
+        const bool ok = job.kind == StampJob::Kind::Stop || runStampJob(job);
+        av_frame_free(&job.decoded);
+        return ok;
+    }
+    std::unique_lock lock(m_stampLock);
+    m_stampChanged.wait(lock, [this] { return m_stampQueue.size() < kQueueDepth; });
+    m_stampQueue.push_back(job);
+    m_stampChanged.notify_all();
+    return true;
+}
+
+void CMp4Writer::waitStampIdle()
+{
+    std::unique_lock lock(m_stampLock);
+    m_stampChanged.wait(lock, [this] { return m_stampQueue.empty() && !m_stamperBusy; });
+}
+
+void CMp4Writer::stamperLoop()
+{
+    for (;;) {
+        StampJob job{StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0};
+        {
+            std::unique_lock lock(m_stampLock);
+            m_stampChanged.wait(lock, [this] { return !m_stampQueue.empty(); });
+            job = m_stampQueue.front();
+            m_stampQueue.pop_front();
+            m_stamperBusy = job.kind != StampJob::Kind::Stop;
+            m_stampChanged.notify_all();
+        }
+        if (job.kind == StampJob::Kind::Stop)
+            return;
+        runStampJob(job);
+        av_frame_free(&job.decoded);
+        std::lock_guard lock(m_stampLock);
+        m_stamperBusy = false;
+        m_stampChanged.notify_all();
+    }
 }
 
 bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet)
@@ -347,6 +545,7 @@ void CMp4Writer::FlushVideo()
     if (!m_headerWritten || !m_encoder || m_videoFlushed)
         return;
     m_videoFlushed = true;
+    waitStampIdle();  // every picture is with the encode worker before the drain
     submit({Job::Kind::Video, nullptr});
     waitIdle();
 }
@@ -508,14 +707,19 @@ void CMp4Writer::Close()
     if (m_headerWritten) {
         FlushVideo();
         flushAudio();
+        stopStamper();
         stopWorker();  // everything handed in is written first
         av_write_trailer(m_output);
         m_headerWritten = false;
     }
+    stopStamper();
     stopWorker();
     sws_freeContext(m_toBgra);
     sws_freeContext(m_toYuv);
-    m_toBgra = m_toYuv = nullptr;
+    sws_freeContext(m_toYuvDirect);
+    sws_freeContext(m_stripToBgra);
+    sws_freeContext(m_stripToYuv);
+    m_toBgra = m_toYuv = m_toYuvDirect = m_stripToBgra = m_stripToYuv = nullptr;
     av_packet_free(&m_inPacket);
     av_packet_free(&m_outPacket);
     av_packet_free(&m_audioInPacket);
@@ -523,6 +727,9 @@ void CMp4Writer::Close()
     av_frame_free(&m_decoded);
     av_frame_free(&m_bgra);
     av_frame_free(&m_yuv);
+    for (AVFrame*& f : m_pictures)
+        av_frame_free(&f);
+    m_pictures.clear();
     av_frame_free(&m_audioDecoded);
     av_frame_free(&m_aacFrame);
     avcodec_free_context(&m_decoder);

@@ -7,13 +7,16 @@
 // FlushVideo, Close. Close (and FlushVideo) may be called after a failed
 // Open: they act only on what exists. One thread uses a writer at a time.
 //
-// Threads: the calling thread decodes, scales, stamps and converts each
-// picture and cuts the sound into AAC frames; an encode worker of the writer
-// (started by Open, joined by Close) encodes them and writes the packets, so
-// decoding and encoding overlap. Pictures and sound frames reach it in call
-// order through a short queue (m_queueLock guards it); the encoders, the
-// muxer and the packet counts belong to the worker while it runs. FlushVideo
-// and Close wait until it has written everything handed in.
+// Threads: the calling thread decodes each picture and cuts the sound into
+// AAC frames; a stamp worker scales, stamps and converts the decoded pictures;
+// an encode worker encodes pictures and sound and writes the packets. The
+// three stages overlap. Decoded pictures reach the stamp worker in call order
+// through a short queue (m_stampLock guards it); the scalers, the stamp
+// buffers and the last picture belong to it while it runs. Pictures and sound
+// frames reach the encode worker through another short queue (m_queueLock);
+// the encoders, the muxer and the packet counts belong to it while it runs.
+// The texts and masks to stamp are set while the stamp worker is idle.
+// FlushVideo and Close wait until everything handed in is written.
 #pragma once
 
 #include "player/core/FrameInfoOverlay.h"
@@ -104,6 +107,26 @@ private:
     // Hands a job to the worker (waiting while the queue is full); without a
     // worker the job is done here. False when the job could not be queued.
     bool submit(Job job);
+    // One picture for the stamp worker: a decoded picture with its record, or
+    // (null) a repeat of the last one; pts is its time in frames.
+    struct StampJob {
+        enum class Kind { Picture, Stop } kind;
+        AVFrame* decoded;
+        MediaFrameInfo record;
+        std::int64_t pts;
+    };
+    void startStamper();
+    void stopStamper();
+    void stamperLoop();
+    bool submitStamp(StampJob job);
+    void waitStampIdle();
+    bool runStampJob(const StampJob& job);
+    bool stampPicture(const AVFrame* decoded, const MediaFrameInfo& record);
+    // A new reference to an output picture that only this reference uses.
+    AVFrame* reusablePicture();
+    // Without a mosaic: the picture converted once, the text rows stamped.
+    bool stampRows(const AVFrame* decoded, const MediaFrameInfo& record);
+    static constexpr int kStripRows = 8;  // rows stamped together
     // Waits until the worker has done every job handed in.
     void waitIdle();
     bool runJob(const Job& job);
@@ -135,12 +158,17 @@ private:
     AVCodecContext* m_encoder = nullptr;
     AVFrame* m_decoded = nullptr;
     AVFrame* m_bgra = nullptr;
-    AVFrame* m_yuv = nullptr;
+    AVFrame* m_yuv = nullptr;  // the last picture (black before the first); never written once made
     AVPacket* m_inPacket = nullptr;
     AVPacket* m_outPacket = nullptr;
     SwsContext* m_toBgra = nullptr;
     SwsContext* m_toYuv = nullptr;
     int m_bgraSource[3] = {0, 0, -1};  // width, height and format m_toBgra takes
+    std::vector<AVFrame*> m_pictures;  // output pictures of the stamp worker, reused once let go
+    SwsContext* m_toYuvDirect = nullptr;  // decoded picture to the output picture
+    int m_directSource[3] = {0, 0, -1};
+    SwsContext* m_stripToBgra = nullptr;  // one strip of rows there and back
+    SwsContext* m_stripToYuv = nullptr;
     std::int64_t m_videoPts = 0;
     bool m_videoFlushed = false;
 
@@ -163,6 +191,12 @@ private:
     std::condition_variable m_queueChanged;
     std::deque<Job> m_queue;
     bool m_workerBusy = false;
+
+    std::thread m_stamper;
+    std::mutex m_stampLock;
+    std::condition_variable m_stampChanged;
+    std::deque<StampJob> m_stampQueue;
+    bool m_stamperBusy = false;
     std::atomic<bool> m_encodeFailed{false};  // an encode or write of the worker failed
 };
 

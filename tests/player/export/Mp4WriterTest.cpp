@@ -168,6 +168,44 @@ TEST_F(Mp4WriterTest, ExportOf704x240ClipPlays)
     EXPECT_GT(MeanLuma(out, 20, 704, 240, 400), 20.0);
 }
 
+// Pictures without a mosaic of their channel get their texts on the rows
+// that carry them as well as pictures converted whole for a mosaic do: the
+// top rows (vehicle number, signals, rpm) look the same both ways and differ
+// from the picture without texts.
+TEST_F(Mp4WriterTest, TextRowsStampedWithAndWithoutMosaic)
+{
+    const Clip& clip = SharedClip();
+    ASSERT_TRUE(clip.card.ok) << clip.card.error.toStdString();
+    static MosaicRegions otherChannel{};
+    otherChannel.rows[MosaicRegions::kRows + 31] = 0xFFFFFFFFu;  // channel 1 only
+    static MosaicRegions bottomRow{};
+    bottomRow.rows[31] = 0xFFFFFFFFu;  // channel 0's bottom row of cells
+    struct Case {
+        const char* name;
+        OverlayItems items;
+        const MosaicRegions* mask;
+    };
+    const Case cases[] = {{"plain.mp4", 0, nullptr},
+                          {"rows.mp4", 0x1FFF, &otherChannel},
+                          {"whole.mp4", 0x1FFF, &bottomRow}};
+    double luma[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const QString out = clip.dir.file(QString::fromLatin1(cases[i].name));
+        Mp4ExportOptions options;
+        options.items = cases[i].items;
+        options.context.vehicleId = QStringLiteral("12GA3456 WWWWWWWW");
+        options.context.mask = cases[i].mask;
+        const Mp4ExportResult r = ExportRecordingToMp4(clip.card.recordings[0].mdtPath, out, options);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(StreamOf(Probe(out), QStringLiteral("video"))[QStringLiteral("nb_read_frames")].toString().toInt(),
+                  r.videoFrames);
+        luma[i] = MeanLuma(out, 15, 704, 4, 28);
+        ASSERT_GE(luma[i], 0.0) << cases[i].name;
+    }
+    EXPECT_GT(luma[1] - luma[0], 2.0);
+    EXPECT_NEAR(luma[1], luma[2], 1.0);
+}
+
 // Ten mu-law blocks of 7200 samples with no picture data: the pictures are
 // black, and the sound lasts 72000 samples, timed by samples (the short
 // last piece included).
