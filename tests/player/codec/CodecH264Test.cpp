@@ -335,7 +335,7 @@ TEST_F(CodecH264Streams, CloseFromAnotherThreadWaitsForTheConversion)
 // Close from another thread while frames are decoded: the context is never
 // freed under a running decode (asan watches this one). Both threads start
 // together, so the first close may come before the first decode.
-TEST_F(CodecH264Streams, CloseDuringDecodeFromAnotherThread)
+TEST_F(CodecH264Streams, CloseDuringDecodeFromAnotherThreadThreaded)
 {
     RequireStream(Vga(), 12);
     CCodecH264 codec;

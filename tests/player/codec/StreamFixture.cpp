@@ -3,32 +3,67 @@
 #include "player/core/RecordingFiles.h"
 
 #include <QFile>
-#include <QProcess>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace tl::test {
 
+// ffmpeg runs through posix_spawn rather than QProcess: QProcess starts its
+// child with a vfork-style clone that shares our memory until exec, and what
+// the child calls before the exec goes through ThreadSanitizer's hooks with
+// the calling thread's own state. That state stays changed after the exec, so
+// the thread's later locks go unseen and tsan reports races under a mutex.
 bool RunFfmpeg(const QStringList& args, QByteArray* out, QString* error)
 {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    if (!p.waitForStarted(10000)) {
+    QTemporaryFile outFile, errFile;
+    if (!outFile.open() || !errFile.open()) {
+        if (error)
+            *error = QStringLiteral("no temporary files for ffmpeg's output");
+        return false;
+    }
+    const QStringList all =
+        QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args;
+    std::vector<QByteArray> texts;
+    for (const QString& arg : all)
+        texts.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFile.handle(), 1);
+    posix_spawn_file_actions_adddup2(&actions, errFile.handle(), 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         if (error)
             *error = QStringLiteral("ffmpeg did not start");
         return false;
     }
-    QByteArray collected;
-    while (!p.waitForFinished(100))
-        collected += p.readAllStandardOutput();
-    collected += p.readAllStandardOutput();
-    if (error)
-        *error = QString::fromLocal8Bit(p.readAllStandardError());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outFile.seek(0);
+    errFile.seek(0);
     if (out)
-        *out = collected;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        *out = outFile.readAll();
+    if (error)
+        *error = QString::fromLocal8Bit(errFile.readAll());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QString MakeH264Stream(const QString& folder, int width, int height, int frames,
