@@ -25,6 +25,13 @@ struct PulseVolumeBackend::Impl {
     pa_cvolume volume{};
     int mute = 0;
     std::uint32_t steps = 0;
+    // What the owner was last told. A change is announced against these, not
+    // against the values a read of our own stored meanwhile: such a read
+    // (the owner asking for the level inside a callback) must not swallow
+    // the announcement of a change it happened to see first.
+    bool announcedKnown = false;
+    pa_cvolume announcedVolume{};
+    int announcedMute = 0;
     PulseVolumeBackend* owner = nullptr;
 
     struct Lock {
@@ -68,15 +75,24 @@ struct PulseVolumeBackend::Impl {
     void Take(const pa_sink_info& info, bool announce)
     {
         std::unique_lock state(stateLock);
-        const bool volumeChanged = !known || !pa_cvolume_equal(&volume, &info.volume);
-        const bool muteChanged = !known || mute != info.mute;
         volume = info.volume;
         mute = info.mute;
         steps = info.n_volume_steps;
         known = true;
-        state.unlock();
-        if (!announce)
+        if (!announce) {
+            if (!announcedKnown) {
+                announcedKnown = true;
+                announcedVolume = info.volume;
+                announcedMute = info.mute;
+            }
             return;
+        }
+        const bool volumeChanged = !announcedKnown || !pa_cvolume_equal(&announcedVolume, &info.volume);
+        const bool muteChanged = !announcedKnown || announcedMute != int(info.mute);
+        announcedKnown = true;
+        announcedVolume = info.volume;
+        announcedMute = info.mute;
+        state.unlock();
         if (volumeChanged && owner->onVolumeChanged)
             owner->onVolumeChanged();
         if (muteChanged && owner->onMuteChanged)

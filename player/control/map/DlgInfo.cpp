@@ -41,7 +41,7 @@ namespace {
 
 std::unique_ptr<CHXHtmlView> makePlayerView(const CViewerSettings& settings, QWidget* parent)
 {
-    return std::make_unique<CHXHtmlView>(PlayerMapPageSpec(settings.programFolder, settings.mapTileUrl), parent);
+    return std::make_unique<CHXHtmlView>(PlayerMapPageSetup(settings.programFolder, settings.mapTileUrl), parent);
 }
 
 }  // namespace

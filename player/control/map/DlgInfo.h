@@ -4,7 +4,7 @@
 // interlock is on. Owned by the main frame; user-interface thread only.
 #pragma once
 
-#include "MapPageSpec.h"
+#include "MapPageSetup.h"
 #include "WndMapInfo.h"
 #include "player/core/FrameRecordStore.h"
 #include "player/core/ViewerSettings.h"

@@ -115,10 +115,10 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-CHXHtmlView::CHXHtmlView(MapPageSpec spec, QWidget* parent)
-    : QWidget(parent), MapPageHost(spec.policy), m_spec(std::move(spec))
+CHXHtmlView::CHXHtmlView(MapPageSetup setup, QWidget* parent)
+    : QWidget(parent), MapPageHost(setup.policy), m_setup(std::move(setup))
 {
-    SetPageInit(m_spec.init);
+    SetPageInit(m_setup.init);
     SetMessageOwner(this);
 }
 
@@ -155,7 +155,7 @@ void CHXHtmlView::makeBrowser()
 {
     if (m_view)
         return;
-    m_address = BuildLocalUrl(m_spec.pageFile);
+    m_address = BuildLocalUrl(m_setup.pageFile);
 
     // An off-the-record profile: the map keeps no cache or cookies on disk.
     m_profile = new QWebEngineProfile();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "MapPageHost.h"
-#include "MapPageSpec.h"
+#include "MapPageSetup.h"
 
 #include <QEvent>
 #include <QUrl>
@@ -41,7 +41,7 @@ class CHXHtmlView : public QWidget, public MapPageHost {
 public:
     static constexpr int kControlId = 1412;
 
-    explicit CHXHtmlView(MapPageSpec spec, QWidget* parent = nullptr);
+    explicit CHXHtmlView(MapPageSetup setup, QWidget* parent = nullptr);
     ~CHXHtmlView() override;
 
     // Makes the view a visible child of parent in rect and enables the page.
@@ -63,7 +63,7 @@ private:
     void makeBrowser();
     void watch(QObject* child);
 
-    MapPageSpec m_spec;
+    MapPageSetup m_setup;
     QUrl m_address;
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_view = nullptr;

@@ -1,6 +1,6 @@
 // The host side of the map page protocol with a fake script runner.
 #include "player/control/map/MapPageHost.h"
-#include "player/control/map/MapPageSpec.h"
+#include "player/control/map/MapPageSetup.h"
 
 #include "common/MessageBox.h"
 
@@ -266,7 +266,7 @@ TEST(MapPageScript, BatchScriptPassesArgumentsAsStrings)
     EXPECT_FALSE(none[2].ok);
 }
 
-TEST(MapPageSpec, TileAddressAndPageAddress)
+TEST(MapPageSetup, TileAddressAndPageAddress)
 {
     EXPECT_EQ(MapTileUrlFromSetting(QString()), kDefaultMapTileUrl);
     EXPECT_EQ(MapTileUrlFromSetting(QStringLiteral("https://a.tiles.example/{z}/{x}/{y}.png")),
@@ -274,11 +274,11 @@ TEST(MapPageSpec, TileAddressAndPageAddress)
     EXPECT_EQ(MapTileUrlFromSetting(QStringLiteral("file:///etc/{z}")), kDefaultMapTileUrl);
     EXPECT_EQ(MapTileUrlFromSetting(QStringLiteral("javascript:alert(1)")), kDefaultMapTileUrl);
 
-    const MapPageSpec spec = PlayerMapPageSpec(QStringLiteral("/opt/tracklens/"), QString());
-    EXPECT_EQ(spec.pageFile, "/opt/tracklens/map/map.html");
-    EXPECT_EQ(spec.init.iconFolder, "/opt/tracklens");
-    EXPECT_FALSE(spec.policy.drawRouteLine);
-    const QUrl page = BuildLocalUrl(spec.pageFile);
+    const MapPageSetup setup = PlayerMapPageSetup(QStringLiteral("/opt/tracklens/"), QString());
+    EXPECT_EQ(setup.pageFile, "/opt/tracklens/map/map.html");
+    EXPECT_EQ(setup.init.iconFolder, "/opt/tracklens");
+    EXPECT_FALSE(setup.policy.drawRouteLine);
+    const QUrl page = BuildLocalUrl(setup.pageFile);
     EXPECT_TRUE(IsMapPageAddress(QUrl(QStringLiteral("file:///opt/tracklens/map/map.html#x")), page));
     EXPECT_FALSE(IsMapPageAddress(QUrl(QStringLiteral("about:blank")), page));
     EXPECT_FALSE(IsMapPageAddress(QUrl(QStringLiteral("file:///opt/tracklens/map/other.html")), page));

@@ -43,9 +43,9 @@ protected:
     {
         settings = new CViewerSettings();
         window = new CDlgInfo(*settings, nullptr, [](QWidget* parent) {
-            MapPageSpec spec = PlayerMapPageSpec(QStringLiteral(TL_BIN_DIR), QString::fromLatin1(kDeadTileServer));
-            spec.init.tileNotice = QStringLiteral("Tiles could not be loaded.");
-            return std::make_unique<CHXHtmlView>(spec, parent);
+            MapPageSetup setup = PlayerMapPageSetup(QStringLiteral(TL_BIN_DIR), QString::fromLatin1(kDeadTileServer));
+            setup.init.tileNotice = QStringLiteral("Tiles could not be loaded.");
+            return std::make_unique<CHXHtmlView>(setup, parent);
         });
         window->resize(640, 480);
         window->show();

@@ -13,7 +13,7 @@ namespace tl {
 // OpenStreetMap's standard tiles.
 inline constexpr char kDefaultMapTileUrl[] = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 
-struct MapPageSpec {
+struct MapPageSetup {
     QString pageFile;  // full path of the HTML page
     MapPageInit init;
     MapPagePolicy policy;
@@ -26,7 +26,7 @@ QString MapTileUrlFromSetting(const QString& setting);
 // The player's map page: "map/map.html" in the program folder, the program
 // folder as the icon folder, the tile address from the setting and the
 // language's notice for tiles that cannot be loaded.
-MapPageSpec PlayerMapPageSpec(const QString& programFolder, const QString& tileUrlSetting);
+MapPageSetup PlayerMapPageSetup(const QString& programFolder, const QString& tileUrlSetting);
 
 // The address the view navigates to for a page file.
 QUrl BuildLocalUrl(const QString& pageFile);

@@ -1,4 +1,4 @@
-#include "MapPageSpec.h"
+#include "MapPageSetup.h"
 
 #include "common/LangText.h"
 #include "player/core/Log.h"
@@ -23,15 +23,15 @@ QString MapTileUrlFromSetting(const QString& setting)
     return text;
 }
 
-MapPageSpec PlayerMapPageSpec(const QString& programFolder, const QString& tileUrlSetting)
+MapPageSetup PlayerMapPageSetup(const QString& programFolder, const QString& tileUrlSetting)
 {
-    MapPageSpec spec;
+    MapPageSetup setup;
     QString folder = QDir::cleanPath(programFolder);
-    spec.pageFile = folder + QStringLiteral("/map/map.html");
-    spec.init.iconFolder = folder;
-    spec.init.tileUrl = MapTileUrlFromSetting(tileUrlSetting);
-    spec.init.tileNotice = GetLangText(u"Message", u"MAPTILESFAILED", QStringLiteral("MAPTILESFAILED"));
-    return spec;
+    setup.pageFile = folder + QStringLiteral("/map/map.html");
+    setup.init.iconFolder = folder;
+    setup.init.tileUrl = MapTileUrlFromSetting(tileUrlSetting);
+    setup.init.tileNotice = GetLangText(u"Message", u"MAPTILESFAILED", QStringLiteral("MAPTILESFAILED"));
+    return setup;
 }
 
 QUrl BuildLocalUrl(const QString& pageFile)
