@@ -3,7 +3,6 @@
 #include "tests/player/core/PrivateSoundServer.h"
 #include "tests/support/TempDir.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
