@@ -48,7 +48,7 @@ std::mutex g_callsLock;
 std::vector<int> g_volumeCalls;
 std::vector<int> g_muteCalls;
 
-TEST(PulseVolume, LevelMuteAndOutsideChangesThroughARealServer)
+TEST(PulseVolume, LevelMuteAndOutsideChangesThroughARealServerThreaded)
 {
     PrivateServer server;
     if (!server.Running())
