@@ -93,7 +93,7 @@ TEST(SpawnedProgram, RunsUntilStoppedAndKillsOneThatIgnoresTheRequest)
     }
     {
         // Ignored SIGTERM stays ignored across the exec.
-        SpawnedProgram stubborn(Shell("trap '' TERM; exec sleep 60"), {.timeoutMs = 200});
+        SpawnedProgram stubborn(Shell("trap '' TERM; exec sleep 60"), {.stopMs = 200});
         ASSERT_TRUE(stubborn.Started());
         EXPECT_TRUE(stubborn.Running());
         stubborn.Stop();

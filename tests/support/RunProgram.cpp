@@ -207,7 +207,7 @@ ProgramResult RunProgram(const QStringList& argv, const ProgramOptions& options)
 }
 
 SpawnedProgram::SpawnedProgram(const QStringList& argv, const ProgramOptions& options)
-    : m_stopMs(options.timeoutMs)
+    : m_stopMs(options.stopMs)
 {
     pid_t pid = 0;
     const int error = Spawn(argv, options, {}, &pid);

@@ -23,10 +23,11 @@
 namespace tl::test {
 
 struct ProgramOptions {
-    int timeoutMs = 120000;                        // then the program is killed
+    int timeoutMs = 120000;                          // RunProgram: then the program is killed
+    int stopMs = 5000;                               // SpawnedProgram: SIGTERM, then SIGKILL after this
     std::optional<QProcessEnvironment> environment;  // the whole environment; none = ours
-    QString workingDirectory;                      // empty = ours
-    bool mergeErrors = false;                      // standard error into out, in order
+    QString workingDirectory;                        // empty = ours
+    bool mergeErrors = false;                        // standard error into out, in order
 };
 
 struct ProgramResult {
@@ -48,8 +49,7 @@ struct ProgramResult {
 ProgramResult RunProgram(const QStringList& argv, const ProgramOptions& options = {});
 
 // A program that runs in the background while this object lives, its input
-// and output tied to /dev/null; the destructor stops it. The timeout of the
-// options is how long Stop waits after SIGTERM before it sends SIGKILL.
+// and output tied to /dev/null; the destructor stops it.
 class SpawnedProgram {
 public:
     SpawnedProgram(const QStringList& argv, const ProgramOptions& options = {});

@@ -55,7 +55,7 @@ public:
                         QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                         QStringLiteral("module-null-sink sink_name=tracklens_test"), QStringLiteral("-L"),
                         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)},
-            ProgramOptions{.timeoutMs = 5000, .environment = env});
+            ProgramOptions{.environment = env});
     }
 
     bool Running() const { return m_server && m_server->Running(); }
