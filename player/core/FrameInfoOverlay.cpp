@@ -3,6 +3,7 @@
 #include "common/LangText.h"
 #include "common/Text.h"
 #include "player/core/DrawHelpers.h"
+#include "player/core/FrameRecordStore.h"
 #include "player/core/GpsHelpers.h"
 #include "player/core/TextHelpers.h"
 #include "player/core/TimeHelpers.h"
@@ -96,7 +97,7 @@ DrawList FrameInfoLayout(OverlayItems items, const MediaFrameInfo& record, int w
     // Left column.
     int y = 5;
     if (items & kOverlayDateTime) {
-        const SYSTEMTIME st = MsToSystemTime(std::int64_t(record.time) * 1000 + record.milliseconds);
+        const SYSTEMTIME st = MsToSystemTime(RecordTimeMs(record));
         add(5, y, A::Left,
             FormatDateText(st.wYear, st.wMonth, st.wDay, context.dateFormat) +
                 FormatTimeText(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds / 10, true, context.timeFormat));

@@ -214,7 +214,7 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
         m_waitKeyFrame = false;
     }
     if (!m_decoder->Decode(m_pictureWidth, m_pictureHeight, data, info.dataSize)) {
-        const SYSTEMTIME st = MsToSystemTime(std::int64_t(info.time) * 1000 + info.milliseconds);
+        const SYSTEMTIME st = MsToSystemTime(RecordTimeMs(info));
         const QString when = FormatDateText(st.wYear, st.wMonth, st.wDay, m_host.Settings().dateFormat) +
                              FormatC("%.2d:%.2d:%.2d.%.2d", st.wHour, st.wMinute, st.wSecond,
                                      st.wMilliseconds / 10);

@@ -2,6 +2,7 @@
 
 #include "common/LangText.h"
 #include "common/Text.h"
+#include "player/core/FrameRecordStore.h"
 #include "player/core/TextHelpers.h"
 
 #include <QFileInfo>
@@ -271,7 +272,7 @@ DrawList PaneOverlayLayout(const PaneOverlayInput& in, const PaneTexts& texts)
     if (in.contrastShown)
         add(W - 5, 60, A::Right, QStringLiteral("%1 : %2").arg(texts.contrast).arg(in.contrast));
     add(5, H - 5, A::Left,
-        FormatDateTimeText(MsToSystemTime(std::int64_t(r.time) * 1000 + r.milliseconds), true, in.dateFormat,
+        FormatDateTimeText(MsToSystemTime(RecordTimeMs(r)), true, in.dateFormat,
                            in.timeFormat));
     return list;
 }

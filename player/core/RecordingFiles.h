@@ -103,6 +103,18 @@ struct VideoFrameHeader {
 
 #pragma pack(pop)
 
+// Wall-clock time in milliseconds of a file header or a frame record: its
+// seconds with its zone applied, plus its milliseconds.
+inline std::int64_t ZonedTimeMs(const MediaFileHeader& header)
+{
+    return (std::int64_t(header.time) + std::int64_t(header.zoneMinutes) * 60) * 1000 + header.milliseconds;
+}
+
+inline std::int64_t ZonedTimeMs(const MediaFrameInfo& info)
+{
+    return (std::int64_t(info.time) + std::int64_t(info.zoneMinutes) * 60) * 1000 + info.milliseconds;
+}
+
 static_assert(sizeof(MediaFileHeader) == 36);
 static_assert(sizeof(MediaStreamHeader) == 234);
 static_assert(sizeof(MediaFrameInfo) == 117);

@@ -64,7 +64,7 @@ std::optional<std::int64_t> ReadIndexZonedStartMs(const QString& path)
     const auto header = ReadFirstHeader(path);
     if (!header)
         return std::nullopt;
-    return (std::int64_t(header->time) + std::int64_t(header->zoneMinutes) * 60) * 1000 + header->milliseconds;
+    return ZonedTimeMs(*header);
 }
 
 SYSTEMTIME ReadIndexStartTime(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "player/core/DrawHelpers.h"
+#include "player/core/FrameRecordStore.h"
 #include "player/core/GpsHelpers.h"
 #include "player/core/TextHelpers.h"
 #include "player/core/TimeHelpers.h"
@@ -67,7 +68,7 @@ StampList Mp4StampLayout(OverlayItems items, const MediaFrameInfo& record, int w
                 add(xs[bit], ys[bit], as[bit], context.signalTitles[std::size_t(bit)], true);
     }
     if (items & kOverlayDateTime) {
-        const SYSTEMTIME st = MsToSystemTime(std::int64_t(record.time) * 1000 + record.milliseconds);
+        const SYSTEMTIME st = MsToSystemTime(RecordTimeMs(record));
         add(10, b, A::Left, FormatDateTimeText(st, false, context.dateFormat, context.timeFormat));
     }
     if (items & kOverlayGsensor) {

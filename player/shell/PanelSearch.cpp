@@ -258,7 +258,7 @@ void CPanelSearch::SetFrameRecord(const FrameIndexRecord& record)
             m_positionSlider.setValue(int(std::clamp<std::int64_t>(s, INT32_MIN, INT32_MAX)));
     }
     if (m_dataState == 2)
-        m_timeLine.SetPosition(std::int64_t(record.info.time) * 1000 + record.info.milliseconds);
+        m_timeLine.SetPosition(RecordTimeMs(record.info));
 }
 
 void CPanelSearch::SetTimeRange(std::int64_t startMs, std::int64_t endMs)

@@ -1,9 +1,9 @@
 #include "common/Volumes.h"
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -166,10 +166,8 @@ TEST(Volumes, LabelsOfImages)
         if (tool.isEmpty())
             continue;
         const QString image = dir.write(QStringLiteral("fs%1.img").arg(made++), QByteArray(40 << 20, '\0'));
-        QProcess p;
-        p.start(tool, QStringList(c.args) << image);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const auto mkfs = tl::test::RunProgram(QStringList{tool} << c.args << image, {.timeoutMs = 30000});
+        ASSERT_TRUE(mkfs.ok()) << mkfs.describe();
         EXPECT_EQ(tl::ReadVolumeLabel(image), QString::fromUtf8(c.label)) << c.tool << " " << c.label;
     }
     if (made == 0)

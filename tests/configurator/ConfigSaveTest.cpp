@@ -2,6 +2,7 @@
 #include "configurator/MediaList.h"
 
 #include "common/Profile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -110,8 +111,7 @@ TEST(ConfigSave, AFullCardKeepsItsOldFile)
     // A small file system of its own stands for the card (needs the right to mount).
     TempDir mount;
     const QString point = mount.path();
-    const QByteArray command = "mount -t tmpfs -o size=64k tmpfs " + point.toUtf8() + " 2>/dev/null";
-    if (std::system(command.constData()) != 0)
+    if (!tl::test::RunProgram({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", point}).ok())
         GTEST_SKIP() << "cannot mount a small file system here";
     const QByteArray old = "[DEVICE]\r\nMODEL=Z\r\n";
     QDir().mkpath(point + "/config");
@@ -127,8 +127,8 @@ TEST(ConfigSave, AFullCardKeepsItsOldFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), old);
     kept.close();
-    const QByteArray unmount = "umount " + point.toUtf8();
-    EXPECT_EQ(std::system(unmount.constData()), 0);
+    const auto unmount = tl::test::RunProgram({"umount", point});
+    EXPECT_TRUE(unmount.ok()) << unmount.describe();
 }
 
 TEST(ConfigSave, AKilledSaveLeavesTheOldOrTheNewFileNeverATornOne)

@@ -2,6 +2,7 @@
 // daylight-saving text, the zone offset, identity files and zone rules.
 #include "configurator/pages/PageRules.h"
 
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -139,15 +140,12 @@ TEST(ZoneRules, TzifFooterAndEndOfDayTransition)
 
 TEST(ZoneRules, CurrentZoneFollowsTz)
 {
-    const QByteArray old = qgetenv("TZ");
-    qputenv("TZ", "NST3:30NDT,M3.2.0,M11.1.0");
-    EXPECT_EQ(tl::CurrentZoneRules().bias, 210);
-    qputenv("TZ", ":../../etc/passwd");
+    {
+        tl::test::ScopedTimeZone zone("NST3:30NDT,M3.2.0,M11.1.0");
+        EXPECT_EQ(tl::CurrentZoneRules().bias, 210);
+    }
+    tl::test::ScopedTimeZone zone(":../../etc/passwd");
     EXPECT_EQ(tl::CurrentZoneRules().bias, 0);
-    if (old.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", old);
 }
 
 TEST(CompanionFiles, BesideTheSettingFile)

@@ -1,12 +1,12 @@
 #include "copier/Kitcopier.h"
 
 #include "tests/support/FullDisk.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -229,12 +229,10 @@ TEST_F(KitcopierRun, ProgramExitStatus)
         {{source}, 2, nullptr},
     };
     for (const auto& c : cases) {
-        QProcess p;
-        p.setWorkingDirectory(dest.path());
-        p.start(KITCOPIER_EXE, c.args);
-        ASSERT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
+        const auto r = tl::test::RunProgram(QStringList{KITCOPIER_EXE} + c.args,
+                                            {.timeoutMs = 10000, .workingDirectory = dest.path()});
+        ASSERT_FALSE(r.timedOut) << r.describe();
+        EXPECT_EQ(r.exitCode, c.status) << r.describe();
         if (c.copied) {
             EXPECT_EQ(dest.read(c.copied), "data");
         }

@@ -1,5 +1,7 @@
 #include "tests/tools/SampleCardSupport.h"
 
+#include "tests/support/RunProgram.h"
+
 #include "common/Profile.h"
 #include "player/core/ExternalRecord.h"
 #include "player/core/MediaWalker.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -279,16 +280,16 @@ QString Ffprobe()
 // Frames ffprobe decodes from a raw H.264 file, with the picture size.
 QString CountFrames(const QString& path)
 {
-    QProcess p;
-    p.start(Ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                        QStringLiteral("h264"), QStringLiteral("-count_frames"),
-                        QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                        QStringLiteral("-show_entries"),
-                        QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
-                        QStringLiteral("csv=p=0"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("ffprobe failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const auto r = tl::test::RunProgram({Ffprobe(), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                         QStringLiteral("h264"), QStringLiteral("-count_frames"),
+                                         QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                         QStringLiteral("-show_entries"),
+                                         QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
+                                         QStringLiteral("csv=p=0"), path},
+                                        {.timeoutMs = 60000});
+    if (!r.ok())
+        return QStringLiteral("ffprobe failed: ") + QString::fromStdString(r.describe());
+    return QString::fromUtf8(r.out).trimmed();
 }
 
 TEST(SampleCard, Channel0VideoDecodesWithFfprobe)

@@ -3,39 +3,20 @@
 // the program, and a missing module is a clear error, not a crash.
 #include "tests/tools/SampleCardSupport.h"
 
+#include "tests/support/RunProgram.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ProgramRun {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun RunProgram(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ProgramRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using tl::test::RunProgram;
 
 QString Trkprobe()
 {
@@ -47,8 +28,8 @@ TEST(TrkprobeProgram, ReadingCommandsNeedNoCodecLibraries)
     const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
     if (readelf.isEmpty())
         GTEST_SKIP() << "readelf not installed";
-    const ProgramRun r = RunProgram(readelf, {QStringLiteral("-d"), Trkprobe()});
-    ASSERT_EQ(r.code, 0) << r.err.constData();
+    const auto r = RunProgram({readelf, QStringLiteral("-d"), Trkprobe()});
+    ASSERT_EQ(r.exitCode, 0) << r.describe();
     ASSERT_TRUE(r.out.contains("NEEDED")) << r.out.constData();
     for (const char* lib : {"libavcodec", "libavformat", "libavutil", "libswscale", "libQt6Multimedia", "libpulse"})
         EXPECT_FALSE(r.out.contains(lib)) << lib;
@@ -62,24 +43,24 @@ TEST(TrkprobeProgram, FrameAndExportRunThroughTheMediaModule)
     tl::test::TempDir tmp;
 
     const QString png = tmp.file(QStringLiteral("f.png"));
-    const ProgramRun frame = RunProgram(Trkprobe(), {QStringLiteral("frame"), mdt, QStringLiteral("--index"), QStringLiteral("12"),
+    const auto frame = RunProgram({Trkprobe(), QStringLiteral("frame"), mdt, QStringLiteral("--index"), QStringLiteral("12"),
                                               QStringLiteral("--out"), png});
-    ASSERT_EQ(frame.code, 0) << frame.err.constData();
+    ASSERT_EQ(frame.exitCode, 0) << frame.describe();
     const QJsonObject f = QJsonDocument::fromJson(frame.out).object();
     EXPECT_EQ(f[QStringLiteral("keyFrame")].toInt(), 10);
     EXPECT_EQ(f[QStringLiteral("width")].toInt(), 160);
     EXPECT_TRUE(QFileInfo(png).size() > 0);
 
     const QString mp4 = tmp.file(QStringLiteral("r.mp4"));
-    const ProgramRun exp = RunProgram(Trkprobe(), {QStringLiteral("export"), mdt, QStringLiteral("--mp4"), mp4});
-    ASSERT_EQ(exp.code, 0) << exp.err.constData();
+    const auto exp = RunProgram({Trkprobe(), QStringLiteral("export"), mdt, QStringLiteral("--mp4"), mp4});
+    ASSERT_EQ(exp.exitCode, 0) << exp.describe();
     EXPECT_EQ(QJsonDocument::fromJson(exp.out).object()[QStringLiteral("videoFrames")].toInt(), 50);
     EXPECT_GT(QFileInfo(mp4).size(), 1000);
 
     // A bad call still prints the usage, from the module.
-    const ProgramRun bad = RunProgram(Trkprobe(), {QStringLiteral("frame"), mdt});
-    EXPECT_EQ(bad.code, 2);
-    EXPECT_TRUE(bad.err.contains("usage: trkprobe")) << bad.err.constData();
+    const auto bad = RunProgram({Trkprobe(), QStringLiteral("frame"), mdt});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("usage: trkprobe")) << bad.describe();
 }
 
 TEST(TrkprobeProgram, WithoutTheModuleOnlyFrameAndExportFail)
@@ -92,13 +73,13 @@ TEST(TrkprobeProgram, WithoutTheModuleOnlyFrameAndExportFail)
 
     for (const char* command : {"frame", "export"}) {
         SCOPED_TRACE(command);
-        const ProgramRun r = RunProgram(lone, {QString::fromLatin1(command), card.recordings[0].mdtPath, QStringLiteral("--out"),
+        const auto r = RunProgram({lone, QString::fromLatin1(command), card.recordings[0].mdtPath, QStringLiteral("--out"),
                                         tmp.file(QStringLiteral("x"))});
-        EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains("cannot load the media module")) << r.err.constData();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("cannot load the media module")) << r.describe();
     }
-    const ProgramRun list = RunProgram(lone, {QStringLiteral("list"), tl::test::SharedTinyCard().dir.file(QStringLiteral("card"))});
-    EXPECT_EQ(list.code, 0) << list.err.constData();
+    const auto list = RunProgram({lone, QStringLiteral("list"), tl::test::SharedTinyCard().dir.file(QStringLiteral("card"))});
+    EXPECT_EQ(list.exitCode, 0) << list.describe();
     EXPECT_TRUE(list.out.startsWith("{\"tab\":\"NORMAL\"")) << list.out.left(200).constData();
 }
 

@@ -172,7 +172,7 @@ int main(int argc, char** argv)
             return;
         }
         const tl::FrameIndexRecord& r = video[next++];
-        host.clockMs = std::int64_t(r.info.time) * 1000 + r.info.milliseconds;
+        host.clockMs = tl::RecordTimeMs(r.info);
         pane.ShowFrame(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + r.info.dataOffset, r);
         if (grid)
             privacy.update();

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         }
         const std::uint32_t t = frames[next].record.info.time;
         const std::uint16_t ms = frames[next].record.info.milliseconds;
-        host.clockMs = std::int64_t(t) * 1000 + ms;
+        host.clockMs = tl::RecordTimeMs(frames[next].record.info);
         while (next < frames.size() && frames[next].record.info.time == t &&
                frames[next].record.info.milliseconds == ms) {
             const Fed& fed = frames[next++];

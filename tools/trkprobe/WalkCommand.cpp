@@ -19,15 +19,9 @@ QString KindName(int kind)
     }
 }
 
-// Wall-clock time of a record: seconds plus the zone, with milliseconds.
-qint64 RecordWallMs(const MediaFrameInfo& r)
-{
-    return (qint64(r.time) + qint64(r.zoneMinutes) * 60) * 1000 + r.milliseconds;
-}
-
 QJsonObject TimeValue(const MediaFrameInfo& r)
 {
-    const qint64 ms = RecordWallMs(r);
+    const qint64 ms = ZonedTimeMs(r);
     return QJsonObject{
         {QStringLiteral("ms"), double(ms)},
         {QStringLiteral("text"),

@@ -5,11 +5,11 @@
 #include "configurator/format/FatDevice.h"
 #include "configurator/format/FormatRunner.h"
 #include "configurator/format/Trkformat.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -36,17 +36,13 @@ struct ToolRun {
 
 ToolRun run(const QString& program, const QStringList& args, int timeoutMs = 60000)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
+    const auto done =
+        tl::test::RunProgram(QStringList{program} + args, {.timeoutMs = timeoutMs, .mergeErrors = true});
     ToolRun r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
+    if (done.timedOut)
         return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAll());
+    r.code = done.exitCode;
+    r.out = QString::fromLocal8Bit(done.out);
     return r;
 }
 

@@ -147,6 +147,10 @@ TEST(PlaybackAudioOut, ThreadedStopWhileFeedingFromTheIndex)
 namespace tl {
 namespace {
 
+// Not among the threaded tests: under ThreadSanitizer the buffers are at
+// times queued more than a few hundred milliseconds after Open, and a sink
+// whose first pull found its queue empty never takes them (the same happens
+// without tsan when the queueing is delayed on purpose).
 TEST(SystemPcmSink, PlaysThroughARealServer)
 {
     test::PrivateServer server;

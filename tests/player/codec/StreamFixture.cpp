@@ -2,15 +2,9 @@
 
 #include "player/core/RecordingFiles.h"
 
+#include "tests/support/RunProgram.h"
+
 #include <QFile>
-#include <QTemporaryFile>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <cmath>
 #include <cstring>
@@ -18,52 +12,16 @@
 
 namespace tl::test {
 
-// ffmpeg runs through posix_spawn rather than QProcess: QProcess starts its
-// child with a vfork-style clone that shares our memory until exec, and what
-// the child calls before the exec goes through ThreadSanitizer's hooks with
-// the calling thread's own state. That state stays changed after the exec, so
-// the thread's later locks go unseen and tsan reports races under a mutex.
 bool RunFfmpeg(const QStringList& args, QByteArray* out, QString* error)
 {
-    QTemporaryFile outFile, errFile;
-    if (!outFile.open() || !errFile.open()) {
-        if (error)
-            *error = QStringLiteral("no temporary files for ffmpeg's output");
-        return false;
-    }
-    const QStringList all =
+    const QStringList argv =
         QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args;
-    std::vector<QByteArray> texts;
-    for (const QString& arg : all)
-        texts.push_back(arg.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFile.handle(), 1);
-    posix_spawn_file_actions_adddup2(&actions, errFile.handle(), 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        if (error)
-            *error = QStringLiteral("ffmpeg did not start");
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outFile.seek(0);
-    errFile.seek(0);
+    ProgramResult r = RunProgram(argv);
     if (out)
-        *out = outFile.readAll();
+        *out = std::move(r.out);
     if (error)
-        *error = QString::fromLocal8Bit(errFile.readAll());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        *error = r.started ? QString::fromLocal8Bit(r.err) : QStringLiteral("ffmpeg did not start");
+    return r.ok();
 }
 
 QString MakeH264Stream(const QString& folder, int width, int height, int frames,

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "player/core/SoundCapture.h"
+#include "tests/support/RunProgram.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -52,13 +52,13 @@ inline ProbedFile ProbeFile(const QString& path)
         out.error = QStringLiteral("ffprobe is not installed (scripts/deps)");
         return out;
     }
-    QProcess p;
-    p.start(ffprobe, {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        out.error = QString::fromUtf8(p.readAllStandardError());
+    const ProgramResult r =
+        RunProgram({ffprobe, "-v", "error", "-show_streams", "-show_format", "-of", "json", path}, {.timeoutMs = 30000});
+    if (!r.ok()) {
+        out.error = QString::fromStdString(r.describe());
         return out;
     }
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
     out.format = root["format"].toObject()["format_name"].toString();
     for (const QJsonValue& v : root["streams"].toArray()) {
         const QJsonObject o = v.toObject();

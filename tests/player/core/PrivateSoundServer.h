@@ -2,21 +2,15 @@
 // check our sound code against a real server, and the client address switch.
 #pragma once
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace tl::test {
 
@@ -43,10 +37,6 @@ private:
 };
 
 // A private sound server with one null output, when the machine has one.
-// Started through posix_spawn, not QProcess: QProcess's vfork-style child
-// shares our memory until its exec, and what it calls before the exec leaves
-// ThreadSanitizer's state of the starting thread changed, so that thread's
-// later locks go unseen and tsan reports races that are not there.
 class PrivateServer {
 public:
     PrivateServer()
@@ -59,74 +49,22 @@ public:
         env.insert(QStringLiteral("HOME"), m_dir.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.file(QStringLiteral("config")));
-        const QStringList args{exe,
-                               QStringLiteral("-n"),
-                               QStringLiteral("--daemonize=no"),
-                               QStringLiteral("--exit-idle-time=-1"),
-                               QStringLiteral("--use-pid-file=no"),
-                               QStringLiteral("--disable-shm=yes"),
-                               QStringLiteral("-L"),
-                               QStringLiteral("module-null-sink sink_name=tracklens_test"),
-                               QStringLiteral("-L"),
-                               QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)};
-        std::vector<QByteArray> argTexts, envTexts;
-        for (const QString& arg : args)
-            argTexts.push_back(arg.toLocal8Bit());
-        for (const QString& entry : env.toStringList())
-            envTexts.push_back(entry.toLocal8Bit());
-        std::vector<char*> argv, envp;
-        for (QByteArray& text : argTexts)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        for (QByteArray& text : envTexts)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-            m_pid = pid;
-        posix_spawn_file_actions_destroy(&actions);
+        m_server = std::make_unique<SpawnedProgram>(
+            QStringList{exe, QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                        QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+                        QStringLiteral("module-null-sink sink_name=tracklens_test"), QStringLiteral("-L"),
+                        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(m_socket)},
+            ProgramOptions{.environment = env});
     }
-    ~PrivateServer()
-    {
-        if (!Running())
-            return;
-        kill(m_pid, SIGTERM);
-        for (int i = 0; i < 100 && Running(); ++i)
-            usleep(50000);
-        if (Running()) {
-            kill(m_pid, SIGKILL);
-            Reap(0);
-        }
-    }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
 
-    bool Running() const { return m_pid > 0 && !Reap(WNOHANG); }
+    bool Running() const { return m_server && m_server->Running(); }
     QString Address() const { return QStringLiteral("unix:") + m_socket; }
 
 private:
-    // True once the server has ended (and was collected).
-    bool Reap(int options) const
-    {
-        int status = 0;
-        pid_t got;
-        while ((got = waitpid(m_pid, &status, options)) < 0 && errno == EINTR) {
-        }
-        if (got == 0)
-            return false;
-        m_pid = 0;
-        return true;
-    }
-
     test::TempDir m_dir;
     QString m_socket;
-    mutable pid_t m_pid = 0;
+    std::unique_ptr<SpawnedProgram> m_server;  // stopped before the folder goes
 };
 
 }  // namespace tl::test

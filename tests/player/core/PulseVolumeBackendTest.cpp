@@ -3,7 +3,6 @@
 #include "tests/player/core/PrivateSoundServer.h"
 #include "tests/support/TempDir.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -49,7 +48,7 @@ std::mutex g_callsLock;
 std::vector<int> g_volumeCalls;
 std::vector<int> g_muteCalls;
 
-TEST(PulseVolume, LevelMuteAndOutsideChangesThroughARealServer)
+TEST(PulseVolume, LevelMuteAndOutsideChangesThroughARealServerThreaded)
 {
     PrivateServer server;
     if (!server.Running())

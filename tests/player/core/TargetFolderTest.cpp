@@ -1,10 +1,10 @@
 #include "player/core/TargetFolder.h"
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -204,10 +204,10 @@ TEST(TargetFolder, UdfRevisionOfDiscImages)
     } cases[] = {{"0x0102", 1}, {"0x0150", 1}, {"0x0200", 2}, {"0x0201", 2}};
     for (const Case& c : cases) {
         const QString image = dir.write(QStringLiteral("udf%1.img").arg(c.revision), QByteArray(4 << 20, '\0'));
-        QProcess p;
-        p.start(mkudffs, {QStringLiteral("--media-type=hd"), QStringLiteral("--udfrev=") + c.revision, image});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const auto made = tl::test::RunProgram(
+            {mkudffs, QStringLiteral("--media-type=hd"), QStringLiteral("--udfrev=") + c.revision, image},
+            {.timeoutMs = 30000});
+        ASSERT_TRUE(made.ok()) << made.describe();
         EXPECT_EQ(tl::ReadUdfMajorVersion(image), c.major) << c.revision;
 
         // The whole check on a disc that holds this image, its revision read for real.

@@ -1,6 +1,7 @@
 #include "player/export/Mp4Export.h"
 #include "player/export/Mp4Writer.h"
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -40,13 +40,13 @@ QString Tool(const char* name)
 
 QJsonObject Probe(const QString& file)
 {
-    QProcess p;
-    p.start(Tool("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                              QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-of"),
-                              QStringLiteral("json"), file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    const auto r = test::RunProgram({Tool("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
+                                     QStringLiteral("-count_frames"), QStringLiteral("-show_streams"),
+                                     QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), file},
+                                    {.timeoutMs = 120000});
+    if (!r.ok())
         return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(r.out).object();
 }
 
 QJsonObject StreamOf(const QJsonObject& probe, const QString& type)
@@ -60,15 +60,15 @@ QJsonObject StreamOf(const QJsonObject& probe, const QString& type)
 // The mean luma of the rows [fromRow, toRow) of picture n of a file.
 double MeanLuma(const QString& file, int n, int width, int fromRow, int toRow)
 {
-    QProcess p;
-    p.start(Tool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                             QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
-                             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-                             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
-                             QStringLiteral("-")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    const auto r = test::RunProgram({Tool("ffmpeg"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                     file, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
+                                     QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                                     QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+                                     QStringLiteral("-")},
+                                    {.timeoutMs = 120000});
+    if (!r.ok())
         return -1;
-    const QByteArray y = p.readAllStandardOutput();
+    const QByteArray& y = r.out;
     if (y.size() < qsizetype(width) * toRow)
         return -1;
     double sum = 0;
@@ -300,12 +300,13 @@ TEST_F(Mp4WriterTest, PicturesKeepTheirOrderAndTimesThreaded)
     writer.Close();
 
     for (const auto& [file, pictures] : {std::pair{out, r.videoFrames}, std::pair{repeats, kPictures}}) {
-        QProcess p;
-        p.start(Tool("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                  QStringLiteral("v"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts"),
-                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-        ASSERT_TRUE(p.waitForFinished(120000)) << file.toStdString();
-        const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const auto probe = test::RunProgram({Tool("ffprobe"), QStringLiteral("-v"), QStringLiteral("error"),
+                                             QStringLiteral("-select_streams"), QStringLiteral("v"),
+                                             QStringLiteral("-show_entries"), QStringLiteral("packet=pts"),
+                                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
+                                            {.timeoutMs = 120000});
+        ASSERT_FALSE(probe.timedOut) << probe.describe();
+        const QStringList lines = QString::fromLatin1(probe.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), pictures) << file.toStdString();
         std::vector<long long> pts;
         for (const QString& line : lines)
