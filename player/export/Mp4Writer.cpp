@@ -322,20 +322,32 @@ AVFrame* CMp4Writer::reusablePicture()
 bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
 {
     // The picture goes to the output format once; only the strips of rows
-    // that carry text make the round trip through 32-bit colour.
-    if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
-        || m_directSource[2] != decoded->format) {
-        sws_freeContext(m_toYuvDirect);
-        m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
-                                  m_height, AV_PIX_FMT_YUV420P);
-        m_directSource[0] = decoded->width;
-        m_directSource[1] = decoded->height;
-        m_directSource[2] = decoded->format;
-    }
+    // that carry text make the round trip through 32-bit colour. A picture
+    // that is already in the output size and format is copied as it is.
     AVFrame* yuv = reusablePicture();
-    if (!m_toYuvDirect || !yuv || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
-        av_frame_free(&yuv);
+    if (!yuv)
         return false;
+    const bool sameShape =
+        decoded->width == m_width && decoded->height == m_height && decoded->format == AV_PIX_FMT_YUV420P;
+    if (sameShape) {
+        if (av_frame_copy(yuv, decoded) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
+    } else {
+        if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
+            || m_directSource[2] != decoded->format) {
+            sws_freeContext(m_toYuvDirect);
+            m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
+                                      m_height, AV_PIX_FMT_YUV420P);
+            m_directSource[0] = decoded->width;
+            m_directSource[1] = decoded->height;
+            m_directSource[2] = decoded->format;
+        }
+        if (!m_toYuvDirect || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
     }
     const QFont* font =
         m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr;
