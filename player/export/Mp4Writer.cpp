@@ -387,7 +387,10 @@ bool CMp4Writer::pipelineVideo(const std::uint8_t* data, std::size_t size, const
         m_inPacket->pts = m_inPacket->dts = pts;
         // A packet the decoder refuses gives no picture: its place gets the
         // previous picture once a later picture (or the drain) comes.
-        avcodec_send_packet(m_decoder, m_inPacket);
+        if (avcodec_send_packet(m_decoder, m_inPacket) == AVERROR(EAGAIN)) {
+            takeDecodedPictures(false);  // room for the packet
+            avcodec_send_packet(m_decoder, m_inPacket);
+        }
         av_packet_unref(m_inPacket);
     }
     takeDecodedPictures(false);

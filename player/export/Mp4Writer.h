@@ -7,8 +7,10 @@
 // FlushVideo, Close. Close (and FlushVideo) may be called after a failed
 // Open: they act only on what exists. One thread uses a writer at a time.
 //
-// Threads: the calling thread decodes each picture and cuts the sound into
-// AAC frames; a stamp worker scales, stamps and converts the decoded pictures;
+// Threads: the calling thread decodes each picture (with pipelined decode, on
+// the decoder's frame threads, the pictures then matched to their frames on
+// the calling thread) and cuts the sound into AAC frames; a stamp worker
+// scales, stamps and converts the decoded pictures;
 // an encode worker encodes pictures and sound and writes the packets. The
 // three stages overlap. Decoded pictures reach the stamp worker in call order
 // through a short queue; the scalers, the stamp buffers and the last picture
