@@ -81,7 +81,9 @@ public:
     // One video frame as read from the media data file (the 40-byte frame
     // header is optional). Without data (nullptr or size 0) the previous
     // picture is encoded again (black before the first picture). False when
-    // the frame gave no picture (it is dropped) or encoding or writing failed.
+    // the frame gave no picture (it is dropped) or encoding or writing failed;
+    // with pipelined decode only a frame refused before decoding (a bad
+    // header, no payload) gives false.
     bool WriteVideoFrame(const std::uint8_t* data, std::size_t size, const MediaFrameInfo& record);
     // One block of mu-law sound. False without audio or when nothing decoded.
     bool WriteAudioFrame(const std::uint8_t* data, std::size_t size);
