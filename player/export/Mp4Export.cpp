@@ -36,6 +36,7 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
     }
 
     CMp4Writer writer;
+    writer.SetPipelinedDecode(true);  // frames that give no picture are repeated by the writer
     const bool audio = options.audioChannel >= 0;
     if (!writer.Open(outPath, first.width, first.height, fps, audio)) {
         writer.Close();
@@ -63,6 +64,7 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
         }
     }
     writer.FlushVideo();
+    result.repeatedFrames += writer.RepeatedPictures();
     result.audioSamples = writer.AudioSamples();
     result.width = writer.Width();
     result.height = writer.Height();

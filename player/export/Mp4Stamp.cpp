@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 namespace tl {
 namespace {
@@ -157,12 +158,16 @@ void DrawMp4Stamp(QImage& image, const QFont* font, OverlayItems items, const Me
             x -= w;
         else if (t.align == StampText::Align::Centre)
             x -= w / 2;
-        const int y = t.y + fm.ascent();
+        // Laid out once, drawn five times: the outline, then the text (the
+        // top of the line at t.y, so the baseline where drawText puts it).
+        QStaticText text(t.text);
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), *font);
         painter.setPen(Qt::black);
         for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
-            painter.drawText(x + dx, y + dy, t.text);
+            painter.drawStaticText(x + dx, t.y + dy, text);
         painter.setPen(t.red ? QColor(255, 0, 0) : QColor(Qt::white));
-        painter.drawText(x, y, t.text);
+        painter.drawStaticText(x, t.y, text);
     }
 }
 

@@ -77,9 +77,63 @@ AVFrame* NewPicture(AVPixelFormat format, int width, int height)
     return f;
 }
 
+// Lays the rows [y0, y1) (both even) of a premultiplied 32-bit layer over a
+// YUV 4:2:0 picture of the same size, in the colours the scaler uses for
+// 32-bit pictures (ITU-R BT.601, video range). Clear pixels change nothing;
+// each chroma sample takes the mean of its four pixels.
+void BlendLayerRows(const std::uint8_t* layer, int stride, AVFrame* yuv, int y0, int y1)
+{
+    auto clamp = [](int v) { return std::uint8_t(std::clamp(v, 0, 255)); };
+    const int w = yuv->width & ~1;
+    for (int y = y0; y < y1; y += 2) {
+        const std::uint32_t* row[2] = {reinterpret_cast<const std::uint32_t*>(layer + std::ptrdiff_t(y) * stride),
+                                       reinterpret_cast<const std::uint32_t*>(layer + std::ptrdiff_t(y + 1) * stride)};
+        std::uint8_t* luma[2] = {yuv->data[0] + std::ptrdiff_t(y) * yuv->linesize[0],
+                                 yuv->data[0] + std::ptrdiff_t(y + 1) * yuv->linesize[0]};
+        std::uint8_t* u = yuv->data[1] + std::ptrdiff_t(y / 2) * yuv->linesize[1];
+        std::uint8_t* v = yuv->data[2] + std::ptrdiff_t(y / 2) * yuv->linesize[2];
+        for (int x = 0; x < w; x += 2) {
+            if ((row[0][x] | row[0][x + 1] | row[1][x] | row[1][x + 1]) == 0)
+                continue;
+            int sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const std::uint32_t p = row[dy][x + dx];
+                    const int a = int(p >> 24), r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                    if (a == 0)
+                        continue;
+                    std::uint8_t& l = luma[dy][x + dx];
+                    // Y (1 - alpha) + 16 alpha + the colour's own luma (premultiplied).
+                    const int n = int(l) * (255 - a) + 16 * a + (66 * r + 129 * g + 25 * b) * 255 / 256;
+                    l = clamp((n + 127) / 255);
+                    sa += a;
+                    sr += r;
+                    sg += g;
+                    sb += b;
+                }
+            }
+            if (sa == 0)
+                continue;
+            const int nu = int(u[x / 2]) * (1020 - sa) + 128 * sa + (-38 * sr - 74 * sg + 112 * sb) * 255 / 256;
+            const int nv = int(v[x / 2]) * (1020 - sa) + 128 * sa + (112 * sr - 94 * sg - 18 * sb) * 255 / 256;
+            u[x / 2] = clamp((nu + 510) / 1020);
+            v[x / 2] = clamp((nv + 510) / 1020);
+        }
+    }
+}
+
 }  // namespace
 
 CMp4Writer::CMp4Writer()
+    : m_encodeWorker(kQueueDepth,
+                     [this](EncodeJob& job) {
+                         runJob(job);
+                         av_frame_free(&job.frame);
+                     }),
+      m_stampWorker(kQueueDepth, [this](StampJob& job) {
+          runStampJob(job);
+          av_frame_free(&job.decoded);
+      })
 {
     InstallCodecLog();
 }
@@ -119,8 +173,7 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
     if (avformat_write_header(m_output, nullptr) < 0)
         return false;
     m_headerWritten = true;
-    startWorker();
-    startStamper();
+    startWorkers();
     if (!m_fonts.created() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_fonts.Create();
     return true;
@@ -131,9 +184,14 @@ bool CMp4Writer::addVideoStream(int width, int height, int frameRate)
     const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!decoder || !(m_decoder = avcodec_alloc_context3(decoder)))
         return false;
-    m_decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
     m_decoder->thread_count = 0;
-    m_decoder->thread_type = FF_THREAD_SLICE;  // frame threads would hold pictures back
+    if (m_pipelined) {
+        // Frame threads hold pictures back; each packet carries its place.
+        m_decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    } else {
+        m_decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        m_decoder->thread_type = FF_THREAD_SLICE;
+    }
     if (avcodec_open2(m_decoder, decoder, nullptr) < 0)
         return false;
     const int H = OutputHeight(width, height);
@@ -224,7 +282,7 @@ bool CMp4Writer::addAudioStream()
 
 void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, const QString& userId)
 {
-    waitStampIdle();
+    m_stampWorker.WaitIdle();
     m_items = items;
     m_context.vehicleId = vehicleId;
     m_context.driverId = userId;
@@ -232,7 +290,7 @@ void CMp4Writer::SetOverlayInfo(OverlayItems items, const QString& vehicleId, co
 
 void CMp4Writer::SetStampContext(const FrameInfoContext& context)
 {
-    waitStampIdle();
+    m_stampWorker.WaitIdle();
     const QString vehicle = m_context.vehicleId;
     const QString user = m_context.driverId;
     m_context = context;
@@ -240,23 +298,28 @@ void CMp4Writer::SetStampContext(const FrameInfoContext& context)
     m_context.driverId = user;
 }
 
-bool CMp4Writer::decodeVideo(const std::uint8_t* data, std::size_t size)
+bool CMp4Writer::videoPayload(const std::uint8_t*& data, std::size_t& size)
 {
-    const std::uint8_t* payload = data;
-    std::size_t payloadSize = size;
     if (size >= sizeof(VideoFrameHeader)) {
         VideoFrameHeader header;
         std::memcpy(&header, data, sizeof header);
         switch (CheckVideoFrameHeader(header, std::uint32_t(size))) {
         case VideoHeaderCheck::Valid:
-            payload += sizeof header;
-            payloadSize -= sizeof header;
+            data += sizeof header;
+            size -= sizeof header;
             break;
         case VideoHeaderCheck::Invalid: return false;
         case VideoHeaderCheck::NoHeader: break;
         }
     }
-    if (payloadSize == 0 || payloadSize > (64u << 20))
+    return size > 0 && size <= (64u << 20);
+}
+
+bool CMp4Writer::decodeVideo(const std::uint8_t* data, std::size_t size)
+{
+    const std::uint8_t* payload = data;
+    std::size_t payloadSize = size;
+    if (!videoPayload(payload, payloadSize))
         return false;
     // The packet gets its own padded copy: the decoder may read past the end.
     if (av_new_packet(m_inPacket, int(payloadSize)) < 0)
@@ -291,6 +354,8 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
 {
     if (!m_headerWritten || m_videoFlushed)
         return false;
+    if (m_pipelined)
+        return pipelineVideo(data, size, record);
     AVFrame* decoded = nullptr;
     if (data && size > 0) {
         if (!decodeVideo(data, size))
@@ -301,7 +366,75 @@ bool CMp4Writer::WriteVideoFrame(const std::uint8_t* data, std::size_t size, con
             return false;
     }
     const std::int64_t pts = m_videoPts++;
-    return submitStamp({StampJob::Kind::Picture, decoded, record, pts}) && !m_encodeFailed;
+    return submitStamp({decoded, record, pts}) && !m_encodeFailed;
+}
+
+bool CMp4Writer::pipelineVideo(const std::uint8_t* data, std::size_t size, const MediaFrameInfo& record)
+{
+    const std::uint8_t* payload = data;
+    std::size_t payloadSize = size;
+    const bool decoding = data && size > 0;
+    if (decoding && !videoPayload(payload, payloadSize))
+        return false;  // refused at once: the caller repeats the picture
+    // The packet gets its own padded copy (the decoder may read past the end)
+    // and carries its place to the picture.
+    if (decoding && av_new_packet(m_inPacket, int(payloadSize)) < 0)
+        return false;
+    const std::int64_t pts = m_videoPts++;
+    m_pending.push_back({pts, record, decoding});
+    if (decoding) {
+        std::memcpy(m_inPacket->data, payload, payloadSize);
+        m_inPacket->pts = m_inPacket->dts = pts;
+        // A packet the decoder refuses gives no picture: its place gets the
+        // previous picture once a later picture (or the drain) comes.
+        if (avcodec_send_packet(m_decoder, m_inPacket) == AVERROR(EAGAIN)) {
+            takeDecodedPictures(false);  // room for the packet
+            avcodec_send_packet(m_decoder, m_inPacket);
+        }
+        av_packet_unref(m_inPacket);
+    }
+    takeDecodedPictures(false);
+    return !m_encodeFailed;
+}
+
+void CMp4Writer::takeDecodedPictures(bool drain)
+{
+    // Places before a picture's own are frames that gave no picture or
+    // repeats the caller asked for: the previous picture stands in.
+    auto repeatUntil = [this](std::int64_t pts) {
+        while (!m_pending.empty() && m_pending.front().pts < pts) {
+            const PendingFrame& f = m_pending.front();
+            if (f.decoding)
+                ++m_repeatedPictures;
+            submitStamp({nullptr, f.record, f.pts});
+            m_pending.pop_front();
+        }
+    };
+    if (drain)
+        avcodec_send_packet(m_decoder, nullptr);
+    for (;;) {
+        av_frame_unref(m_decoded);
+        if (avcodec_receive_frame(m_decoder, m_decoded) < 0)
+            break;
+        const std::int64_t pts = m_decoded->pts != AV_NOPTS_VALUE ? m_decoded->pts : m_decoded->best_effort_timestamp;
+        // A picture whose place is gone (or never was) is dropped.
+        if (pts == AV_NOPTS_VALUE || m_pending.empty() || pts < m_pending.front().pts)
+            continue;
+        repeatUntil(pts);
+        if (m_pending.empty() || m_pending.front().pts != pts)
+            continue;
+        AVFrame* decoded = av_frame_clone(m_decoded);
+        submitStamp({decoded, m_pending.front().record, pts});
+        m_pending.pop_front();
+    }
+    // Repeats the caller asked for right after the last picture out need
+    // not wait for the next one.
+    while (!m_pending.empty() && !m_pending.front().decoding) {
+        submitStamp({nullptr, m_pending.front().record, m_pending.front().pts});
+        m_pending.pop_front();
+    }
+    if (drain)
+        repeatUntil(m_videoPts);
 }
 
 AVFrame* CMp4Writer::reusablePicture()
@@ -321,21 +454,32 @@ AVFrame* CMp4Writer::reusablePicture()
 
 bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
 {
-    // The picture goes to the output format once; only the strips of rows
-    // that carry text make the round trip through 32-bit colour.
-    if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
-        || m_directSource[2] != decoded->format) {
-        sws_freeContext(m_toYuvDirect);
-        m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
-                                  m_height, AV_PIX_FMT_YUV420P);
-        m_directSource[0] = decoded->width;
-        m_directSource[1] = decoded->height;
-        m_directSource[2] = decoded->format;
-    }
+    // The picture goes to the output format once (a picture already in the
+    // output size and format is copied as it is); the texts are laid over it.
     AVFrame* yuv = reusablePicture();
-    if (!m_toYuvDirect || !yuv || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
-        av_frame_free(&yuv);
+    if (!yuv)
         return false;
+    const bool sameShape =
+        decoded->width == m_width && decoded->height == m_height && decoded->format == AV_PIX_FMT_YUV420P;
+    if (sameShape) {
+        if (av_frame_copy(yuv, decoded) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
+    } else {
+        if (!m_toYuvDirect || m_directSource[0] != decoded->width || m_directSource[1] != decoded->height
+            || m_directSource[2] != decoded->format) {
+            sws_freeContext(m_toYuvDirect);
+            m_toYuvDirect = NewScaler(decoded->width, decoded->height, AVPixelFormat(decoded->format), m_width,
+                                      m_height, AV_PIX_FMT_YUV420P);
+            m_directSource[0] = decoded->width;
+            m_directSource[1] = decoded->height;
+            m_directSource[2] = decoded->format;
+        }
+        if (!m_toYuvDirect || sws_scale_frame(m_toYuvDirect, yuv, decoded) < 0) {
+            av_frame_free(&yuv);
+            return false;
+        }
     }
     const QFont* font =
         m_fonts.created() ? &m_fonts.font(StampMetricsFor(m_height).largeFont ? 19 : 17) : nullptr;
@@ -356,48 +500,23 @@ bool CMp4Writer::stampRows(const AVFrame* decoded, const MediaFrameInfo& record)
         }
     }
     if (std::find(strips.begin(), strips.end(), true) != strips.end()) {
-        if (!m_stripToBgra)
-            m_stripToBgra = NewScaler(m_width, kStripRows, AV_PIX_FMT_YUV420P, m_width, kStripRows, AV_PIX_FMT_BGRA, 1);
-        if (!m_stripToYuv)
-            m_stripToYuv = NewScaler(m_width, kStripRows, AV_PIX_FMT_BGRA, m_width, kStripRows, AV_PIX_FMT_YUV420P, 1);
-        if (!m_stripToBgra || !m_stripToYuv || av_frame_make_writable(m_bgra) < 0) {
+        // The texts are drawn on a clear layer over the rows that carry them
+        // and laid over the picture: the pixels around the letters keep
+        // their values.
+        if (av_frame_make_writable(m_bgra) < 0) {
             av_frame_free(&yuv);
             return false;
         }
-        auto yuvRows = [yuv](int y, std::uint8_t* planes[4], int strides[4]) {
-            for (int i = 0; i < 3; ++i) {
-                planes[i] = yuv->data[i] + std::ptrdiff_t(i == 0 ? y : y / 2) * yuv->linesize[i];
-                strides[i] = yuv->linesize[i];
-            }
-            planes[3] = nullptr;
-            strides[3] = 0;
-        };
-        for (std::size_t s = 0; s < strips.size(); ++s) {
-            if (!strips[s])
-                continue;
-            const int y = int(s) * kStripRows;
-            std::uint8_t* planes[4];
-            int strides[4];
-            yuvRows(y, planes, strides);
-            std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr, nullptr,
-                                     nullptr};
-            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
-            sws_scale(m_stripToBgra, planes, strides, 0, kStripRows, bgra, bgraStride);
-        }
-        QImage picture(m_bgra->data[0], m_width, m_height, m_bgra->linesize[0], QImage::Format_RGB32);
-        DrawMp4Stamp(picture, font, m_items, record, m_context);
-        for (std::size_t s = 0; s < strips.size(); ++s) {
-            if (!strips[s])
-                continue;
-            const int y = int(s) * kStripRows;
-            std::uint8_t* planes[4];
-            int strides[4];
-            yuvRows(y, planes, strides);
-            const std::uint8_t* bgra[4] = {m_bgra->data[0] + std::ptrdiff_t(y) * m_bgra->linesize[0], nullptr,
-                                           nullptr, nullptr};
-            int bgraStride[4] = {m_bgra->linesize[0], 0, 0, 0};
-            sws_scale(m_stripToYuv, bgra, bgraStride, 0, kStripRows, planes, strides);
-        }
+        const int stride = m_bgra->linesize[0];
+        for (std::size_t s = 0; s < strips.size(); ++s)
+            if (strips[s])
+                std::memset(m_bgra->data[0] + std::ptrdiff_t(s) * kStripRows * stride, 0,
+                            std::size_t(kStripRows) * std::size_t(stride));
+        QImage layer(m_bgra->data[0], m_width, m_height, stride, QImage::Format_ARGB32_Premultiplied);
+        DrawMp4Stamp(layer, font, m_items, record, m_context);
+        for (std::size_t s = 0; s < strips.size(); ++s)
+            if (strips[s])
+                BlendLayerRows(m_bgra->data[0], stride, yuv, int(s) * kStripRows, int(s + 1) * kStripRows);
     }
     av_frame_free(&m_yuv);
     m_yuv = yuv;
@@ -455,63 +574,13 @@ bool CMp4Writer::runStampJob(const StampJob& job)
         return false;
     }
     picture->pts = job.pts;
-    return submit({Job::Kind::Video, picture});
-}
-
-void CMp4Writer::startStamper()
-{
-    if (!m_stamper.joinable())
-        m_stamper = std::thread([this] { stamperLoop(); });
-}
-
-void CMp4Writer::stopStamper()
-{
-    if (!m_stamper.joinable())
-        return;
-    submitStamp({StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0});
-    m_stamper.join();
+    return submit({EncodeJob::Kind::Video, picture});
 }
 
 bool CMp4Writer::submitStamp(StampJob job)
 {
-    if (!m_stamper.joinable()) {
-        const bool ok = job.kind == StampJob::Kind::Stop || runStampJob(job);
-        av_frame_free(&job.decoded);
-        return ok;
-    }
-    std::unique_lock lock(m_stampLock);
-    m_stampChanged.wait(lock, [this] { return m_stampQueue.size() < kQueueDepth; });
-    m_stampQueue.push_back(job);
-    m_stampChanged.notify_all();
-    return true;
-}
-
-void CMp4Writer::waitStampIdle()
-{
-    std::unique_lock lock(m_stampLock);
-    m_stampChanged.wait(lock, [this] { return m_stampQueue.empty() && !m_stamperBusy; });
-}
-
-void CMp4Writer::stamperLoop()
-{
-    for (;;) {
-        StampJob job{StampJob::Kind::Stop, nullptr, MediaFrameInfo{}, 0};
-        {
-            std::unique_lock lock(m_stampLock);
-            m_stampChanged.wait(lock, [this] { return !m_stampQueue.empty(); });
-            job = m_stampQueue.front();
-            m_stampQueue.pop_front();
-            m_stamperBusy = job.kind != StampJob::Kind::Stop;
-            m_stampChanged.notify_all();
-        }
-        if (job.kind == StampJob::Kind::Stop)
-            return;
-        runStampJob(job);
-        av_frame_free(&job.decoded);
-        std::lock_guard lock(m_stampLock);
-        m_stamperBusy = false;
-        m_stampChanged.notify_all();
-    }
+    m_stampWorker.Submit(job);
+    return !m_encodeFailed;
 }
 
 bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet)
@@ -545,73 +614,38 @@ void CMp4Writer::FlushVideo()
     if (!m_headerWritten || !m_encoder || m_videoFlushed)
         return;
     m_videoFlushed = true;
-    waitStampIdle();  // every picture is with the encode worker before the drain
-    submit({Job::Kind::Video, nullptr});
-    waitIdle();
+    if (m_pipelined && m_decoder)
+        takeDecodedPictures(true);  // no picture of the decoder is lost
+    m_stampWorker.WaitIdle();  // every picture is with the encode worker before the drain
+    submit({EncodeJob::Kind::Video, nullptr});
+    m_encodeWorker.WaitIdle();
 }
 
-void CMp4Writer::startWorker()
+void CMp4Writer::startWorkers()
 {
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { workerLoop(); });
+    m_encodeWorker.Start();
+    m_stampWorker.Start();
 }
 
-void CMp4Writer::stopWorker()
+void CMp4Writer::stopWorkers()
 {
-    if (!m_worker.joinable())
-        return;
-    submit({Job::Kind::Stop, nullptr});
-    m_worker.join();
+    // The stamp worker first: its last pictures go to the encode worker.
+    m_stampWorker.Stop();
+    m_encodeWorker.Stop();
 }
 
-bool CMp4Writer::submit(Job job)
+bool CMp4Writer::submit(EncodeJob job)
 {
-    if (!m_worker.joinable()) {
-        const bool ok = job.kind == Job::Kind::Stop || runJob(job);
-        av_frame_free(&job.frame);
-        return ok;
-    }
-    std::unique_lock lock(m_queueLock);
-    m_queueChanged.wait(lock, [this] { return m_queue.size() < kQueueDepth; });
-    m_queue.push_back(job);
-    m_queueChanged.notify_all();
-    return true;
+    m_encodeWorker.Submit(job);
+    return !m_encodeFailed;
 }
 
-void CMp4Writer::waitIdle()
-{
-    std::unique_lock lock(m_queueLock);
-    m_queueChanged.wait(lock, [this] { return m_queue.empty() && !m_workerBusy; });
-}
-
-void CMp4Writer::workerLoop()
-{
-    for (;;) {
-        Job job{Job::Kind::Stop, nullptr};
-        {
-            std::unique_lock lock(m_queueLock);
-            m_queueChanged.wait(lock, [this] { return !m_queue.empty(); });
-            job = m_queue.front();
-            m_queue.pop_front();
-            m_workerBusy = job.kind != Job::Kind::Stop;
-            m_queueChanged.notify_all();
-        }
-        if (job.kind == Job::Kind::Stop)
-            return;
-        runJob(job);
-        av_frame_free(&job.frame);
-        std::lock_guard lock(m_queueLock);
-        m_workerBusy = false;
-        m_queueChanged.notify_all();
-    }
-}
-
-bool CMp4Writer::runJob(const Job& job)
+bool CMp4Writer::runJob(const EncodeJob& job)
 {
     bool ok = true;
-    if (job.kind == Job::Kind::Video)
+    if (job.kind == EncodeJob::Kind::Video)
         ok = encodeVideo(job.frame);
-    else if (job.kind == Job::Kind::Audio)
+    else if (job.kind == EncodeJob::Kind::Audio)
         ok = encodeAudio(job.frame);
     if (!ok)
         m_encodeFailed = true;
@@ -668,7 +702,7 @@ bool CMp4Writer::sendAudioSamples(int count)
     // Sound is timed by its samples.
     frame->pts = m_audioPts;
     m_audioPts += count;
-    return submit({Job::Kind::Audio, frame}) && !m_encodeFailed;
+    return submit({EncodeJob::Kind::Audio, frame}) && !m_encodeFailed;
 }
 
 bool CMp4Writer::encodeAudio(AVFrame* frame)
@@ -699,7 +733,7 @@ void CMp4Writer::flushAudio()
     // frame), then the encoder is drained.
     if (!m_audioFifo.empty())
         sendAudioSamples(int(m_audioFifo.size()));
-    submit({Job::Kind::Audio, nullptr});
+    submit({EncodeJob::Kind::Audio, nullptr});
 }
 
 void CMp4Writer::Close()
@@ -707,19 +741,15 @@ void CMp4Writer::Close()
     if (m_headerWritten) {
         FlushVideo();
         flushAudio();
-        stopStamper();
-        stopWorker();  // everything handed in is written first
+        stopWorkers();  // everything handed in is written first
         av_write_trailer(m_output);
         m_headerWritten = false;
     }
-    stopStamper();
-    stopWorker();
+    stopWorkers();
     sws_freeContext(m_toBgra);
     sws_freeContext(m_toYuv);
     sws_freeContext(m_toYuvDirect);
-    sws_freeContext(m_stripToBgra);
-    sws_freeContext(m_stripToYuv);
-    m_toBgra = m_toYuv = m_toYuvDirect = m_stripToBgra = m_stripToYuv = nullptr;
+    m_toBgra = m_toYuv = m_toYuvDirect = nullptr;
     av_packet_free(&m_inPacket);
     av_packet_free(&m_outPacket);
     av_packet_free(&m_audioInPacket);
@@ -745,6 +775,7 @@ void CMp4Writer::Close()
     m_fileOpen = false;
     m_videoStream = m_audioStream = nullptr;
     m_audioFifo.clear();
+    m_pending.clear();
     m_encodeFailed = false;
 }
 

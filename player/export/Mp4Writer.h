@@ -7,14 +7,16 @@
 // FlushVideo, Close. Close (and FlushVideo) may be called after a failed
 // Open: they act only on what exists. One thread uses a writer at a time.
 //
-// Threads: the calling thread decodes each picture and cuts the sound into
-// AAC frames; a stamp worker scales, stamps and converts the decoded pictures;
+// Threads: the calling thread decodes each picture (with pipelined decode, on
+// the decoder's frame threads, the pictures then matched to their frames on
+// the calling thread) and cuts the sound into AAC frames; a stamp worker
+// scales, stamps and converts the decoded pictures;
 // an encode worker encodes pictures and sound and writes the packets. The
 // three stages overlap. Decoded pictures reach the stamp worker in call order
-// through a short queue (m_stampLock guards it); the scalers, the stamp
-// buffers and the last picture belong to it while it runs. Pictures and sound
-// frames reach the encode worker through another short queue (m_queueLock);
-// the encoders, the muxer and the packet counts belong to it while it runs.
+// through a short queue; the scalers, the stamp buffers and the last picture
+// belong to it while it runs. Pictures and sound frames reach the encode
+// worker through another short queue; the encoders, the muxer and the packet
+// counts belong to it while it runs.
 // The texts and masks to stamp are set while the stamp worker is idle.
 // FlushVideo and Close wait until everything handed in is written.
 #pragma once
@@ -22,17 +24,14 @@
 #include "player/core/FrameInfoOverlay.h"
 #include "player/core/RecordingFiles.h"
 #include "player/core/SharedFonts.h"
+#include "player/export/QueueWorker.h"
 
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 struct AVCodecContext;
@@ -59,6 +58,17 @@ public:
     // The height of the encoded pictures for a recorded width x height.
     static int OutputHeight(int width, int height);
 
+    // Before Open: decode on frame threads of every core (the video export).
+    // A frame's picture then comes out a few frames after the frame went in:
+    // the writer keeps each frame's record and place until its picture comes,
+    // and a frame that gives no picture gets the previous picture in its place
+    // (counted by RepeatedPictures) instead of a false result, so the caller
+    // does not repeat it. Off (the default), each frame is decoded before
+    // WriteVideoFrame returns, with no delay.
+    void SetPipelinedDecode(bool on) { m_pipelined = on; }
+    // Pipelined decode: frames that gave no picture and were repeated.
+    int RepeatedPictures() const { return m_repeatedPictures; }
+
     // Creates the file (container chosen from the name), its streams and
     // header. False on any failure; what was made is freed by Close.
     bool Open(const QString& fileName, int width, int height, int frameRate, bool audio);
@@ -71,7 +81,9 @@ public:
     // One video frame as read from the media data file (the 40-byte frame
     // header is optional). Without data (nullptr or size 0) the previous
     // picture is encoded again (black before the first picture). False when
-    // the frame gave no picture (it is dropped) or encoding or writing failed.
+    // the frame gave no picture (it is dropped) or encoding or writing failed;
+    // with pipelined decode only a frame refused before decoding (a bad
+    // header, no payload) gives false.
     bool WriteVideoFrame(const std::uint8_t* data, std::size_t size, const MediaFrameInfo& record);
     // One block of mu-law sound. False without audio or when nothing decoded.
     bool WriteAudioFrame(const std::uint8_t* data, std::size_t size);
@@ -96,44 +108,55 @@ public:
 
 private:
     // One piece of work for the encode worker: a picture or a sound frame
-    // (null: drain that encoder), or the order to stop.
-    struct Job {
-        enum class Kind { Video, Audio, Stop } kind;
-        AVFrame* frame;
+    // (null: drain that encoder).
+    struct EncodeJob {
+        enum class Kind { Video, Audio } kind = Kind::Video;
+        AVFrame* frame = nullptr;
     };
-    void startWorker();
-    void stopWorker();
-    void workerLoop();
-    // Hands a job to the worker (waiting while the queue is full); without a
-    // worker the job is done here. False when the job could not be queued.
-    bool submit(Job job);
+    // Hands a job to the encode worker (waiting while its queue is full).
+    // False when an encode or write has failed.
+    bool submit(EncodeJob job);
+    bool runJob(const EncodeJob& job);
     // One picture for the stamp worker: a decoded picture with its record, or
     // (null) a repeat of the last one; pts is its time in frames.
     struct StampJob {
-        enum class Kind { Picture, Stop } kind;
-        AVFrame* decoded;
-        MediaFrameInfo record;
-        std::int64_t pts;
+        AVFrame* decoded = nullptr;
+        MediaFrameInfo record{};
+        std::int64_t pts = 0;
     };
-    void startStamper();
-    void stopStamper();
-    void stamperLoop();
     bool submitStamp(StampJob job);
-    void waitStampIdle();
     bool runStampJob(const StampJob& job);
     bool stampPicture(const AVFrame* decoded, const MediaFrameInfo& record);
     // A new reference to an output picture that only this reference uses.
     AVFrame* reusablePicture();
-    // Without a mosaic: the picture converted once, the text rows stamped.
+    // Without a mosaic: the picture converted once, the texts drawn on a
+    // clear layer over the rows that carry them and laid over it.
     bool stampRows(const AVFrame* decoded, const MediaFrameInfo& record);
     static constexpr int kStripRows = 8;  // rows stamped together
-    // Waits until the worker has done every job handed in.
-    void waitIdle();
-    bool runJob(const Job& job);
+    void startWorkers();
+    void stopWorkers();
 
     bool addVideoStream(int width, int height, int frameRate);
     bool addAudioStream();
+    // The H.264 payload of a frame (the 40-byte header taken off when it is
+    // there); false for a frame that cannot be decoded.
+    static bool videoPayload(const std::uint8_t*& data, std::size_t& size);
     bool decodeVideo(const std::uint8_t* data, std::size_t size);
+    // Pipelined decode: hands a frame (or, without data, a repeat) to the
+    // decoder with its place, and the pictures that came out to the stamp
+    // worker; drain also takes the decoder's last pictures.
+    bool pipelineVideo(const std::uint8_t* data, std::size_t size, const MediaFrameInfo& record);
+    void takeDecodedPictures(bool drain);
+    // Frames handed to the decoder whose picture has not come out yet, in
+    // their order (repeats asked for by the caller among them).
+    struct PendingFrame {
+        std::int64_t pts;
+        MediaFrameInfo record;
+        bool decoding;  // false: a repeat the caller asked for
+    };
+    std::deque<PendingFrame> m_pending;
+    bool m_pipelined = false;
+    int m_repeatedPictures = 0;
     bool encodeVideo(AVFrame* frame);
     bool encodeAudio(AVFrame* frame);
     bool writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet);
@@ -167,8 +190,6 @@ private:
     std::vector<AVFrame*> m_pictures;  // output pictures of the stamp worker, reused once let go
     SwsContext* m_toYuvDirect = nullptr;  // decoded picture to the output picture
     int m_directSource[3] = {0, 0, -1};
-    SwsContext* m_stripToBgra = nullptr;  // one strip of rows there and back
-    SwsContext* m_stripToYuv = nullptr;
     std::int64_t m_videoPts = 0;
     bool m_videoFlushed = false;
 
@@ -186,17 +207,9 @@ private:
     std::atomic<int> m_audioPackets{0};
     std::atomic<int> m_videoPackets{0};
 
-    std::thread m_worker;
-    std::mutex m_queueLock;
-    std::condition_variable m_queueChanged;
-    std::deque<Job> m_queue;
-    bool m_workerBusy = false;
-
-    std::thread m_stamper;
-    std::mutex m_stampLock;
-    std::condition_variable m_stampChanged;
-    std::deque<StampJob> m_stampQueue;
-    bool m_stamperBusy = false;
+    // Each worker frees the frames of the jobs it is handed.
+    QueueWorker<EncodeJob> m_encodeWorker;
+    QueueWorker<StampJob> m_stampWorker;
     std::atomic<bool> m_encodeFailed{false};  // an encode or write of the worker failed
 };
 

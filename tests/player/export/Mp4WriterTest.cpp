@@ -1,3 +1,4 @@
+#include "player/core/InfoFrameIdx.h"
 #include "player/export/Mp4Export.h"
 #include "player/export/Mp4Writer.h"
 
@@ -188,7 +189,8 @@ TEST_F(Mp4WriterTest, TextRowsStampedWithAndWithoutMosaic)
     const Case cases[] = {{"plain.mp4", 0, nullptr},
                           {"rows.mp4", 0x1FFF, &otherChannel},
                           {"whole.mp4", 0x1FFF, &bottomRow}};
-    double luma[3] = {};
+    double luma[3] = {};  // the rows of the first line of text
+    double below[3] = {};  // rows without text
     for (int i = 0; i < 3; ++i) {
         const QString out = clip.dir.file(QString::fromLatin1(cases[i].name));
         Mp4ExportOptions options;
@@ -200,10 +202,15 @@ TEST_F(Mp4WriterTest, TextRowsStampedWithAndWithoutMosaic)
         EXPECT_EQ(StreamOf(Probe(out), QStringLiteral("video"))[QStringLiteral("nb_read_frames")].toString().toInt(),
                   r.videoFrames);
         luma[i] = MeanLuma(out, 15, 704, 4, 28);
+        below[i] = MeanLuma(out, 15, 704, 200, 300);
         ASSERT_GE(luma[i], 0.0) << cases[i].name;
+        ASSERT_GE(below[i], 0.0) << cases[i].name;
     }
     EXPECT_GT(luma[1] - luma[0], 2.0);
-    EXPECT_NEAR(luma[1], luma[2], 1.0);
+    // The texts add as much light either way; the rows without text keep
+    // their values where the texts are laid over the picture.
+    EXPECT_NEAR(luma[1] - below[1], luma[2] - below[2], 1.0);
+    EXPECT_NEAR(below[1], below[0], 0.5);
 }
 
 // Ten mu-law blocks of 7200 samples with no picture data: the pictures are
@@ -314,6 +321,79 @@ TEST_F(Mp4WriterTest, PicturesKeepTheirOrderAndTimesThreaded)
         for (std::size_t i = 1; i < pts.size(); ++i)
             EXPECT_EQ(pts[i] - pts[i - 1], pts[1] - pts[0]) << file.toStdString() << " packet " << i;
     }
+}
+
+// The decoded pictures of a file's video, one checksum line each.
+QStringList PictureSums(const QString& file)
+{
+    QProcess p;
+    p.start(Tool("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                             QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-f"),
+                             QStringLiteral("framemd5"), QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    QStringList sums;
+    for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1Char('#')) && !line.trimmed().isEmpty())
+            sums << line.trimmed();
+    return sums;
+}
+
+// Frame-threaded decoding hands pictures out some frames late: each must still
+// land in its own place with its own record, a frame that gives no picture
+// must get the previous picture in its place (as the caller's repeat does
+// without pipelining), and the drain at the end must lose no picture. The
+// same frames through both ways make the same pictures at the same times
+// (the encoder gives the same output for the same input).
+TEST_F(Mp4WriterTest, PipelinedDecodeKeepsEveryPictureInPlaceThreaded)
+{
+    const Clip& clip = SharedClip();
+    ASSERT_TRUE(clip.card.ok) << clip.card.error.toStdString();
+    CInfoFrameIdx index;
+    ASSERT_EQ(index.OpenIndex(clip.card.recordings[0].mdtPath), 1);
+    std::vector<std::pair<std::vector<std::uint8_t>, MediaFrameInfo>> frames;
+    for (int i = 0; i < int(index.Count()); ++i) {
+        const MediaFrameInfo info = index.Record(i)->info;
+        if (info.kind != kFrameVideo || info.channel != 0)
+            continue;
+        const std::uint8_t* data = index.ReadFrameData(i, 0);
+        ASSERT_NE(data, nullptr);
+        frames.emplace_back(std::vector<std::uint8_t>(data, data + info.dataSize), info);
+    }
+    ASSERT_EQ(frames.size(), 40u);
+    // Frame 5 gives no picture (a filler unit only); frame 9 is a repeat the
+    // caller asks for, as for a frame it cannot read; the last frame too.
+    frames[5].first = {0x00, 0x00, 0x00, 0x01, 0x0C, 0xFF, 0xFF, 0x80};
+    frames[9].first.clear();
+    frames.back().first.clear();
+
+    test::TempDir dir;
+    QString files[2];
+    int refused[2] = {0, 0};
+    for (int pipelined = 0; pipelined < 2; ++pipelined) {
+        files[pipelined] = dir.file(pipelined ? QStringLiteral("pipelined.mp4") : QStringLiteral("direct.mp4"));
+        CMp4Writer writer;
+        writer.SetPipelinedDecode(pipelined != 0);
+        ASSERT_TRUE(writer.Open(files[pipelined], 704, 240, 10, false));
+        writer.SetOverlayInfo(kOverlayDateTime, QString(), QString());
+        for (const auto& [data, info] : frames) {
+            if (!writer.WriteVideoFrame(data.empty() ? nullptr : data.data(), data.size(), info)) {
+                ++refused[pipelined];
+                EXPECT_TRUE(writer.WriteVideoFrame(nullptr, 0, info));
+            }
+        }
+        writer.FlushVideo();
+        EXPECT_EQ(writer.VideoPacketCount(), 40);
+        EXPECT_EQ(writer.RepeatedPictures(), pipelined ? 1 : 0);
+        writer.Close();
+    }
+    EXPECT_EQ(refused[0], 1);  // without pipelining the caller repeats frame 5
+    EXPECT_EQ(refused[1], 0);  // with it the writer does
+
+    const QStringList direct = PictureSums(files[0]);
+    const QStringList pipelined = PictureSums(files[1]);
+    ASSERT_EQ(direct.size(), 40);
+    EXPECT_EQ(direct, pipelined);  // times and pictures alike
 }
 
 }  // namespace
