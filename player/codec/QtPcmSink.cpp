@@ -140,6 +140,11 @@ bool QtPcmSink::Queue(const std::int16_t* samples, std::size_t count)
     if (!m_device)
         return false;
     m_device->Push(samples, count);
+    // A sink in pull mode stops asking once it has found the queue empty
+    // (at the start, or when the feeder fell behind) and asks again only when
+    // its device says it has data: say so on the sink's own thread.
+    QMetaObject::invokeMethod(
+        m_context, [device = m_device] { emit device->readyRead(); }, Qt::QueuedConnection);
     return true;
 }
 

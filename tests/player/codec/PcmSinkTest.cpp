@@ -147,11 +147,11 @@ TEST(PlaybackAudioOut, ThreadedStopWhileFeedingFromTheIndex)
 namespace tl {
 namespace {
 
-// Not among the threaded tests: under ThreadSanitizer the buffers are at
-// times queued more than a few hundred milliseconds after Open, and a sink
-// whose first pull found its queue empty never takes them (the same happens
-// without tsan when the queueing is delayed on purpose).
-TEST(SystemPcmSink, PlaysThroughARealServer)
+// Also runs under ThreadSanitizer, where the buffers often come late. The
+// sink must take buffers queued well after Open, and again after it ran dry
+// (the feeder fell behind): a pull-mode sink that found its queue empty
+// stops asking until it is told that data arrived.
+TEST(SystemPcmSink, PlaysThroughARealServerAlsoWhenFedLateThreaded)
 {
     test::PrivateServer server;
     if (!server.Running())
@@ -173,10 +173,17 @@ TEST(SystemPcmSink, PlaysThroughARealServer)
     std::vector<std::int16_t> tone(800);
     for (std::size_t i = 0; i < tone.size(); ++i)
         tone[i] = std::int16_t(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / 8000.0));
+    // Queued only after the sink has looked at its empty queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(sink->Queue(tone.data(), tone.size()));
     sink->Resume();
-    EXPECT_TRUE(sink->WaitForFreeBuffer(5000)) << "the server did not take the first buffer";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sink->WaitForFreeBuffer(5000)) << "the server did not take buffer " << i + 1;
+    // Ran dry; the next buffer comes late and must still be played.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(sink->Queue(tone.data(), tone.size()));
+    EXPECT_TRUE(sink->WaitForFreeBuffer(5000)) << "the server did not take the buffer queued after running dry";
     sink->Pause();  // as the feeder does when the audio runs out
     sink->Close();
     sink->Close();  // twice is harmless
