@@ -350,24 +350,16 @@ void CInfoFrameIdx::CommitCompact(CompactRecords&& records)
     m_count = std::uint32_t(m_compactRecords.size());
 }
 
-int CInfoFrameIdx::ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const
+int CInfoFrameIdx::LookUpZone(std::int64_t ms, ZoneCache& cache) const
 {
-    if (!cache.pcZone)
-        return info.zoneMinutes;
     // The PC's offset changes only at quarter hours (daylight saving and zone
     // changes happen there), so one lookup serves every record of a quarter.
-    const std::int64_t ms = RecordMs(info);
-    const std::int64_t quarter = ms >= 0 ? ms / 900000 : -1 - (-ms - 1) / 900000;
-    if (quarter != cache.quarter) {
-        cache.quarter = quarter;
-        cache.minutes = m_shell->PcZoneMinutes(ms);
-    }
+    constexpr std::int64_t kQuarterMs = 900000;
+    const std::int64_t quarter = ms >= 0 ? ms / kQuarterMs : -1 - (-ms - 1) / kQuarterMs;
+    cache.fromMs = quarter * kQuarterMs;
+    cache.toMs = cache.fromMs + kQuarterMs;
+    cache.minutes = m_shell->PcZoneMinutes(ms);
     return cache.minutes;
-}
-
-void CInfoFrameIdx::ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const
-{
-    info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(ZoneMinutes(info, cache)) * 60);
 }
 
 void CInfoFrameIdx::SortRecords()

@@ -224,9 +224,12 @@ private:
     struct ReadBuffer {
         std::vector<std::uint8_t> bytes;
     };
+    // The PC's offset of the last quarter hour looked up: records in
+    // [fromMs, toMs) share it.
     struct ZoneCache {
         bool pcZone = false;
-        std::int64_t quarter = std::numeric_limits<std::int64_t>::min();
+        std::int64_t fromMs = 0;
+        std::int64_t toMs = 0;
         int minutes = 0;
     };
 
@@ -246,8 +249,18 @@ private:
     // Puts a filled record array in place (under the feed lock).
     void CommitRecords(FrameRecords&& records, FrameStreams&& streams);
     void CommitCompact(CompactRecords&& records);
-    int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const;
-    void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const;
+    int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const
+    {
+        if (!cache.pcZone)
+            return info.zoneMinutes;
+        const std::int64_t ms = RecordMs(info);
+        return ms >= cache.fromMs && ms < cache.toMs ? cache.minutes : LookUpZone(ms, cache);
+    }
+    int LookUpZone(std::int64_t ms, ZoneCache& cache) const;
+    void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const
+    {
+        info.time = std::uint32_t(std::int64_t(info.time) + std::int64_t(ZoneMinutes(info, cache)) * 60);
+    }
     void SortRecords();
     void ResetPositions(std::uint32_t channels);
     void OpenMedia(const QString& path, bool mddFallback);
