@@ -27,6 +27,11 @@ public:
         std::unique_lock lock(m_mutex);
         requests.push_back(request);
         ++calls;
+        running = true;
+        struct Leave {
+            std::atomic<bool>& flag;
+            ~Leave() { flag = false; }
+        } leave{running};
         int step = 0;
         while (!m_released) {
             if (cancel) {
@@ -51,6 +56,7 @@ public:
     int result = kFormatOk;
     std::atomic<bool> cancelSeen {false};
     std::atomic<int> calls {0};
+    std::atomic<bool> running {false};  // inside Run
 
 private:
     std::mutex m_mutex;
@@ -236,7 +242,8 @@ TEST(DlgFormatSD, DestroyedWhileRunningJoinsItsWorker)
         dlg.OnStart();
         ASSERT_TRUE(waitFor([&] { return runner.calls > 0; }));
     }  // the destructor sets the cancel flag and waits for the worker
-    SUCCEED();
+    EXPECT_TRUE(runner.cancelSeen) << "the worker was not told to stop";
+    EXPECT_FALSE(runner.running) << "the dialog went while its worker was still formatting";
 }
 
 TEST(DlgMessage, DotsCycleOnceASecond)
