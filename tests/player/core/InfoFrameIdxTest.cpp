@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -576,6 +577,53 @@ TEST_F(FrameIndexTest, HostileIndexesFailCleanly)
         EXPECT_EQ(index.LoadFile(path, false, false), 1);
         EXPECT_EQ(index.Count(), rec.frames.size());
     }
+}
+
+// The index file is read in chunks and only channel 0's records are kept.
+// Long runs of other channels (longer than a chunk, too), chunk ends and a
+// trailing partial record must leave every channel-0 record whole, in order,
+// with its own frame number.
+TEST_F(FrameIndexTest, LongIndexWithOtherChannelsLoadsEveryChannelZeroRecordWhole)
+{
+    FixtureRecording rec;
+    rec.streamHeader.channelCount = 2;
+    struct Run {
+        int records;
+        int everyNthIsChannelZero;  // 0: none of the run
+    };
+    const Run runs[] = {{3000, 1}, {5000, 2}, {9000, 0}, {7000, 3}, {2000, 1}};
+    std::int64_t t = T0;
+    for (const Run& run : runs) {
+        for (int i = 0; i < run.records; ++i, t += 7) {
+            const bool zero = run.everyNthIsChannelZero > 0 && i % run.everyNthIsChannelZero == 0;
+            const std::uint8_t kind = i % 5 == 4 ? kFrameAudio : kFrameVideo;
+            MediaFrameInfo& f = rec.Add(MakeFrame(kind, zero ? 0 : 1, t, 0, i % 30 == 0 ? 2 : 1));
+            f.speed = std::uint16_t(rec.frames.size());  // tells the records apart
+            f.eventBits2 = i % 11 == 0 ? kEventBrake : 0;
+        }
+    }
+    rec.MediaBytes();
+    QByteArray bytes = rec.IndexBytes();
+    bytes.append("partial", 7);
+    const QString path = WriteWithIndex(dir, QStringLiteral("long"), bytes);
+
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    std::vector<MediaFrameInfo> expected;
+    for (const MediaFrameInfo& f : rec.frames)
+        if (f.channel == 0)
+            expected.push_back(f);
+    ASSERT_EQ(index.Count(), expected.size());
+    std::uint32_t frame = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const FrameIndexRecord& r = *index.Record(int(i));
+        MediaFrameInfo want = expected[i];
+        want.eventBits |= want.eventBits2;
+        ASSERT_EQ(std::memcmp(&r.info, &want, sizeof want), 0) << "record " << i << " of channel 0";
+        ASSERT_EQ(Val(r.spare), 0);
+        ASSERT_EQ(Val(r.frameNumber), want.kind == kFrameVideo ? ++frame : 0u) << "record " << i;
+    }
+    EXPECT_EQ(index.VideoFrameCount(0), frame);
 }
 
 TEST_F(FrameIndexTest, AnIndexOfTrailingBytesAndBadRecordsStillLoads)
