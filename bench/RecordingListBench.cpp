@@ -5,7 +5,6 @@
 #include "player/control/HXListBox.h"
 #include "player/shell/RecordingRows.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
@@ -79,14 +78,3 @@ void BM_FillListBox(benchmark::State& state)
 BENCHMARK(BM_FillListBox)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

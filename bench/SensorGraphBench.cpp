@@ -5,7 +5,6 @@
 #include "player/control/WndSensorInfo.h"
 #include "player/core/ViewerSettings.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -67,14 +66,3 @@ void BM_RemoveSpikes(benchmark::State& state)
 BENCHMARK(BM_RemoveSpikes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
