@@ -4,6 +4,7 @@
 #include "player/core/InfoFrameIdx.h"
 
 #include "common/Folders.h"
+#include "player/core/IndexFileReader.h"
 #include "player/core/RebuiltIndexCache.h"
 
 #include <QByteArray>
@@ -180,6 +181,28 @@ void BM_RebuildFromMedia(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildFromMedia)->Unit(benchmark::kMillisecond);
 
+// The least any load that keeps the records must do: read the index file and
+// copy each record into a fresh record array, nothing else. What is left of
+// a real load beyond this is its own per-record work.
+int CopyOnly(const char* indexPath)
+{
+    IndexFileReader reader;
+    reader.Open(QString::fromLocal8Bit(indexPath));
+    if (!reader.Usable())
+        return 1;
+    FrameRecords records(static_cast<std::size_t>(reader.RecordCount()));
+    std::size_t kept = 0;
+    if (!reader.ForEach([&](const char* raw) {
+            FrameIndexRecord& slot = records[kept++];
+            IndexFileReader::Copy(slot.info, raw);
+            slot.spare = 0;
+            slot.frameNumber = 0;
+        }))
+        return 1;
+    std::printf("%zu\n", kept);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +216,9 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(files.mediaPath));
         return 0;
     }
+    // --copy-only FILE.mdx: the bare read and copy (for bench/index_load_bench.sh).
+    if (argc >= 3 && std::strcmp(argv[1], "--copy-only") == 0)
+        return CopyOnly(argv[2]);
     benchmark::Initialize(&argc, argv);
     Shared();
     benchmark::RunSpecifiedBenchmarks();
