@@ -196,7 +196,7 @@ void CDlgSetHWDev::CreateControls()
         r.edit->m_nMode = HXEDIT_RANGE;
         r.edit->m_nMin = v11 ? 2000 : 0;
         r.edit->m_nMax = 4000;
-        r.edit->setMaxLength(4);
+        SetTypingLimit(r.edit, 4);
         r.unit = AddLiteralLabel(unit, 213, y, 80, 21);
     }
     m_ecallIcon = AddHelpIcon(QStringLiteral("ECALLTRIGGERINFO"), 2, 308);
@@ -250,7 +250,7 @@ void CDlgSetHWDev::CreateControls()
         edit->m_nMode = HXEDIT_RANGE;
         edit->m_nMin = hertz ? 1 : 0;
         edit->m_nMax = hertz ? 20 : 4000;
-        edit->setMaxLength(hertz ? 2 : 4);
+        SetTypingLimit(edit, hertz ? 2 : 4);
         return edit;
     };
     for (int c = 0; c < 3; ++c) {
@@ -382,7 +382,7 @@ void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
         m_simple->setChecked((v & 1) != 0);
         SelectComboItemByData(m_common, v >> 1);
     } else if (name.startsWith(QLatin1String("GSENSOR_T_ECALL_"))) {
-        findChild<QLineEdit*>(name)->setText(ini.readString(section, name, QString::fromUtf16(key.text)).left(255));
+        SetEditText(findChild<QLineEdit*>(name), ini.readString(section, name, QString::fromUtf16(key.text)).left(255));
     } else if (name == QLatin1String("POWERTYPE")) {
         m_loadedPowerType = ini.readInt(section, name, key.def);
         SelectComboItemByData(m_powerType, m_loadedPowerType);
@@ -395,7 +395,7 @@ void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
         SelectComboItemByData(off ? m_offMinutes : m_regMinutes, (v - hours * 3600) / 60);
     } else if (numberRule(name)) {
         const int v = ini.readInt(section, name, key.def);
-        findChild<QLineEdit*>(name)->setText(QString::number(v));
+        SetEditText(findChild<QLineEdit*>(name), QString::number(v));
         if (name == QLatin1String("THRESHOLD_Z"))
             LoadedThresholdZ = v;
         else if (name == QLatin1String("HZ_Z"))
@@ -421,7 +421,7 @@ int CDlgSetHWDev::savedNumber(const QString& key)
             saved = 4000;
     }
     if (saved != v || text.trimmed().isEmpty())
-        edit->setText(QString::number(saved));
+        SetEditText(edit, QString::number(saved));
     return saved;
 }
 
@@ -565,8 +565,8 @@ void CDlgSetHWDev::ApplyCustomMode(int custom)
     if (m_zAxis->isChecked()) {
         for (QWidget* w : m_customZ)
             w->setEnabled(custom != 0);
-        findChild<QLineEdit*>(QStringLiteral("THRESHOLD_Z"))->setText(QString::number(LoadedThresholdZ));
-        findChild<QLineEdit*>(QStringLiteral("HZ_Z"))->setText(QString::number(LoadedHzZ));
+        SetEditText(findChild<QLineEdit*>(QStringLiteral("THRESHOLD_Z")), QString::number(LoadedThresholdZ));
+        SetEditText(findChild<QLineEdit*>(QStringLiteral("HZ_Z")), QString::number(LoadedHzZ));
     }
     if (m_highImpactOnly->isChecked())
         for (QWidget* w : m_harsh)

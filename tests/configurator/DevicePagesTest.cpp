@@ -11,6 +11,7 @@
 #include "configurator/pages/DlgSetHWSys.h"
 
 #include "common/Profile.h"
+#include "common/UnicodeText.h"
 #include "tests/configurator/ConfiguratorRun.h"
 
 #include <QCheckBox>
@@ -364,6 +365,130 @@ TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
     EXPECT_EQ(Saved(path, "DEVICE", "GSENSOR_T_ECALL_X"), QString("0"));
     Load(path);
     EXPECT_EQ(edit(dev(), "CH0_TITLE"), QString::fromUtf8("앞 캠"));
+}
+
+// Values longer than an edit's typing limit, or out of its range, loaded and
+// saved untouched: each is kept whole, or rewritten by its key's save rule
+// (never cut to the edit's length first).
+TEST_F(DevicePagesTest, LongAndOutOfRangeValuesSurviveLoadAndSave)
+{
+    Start(11);
+    const QString user40 = QString("user.name-").repeated(4);
+    const QString url83 = "https://" + QString("tracking-").repeated(8) + "example.net:5000/api";
+    const QString key36 = "0123456789abcdef-0123456789ABCDEF-!?";
+    const QString title40 = QString::fromUtf8("앞카메라 ").repeated(8);
+    const QString apn300 = QString("apn.").repeated(75);
+    struct Case {
+        const char* section;
+        const char* key;
+        QString stored;
+        QString saved;  // the file's value after the save
+        QString high;   // the _HIGH key's value, when the key has one
+    } const cases[] = {
+        // Device page number edits (4 digits, 2 for rates): the save rules
+        // see the stored number.
+        {"DEVICE", "THRESHOLD_X", "10000", "600", "900"},
+        {"DEVICE", "THRESHOLD_Y", "-1000", "-1000", "-700"},  // no lower clamp
+        {"DEVICE", "THRESHOLD_Z", "10000", "4000", "4000"},   // no Z axis
+        {"DEVICE", "HARSHACCBRK_THRESHOLD_X", "12345", "190", "490"},
+        {"DEVICE", "HARSHTURN_THRESHOLD_Y", "-99999", "-99999", "-99769"},
+        {"DEVICE", "HZ_X", "100", "4", {}},
+        {"DEVICE", "HZ_Y", "-100", "7", {}},
+        {"DEVICE", "HZ_Z", "100", "10", {}},
+        {"DEVICE", "HARSHACCBRK_HZ_X", "100", "10", {}},
+        {"DEVICE", "HARSHTURN_HZ_Y", "123", "15", {}},
+        // E-call levels are saved as their text, unchanged.
+        {"DEVICE", "GSENSOR_T_ECALL_X", "12345", "12345", {}},
+        {"DEVICE", "GSENSOR_T_ECALL_Y", "-4000", "-4000", {}},
+        {"DEVICE", "GSENSOR_T_ECALL_Z", "99999999", "99999999", {}},
+        // Titles: 10 typed characters at most, any length loaded.
+        {"DEVICE", "CH0_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        {"EVENT", "ALARMIN20_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        {"EVENT", "ALARMOUT0_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        // Modem edits (20 characters, the APN 64).
+        {"3G/LTE", "NET_3G_DIAL", QString("*99#").repeated(10), QString("*99#").repeated(10), {}},
+        {"3G/LTE", "NET_3G_APN", "internet." + QString("carrier").repeated(10), "internet." + QString("carrier").repeated(10), {}},
+        {"3G/LTE", "NET_3G_USER", user40, user40, {}},
+        {"3G/LTE", "NET_3G_PASS", "p@ss w0rd " + user40, "p@ss w0rd " + user40, {}},
+        {"3G/LTE", "NET_3G_SMSC", "+8210" + QString("1234567").repeated(4), "+8210" + QString("1234567").repeated(4), {}},
+        // Only the loader's 256-character buffer shortens a text.
+        {"3G/LTE", "NET_3G_USER", apn300, apn300.left(255), {}},
+        // Server page (URL 64, key 32, off time 3 digits).
+        {"FNQ4", "NET_URL", url83, url83, {}},
+        {"FNQ4", "NET_DASKEY", key36, key36, {}},
+        {"FNQ4", "NET_UPLOAD_EVENT_OFF_TIME", "1000", "1000", {}},
+        {"FNQ4", "NET_UPLOAD_EVENT_OFF_TIME", "-25", "-25", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.key << " = " << qPrintable(c.stored.left(40)));
+        QByteArray text = "[DEVICE]\r\nZ_AXIS_USE=0\r\n";
+        if (QByteArray(c.section) != "DEVICE")
+            text += QByteArray("[") + c.section + "]\r\n";
+        text += QByteArray(c.key) + "=" + c.stored.toUtf8() + "\r\n";
+        const QString path = LoadText(text, QString("long%1/config/setting.ini").arg(n++));
+        // The edit holds the whole stored value before any save.
+        const bool title = QByteArray(c.key).contains("TITLE");
+        const QString shown = title ? tl::UnescapeUnicodeText(c.stored) : c.stored.left(255);
+        for (int page : {tl::PAGE_DEVICE, tl::PAGE_EVENT, tl::PAGE_CONNECTIVITY, tl::PAGE_SERVERSERVICE}) {
+            if (auto* edit = m_dlg->page(page)->PageWidget()->findChild<QLineEdit*>(c.key)) {
+                EXPECT_EQ(edit->text(), shown);
+            }
+        }
+        SaveAll(path);
+        EXPECT_EQ(Saved(path, c.section, c.key), c.saved);
+        if (!c.high.isEmpty()) {
+            EXPECT_EQ(Saved(path, c.section, (QByteArray(c.key) + "_HIGH").constData()), c.high);
+        }
+        // Saved again untouched, the file stays as it is.
+        Load(path);
+        SaveAll(path);
+        EXPECT_EQ(Saved(path, c.section, c.key), c.saved);
+    }
+}
+
+// No edit of any page cuts what is put in it: every length limit is a typing
+// limit, and typing still stops there.
+TEST_F(DevicePagesTest, LengthLimitsStopTypingOnly)
+{
+    Start(11);
+    for (int page = 0; page < tl::PAGE_COUNT; ++page) {
+        for (QLineEdit* edit : m_dlg->page(page)->PageWidget()->findChildren<QLineEdit*>())
+            EXPECT_EQ(edit->maxLength(), 32767) << page << " " << qPrintable(edit->objectName());
+    }
+    LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n[FNQ4]\r\nNET_ENABLE=1\r\nNET_DASKEY=" + QByteArray(36, 'k') + "\r\n");
+    m_dlg->show();
+    struct Case {
+        QWidget* page;
+        const char* name;
+        QString typed;
+        QString after;
+    } const cases[] = {
+        {net(), "NET_3G_USER", QString(25, 'u'), QString(20, 'u')},
+        {net(), "NET_3G_DIAL", "*99#" + QString(30, '1'), "*99#" + QString(16, '1')},
+        {dev(), "HZ_X", "125", "12"},
+        {dev(), "THRESHOLD_X", "123456", "1234"},
+        {fnq4(), "NET_UPLOAD_EVENT_OFF_TIME", "6000", "600"},
+        {fnq4(), "NET_DASKEY", "x", QString(36, 'k')},  // a longer loaded key takes nothing more
+    };
+    for (const Case& c : cases) {
+        auto* edit = Control<QLineEdit>(c.page, c.name);
+        m_dlg->tabBar()->setCurrentIndex(c.page == dev() ? 0 : c.page == net() ? 4 : 5);
+        ASSERT_TRUE(edit->isVisible()) << c.name;
+        edit->setEnabled(true);
+        if (QString(c.name) != "NET_DASKEY")
+            edit->clear();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.after) << c.name;
+    }
+    // Digits only where the page asks for them, whatever the length.
+    auto* password = Control<QLineEdit>(m_dlg->page(tl::PAGE_RECORD)->PageWidget(), "CONFIGPASSWORD");
+    password->show();
+    password->setFocus();
+    QTest::keyClicks(password, "1a2b345");
+    EXPECT_EQ(password->text(), QString("1234"));
 }
 
 }  // namespace
