@@ -360,11 +360,14 @@ void CDlgSetHWDev::LoadFromProfile(const ProfileFile& ini, const QString&)
     ApplyCustomMode(m_custom->isChecked() ? 1 : 0);
     EnableSensitivityControls(m_simple->isChecked());
     m_selfAdj->setChecked(true);
-    // Lay out for the type the list will save: a stored 1 or 2 shows (and
-    // saves) the standard type.
-    ApplyPowerType(m_powerType->currentData().toInt());
-    // A delay of 0 hours and 0 minutes leaves no wake-up or register timer.
-    OnPowerOffDelayChange();
+    // The pages are laid out for the stored type, even one the list does not
+    // offer: a stored 1 or 2 shows (and saves) the standard type.
+    ApplyPowerType(m_loadedPowerType);
+    // The timers stay usable after a load whatever the stored delay; only a
+    // change of the delay lists turns them off at 0 hours 0 minutes.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_wakeup, m_regHours, m_regMinutes})
+        w->setEnabled(true);
+    RefillPowerOffMinutes();
 }
 
 void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)

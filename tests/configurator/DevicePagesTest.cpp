@@ -299,13 +299,35 @@ TEST_F(DevicePagesTest, PowerTypeLaysOutThreePages)
         EXPECT_EQ(evt()->powerType(), c.type);
         EXPECT_EQ(fnq4()->powerType(), c.type);
     }
-    // A stored 2 shows and saves the standard type, and the pages are laid
-    // out for it.
-    const QString path = LoadText("[DEVICE]\r\nPOWERTYPE=2\r\n");
+    // A stored 1 or 2 shows the standard type and is saved as it, but the
+    // pages are laid out for the stored value: 1 gives the server page its
+    // first alarm source; 2 moves the power group and hides its rows.
+    auto group = [this](const char* title) {
+        for (QGroupBox* g : dev()->findChildren<QGroupBox*>())
+            if (g->title() == QLatin1String(title))
+                return g->geometry();
+        return QRect();
+    };
+    QString path = LoadText("[DEVICE]\r\nPOWERTYPE=1\r\n");
     EXPECT_EQ(type->currentData().toInt(), 0);
-    EXPECT_EQ(evt()->powerType(), 0);
-    EXPECT_EQ(fnq4()->powerType(), 0);
+    EXPECT_EQ(fnq4()->powerType(), 1);
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisibleTo(evt()));
     EXPECT_FALSE(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
+    EXPECT_EQ(group("POWER"), QRect(15, 145, 290, 60));
+    EXPECT_EQ(group("ECALL"), QRect(15, 210, 290, 98));
+    SaveAll(path);
+    EXPECT_EQ(Saved(path, "DEVICE", "POWERTYPE"), QString("0"));
+
+    path = LoadText("[DEVICE]\r\nPOWERTYPE=2\r\n", "two/setting.ini");
+    EXPECT_EQ(type->currentData().toInt(), 0);
+    EXPECT_EQ(fnq4()->powerType(), 2);
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
+    EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isVisibleTo(dev()));
+    EXPECT_EQ(group("POWER"), QRect(15, 245, 290, 220));
+    EXPECT_EQ(group("ECALL"), QRect(15, 210, 290, 98));  // as the previous load left it
     SaveAll(path);
     EXPECT_EQ(Saved(path, "DEVICE", "POWERTYPE"), QString("0"));
     // Default 4.
@@ -336,12 +358,22 @@ TEST_F(DevicePagesTest, PowerOffDelayAndRegisterTimers)
     EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
     EXPECT_TRUE(dev()->PowerOffDelayIsZero());
 
-    // A stored delay of 0 disables the timers at load as the lists do.
-    path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=0\r\n", "b/setting.ini");
+    // The 0-hours-0-minutes rule is the lists' own: a load leaves the timers
+    // usable, also with a stored delay of 0, until the delay is changed.
+    path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=0\r\nWAKEUP_INTERVAL=3600\r\n", "b/setting.ini");
+    EXPECT_TRUE(dev()->PowerOffDelayIsZero());
+    for (const char* name : {"WAKEUP_INTERVAL", "REGISTER_INTERVAL", "REGISTER_INTERVAL_MIN"})
+        EXPECT_TRUE(Control<QComboBox>(dev(), name)->isEnabled()) << name;
+    SaveAll(path);
+    EXPECT_EQ(Saved(path, "DEVICE", "WAKEUP_INTERVAL"), QString("3600"));
+    minutes->setCurrentIndex(5);
+    EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    minutes->setCurrentIndex(0);
     EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
-    EXPECT_FALSE(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
+    // A load after the user's 0:00 makes them usable again.
     path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=60\r\n", "c/setting.ini");
     EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
 }
 
 TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
