@@ -76,7 +76,7 @@ const NumberRule kNumberRules[] = {
     {u"THRESHOLD_Z", false, 700, false, 300},  // 4000 without the Z axis
     {u"HZ_X", true, 4, false, 0},
     {u"HZ_Y", true, 7, false, 0},
-    {u"HZ_Z", true, 10, true, 0},
+    {u"HZ_Z", true, 2, true, 0},
     {u"HARSHACCBRK_THRESHOLD_X", false, 190, false, 300},
     {u"HARSHTURN_THRESHOLD_Y", false, 190, false, 230},
     {u"HARSHACCBRK_HZ_X", true, 10, true, 0},

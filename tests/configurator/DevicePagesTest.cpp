@@ -197,7 +197,7 @@ TEST_F(DevicePagesTest, DeviceSaveRules)
         {"HARSHTURN_THRESHOLD_Y", "3900", false, "3900", "4000"},
         {"HZ_X", "25", false, "4", nullptr},
         {"HZ_Y", "0", false, "7", nullptr},
-        {"HZ_Z", "25", false, "10", nullptr},  // the Z rate's own default
+        {"HZ_Z", "25", false, "2", nullptr},
         {"HZ_Z", "20", false, "20", nullptr},
         {"HARSHACCBRK_HZ_X", "21", false, "10", nullptr},
         {"HARSHTURN_HZ_Y", "-1", false, "15", nullptr},
@@ -426,7 +426,7 @@ TEST_F(DevicePagesTest, LongAndOutOfRangeValuesSurviveLoadAndSave)
         {"DEVICE", "HARSHTURN_THRESHOLD_Y", "-99999", "-99999", "-99769"},
         {"DEVICE", "HZ_X", "100", "4", {}},
         {"DEVICE", "HZ_Y", "-100", "7", {}},
-        {"DEVICE", "HZ_Z", "100", "10", {}},
+        {"DEVICE", "HZ_Z", "100", "2", {}},
         {"DEVICE", "HARSHACCBRK_HZ_X", "100", "10", {}},
         {"DEVICE", "HARSHTURN_HZ_Y", "123", "15", {}},
         // E-call levels are saved as their text, unchanged.
