@@ -8,6 +8,7 @@
 #include "common/Profile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -90,7 +91,7 @@ void CConfiguratorApp::CreateFonts()
     Font14Underline = make(14, true);
 }
 
-int CConfiguratorApp::InitInstance()
+int CConfiguratorApp::InitInstance(const QString& openFile)
 {
     g_pConfiguratorApp = this;
     CreateFonts();
@@ -99,8 +100,11 @@ int CConfiguratorApp::InitInstance()
     g_pConfiguratorDlg = &dlg;
     LoadLanguage();
     int result = 0;
-    if (dlg.InitDialog())
+    if (dlg.InitDialog()) {
+        if (QFileInfo(openFile).isFile())
+            dlg.OpenFile(openFile);
         dlg.exec();
+    }
     g_pConfiguratorDlg = nullptr;
     return result;
 }

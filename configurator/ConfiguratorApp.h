@@ -25,8 +25,9 @@ public:
     static ConfiguratorStartupEnv DefaultEnv();
 
     // Loads the language and runs the main dialog; returns when it ends.
-    // Returns the process exit code.
-    int InitInstance();
+    // openFile: a setting.ini the dialog opens after its start (the one a
+    // language restart hands over). Returns the process exit code.
+    int InitInstance(const QString& openFile = {});
     void ExitInstance() {}
 
     // The text of (section, key) in the loaded language file; def when missing.

@@ -15,8 +15,12 @@
 #include "common/Text.h"
 #include "common/Volumes.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
@@ -156,6 +161,7 @@ bool CConfiguratorDlg::InitDialog()
             continue;  // its tab then shows nothing
         grid->addWidget(page->PageWidget(), 0, 0);
         page->PageWidget()->hide();
+        watchEdits(page->PageWidget());
     }
 
     CurrentPage = 0;
@@ -169,6 +175,28 @@ bool CConfiguratorDlg::InitDialog()
     m_welcome->hide();
     showPage(0, true);
     return true;
+}
+
+void CConfiguratorDlg::watchEdits(QWidget* page)
+{
+    // What the user does to a value; loaders change values without these
+    // signals, or while m_loading is set.
+    const auto edited = [this] {
+        if (!m_loading)
+            m_unsavedEdits = true;
+    };
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textEdited, this, edited);
+    for (QComboBox* list : page->findChildren<QComboBox*>())
+        connect(list, &QComboBox::activated, this, edited);
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->isCheckable())
+            connect(button, &QAbstractButton::clicked, this, edited);
+    }
+    for (QDateTimeEdit* edit : page->findChildren<QDateTimeEdit*>())
+        connect(edit, &QDateTimeEdit::dateTimeChanged, this, edited);
+    for (QAbstractSlider* slider : page->findChildren<QAbstractSlider*>())
+        connect(slider, &QAbstractSlider::valueChanged, this, edited);
 }
 
 int CConfiguratorDlg::serviceType() const
@@ -212,6 +240,7 @@ int CConfiguratorDlg::LoadSettings(int flag)
         // from that one reading.
         ProfileFile ini;
         ini.load(path);  // a missing or unreadable file gives the defaults
+        m_loading = true;
         for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE,
                           PAGE_SYSTEM}) {
             ISettingPage* p = m_pages[std::size_t(index)];
@@ -220,6 +249,8 @@ int CConfiguratorDlg::LoadSettings(int flag)
             else if (p)
                 p->LoadSetting(path);
         }
+        m_loading = false;
+        m_unsavedEdits = false;
         reselectShownPage(serviceType(), m_tabBeforeLoad);
         m_tabBeforeLoad = -1;
         const QString password = configPassword();
@@ -300,6 +331,11 @@ void CConfiguratorDlg::OnOpen()
                                                             QStringLiteral("Setting Files (setting.ini)"));
     if (file.isEmpty() || QFileInfo(file).isDir())
         return;
+    OpenFile(file);
+}
+
+void CConfiguratorDlg::OpenFile(const QString& file)
+{
     LoadSource = file;
     EjectPath = QStorageInfo(file).rootPath();
     LoadSettings(1);
@@ -307,21 +343,29 @@ void CConfiguratorDlg::OnOpen()
 
 void CConfiguratorDlg::OnSave()
 {
+    SaveChecked();
+}
+
+int CConfiguratorDlg::SaveChecked()
+{
     int number = 0;
     switch (CheckSavePassword(configPassword(), &number)) {
     case SavePassword::Invalid:
         message(this, GetLangText(u"Message", u"INVALIDPASSWORD", QStringLiteral("INVALIDPASSWORD")));
-        return;
+        return 0;
     case SavePassword::Ask:
         if (!askPassword(number)) {
             message(this, GetLangText(u"Message", u"SAVECONFIGCANCEL", QStringLiteral("SAVECONFIGCANCEL")));
-            return;
+            return 0;
         }
         break;
     case SavePassword::None:
         break;
     }
-    SaveSettings();
+    const int saved = SaveSettings();
+    if (saved)
+        m_unsavedEdits = false;
+    return saved;
 }
 
 void CConfiguratorDlg::setFolderPicker(std::unique_ptr<IFolderPicker> picker)

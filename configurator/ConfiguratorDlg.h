@@ -52,6 +52,10 @@ public:
     // The button handlers.
     void OnOpen();
     void OnSave();
+    // Save with its password check: 1 saved, 0 cancelled, refused or failed.
+    int SaveChecked();
+    // Loads a setting.ini as Open does after its chooser.
+    void OpenFile(const QString& file);
     void OnSetup();
     void OnAbout();
     void OnInitSD();
@@ -83,6 +87,9 @@ public:
     CDlgSelectMedia* selectMedia();
     // The file the pages were last loaded from.
     QString loadedFile() const { return m_loadedFile; }
+    // Whether the user changed a page's value since the last load or save.
+    bool hasUnsavedEdits() const { return m_unsavedEdits; }
+    void setUnsavedEdits(bool unsaved) { m_unsavedEdits = unsaved; }
     // Runs the password prompt for a stored number; true when it was answered.
     void setPasswordPrompt(std::function<bool(int stored)> prompt) { m_passwordPrompt = std::move(prompt); }
 
@@ -107,6 +114,7 @@ private:
     bool askPassword(int stored);
     void removeServiceTabs();
     void reselectShownPage(int serviceType, int previousTab);
+    void watchEdits(QWidget* page);
 
     CConfiguratorApp& m_app;
     SettingPageFactory m_factory;
@@ -129,6 +137,8 @@ private:
     QString m_loadedFile;
     std::function<bool(int)> m_passwordPrompt;
     int m_tabBeforeLoad = -1;  // the tab selected when a load began
+    bool m_loading = false;
+    bool m_unsavedEdits = false;
 };
 
 }  // namespace tl

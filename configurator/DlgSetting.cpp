@@ -1,5 +1,6 @@
 #include "DlgSetting.h"
 
+#include "ConfigSave.h"
 #include "ConfiguratorApp.h"
 #include "ConfiguratorDlg.h"
 
@@ -54,14 +55,36 @@ CDlgSetting::CDlgSetting(CConfiguratorApp& app, CConfiguratorDlg& dlg, QWidget* 
 
     const QString program = QCoreApplication::applicationFilePath();
     const QString folder = app.CurrentDir;
-    m_restart = [program, folder] { return QProcess::startDetached(program, {}, folder); };
+    m_restart = [program, folder](const QStringList& args) { return QProcess::startDetached(program, args, folder); };
+}
+
+QStringList CDlgSetting::RestartArguments(const QString& shownFile) const
+{
+    if (shownFile.isEmpty() || SameFilePath(shownFile, ConfigFilePath(m_app.SettingsDir, QStringLiteral("setting.ini"))))
+        return {};
+    return {QStringLiteral("--open"), shownFile};
 }
 
 void CDlgSetting::OnApplyLanguage()
 {
     const int old = m_app.LanguageIndex;
     const int index = m_language->currentIndex();
-    m_app.LanguageIndex = index >= 0 ? m_language->itemData(index).toInt() : -1;
+    const int chosen = index >= 0 ? m_language->itemData(index).toInt() : -1;
+    // The restart would lose what the pages show and no file holds: the
+    // user saves it, lets it go, or stays in this language for now.
+    QString shownFile = m_dlg.loadedFile();
+    if (chosen != old && m_dlg.hasUnsavedEdits()) {
+        const int answer = ShowMessage(GetLangText(u"Message", u"SAVEBEFORERESTART", QStringLiteral("SAVEBEFORERESTART")),
+                                       QStringLiteral("Configurator"), MB_YESNOCANCEL | MB_ICONQUESTION, this);
+        if (answer != IDYES && answer != IDNO)
+            return;
+        if (answer == IDYES) {
+            if (!m_dlg.SaveChecked())
+                return;
+            shownFile = ConfigFilePath(m_dlg.SaveTarget, QStringLiteral("setting.ini"));
+        }
+    }
+    m_app.LanguageIndex = chosen;
     m_app.LoadLanguageFile(m_app.LanguageIndex);
     m_app.SaveLanguage();
     accept();
@@ -72,7 +95,7 @@ void CDlgSetting::OnApplyLanguage()
     // A new instance shows the new language; this one ends only when the new
     // one has started, otherwise it keeps running and the language follows at
     // the next start.
-    if (m_restart && m_restart())
+    if (m_restart && m_restart(RestartArguments(shownFile)))
         m_dlg.done(QDialog::Accepted);
 }
 
@@ -87,6 +110,9 @@ void CDlgSetting::OnSaveDefault()
         return;
     m_dlg.SavePages(path);
     m_app.SaveSelfAdj(m_dlg.selfAdjChecked() ? 1 : 0);
+    // Shown from the working copy, the values are now in it.
+    if (SameFilePath(path, m_dlg.loadedFile()))
+        m_dlg.setUnsavedEdits(false);
 }
 
 }  // namespace tl

@@ -211,7 +211,7 @@ void CSettingPage::LoadKeys(const ProfileFile& ini, const PageKey* keys, std::si
             break;
         case KeyKind::Number:
             if (auto* edit = findChild<QLineEdit*>(key))
-                edit->setText(QString::number(ini.readInt(section, key, k.def)));
+                SetEditText(edit, QString::number(ini.readInt(section, key, k.def)));
             break;
         case KeyKind::Title:
             if (auto* edit = findChild<QLineEdit*>(key)) {

@@ -66,18 +66,26 @@ Fat32Layout PlanFat32(const DiskGeometry& geometry, const PartitionInfo& partiti
         l.refusal = QStringLiteral("a volume of %1 sectors is outside the FAT32 range").arg(l.totalSectors);
         return l;
     }
-    l.fatSize = GetFat32SizeSectors(l.totalSectors, kReservedSectors, kSectorsPerCluster, kNumberOfFats,
-                                    geometry.bytesPerSector);
-    const std::uint64_t system = 2 * std::uint64_t(l.fatSize) + kReservedSectors;
-    const std::uint64_t clusters = l.totalSectors > system ? (l.totalSectors - system) / kSectorsPerCluster : 0;
+    std::uint64_t fatSize = GetFat32SizeSectors(l.totalSectors, kReservedSectors, kSectorsPerCluster, kNumberOfFats,
+                                                 geometry.bytesPerSector);
+    const auto clustersBehind = [&l](std::uint64_t fat) {
+        const std::uint64_t system = kNumberOfFats * fat + kReservedSectors;
+        return l.totalSectors > system ? (l.totalSectors - system) / kSectorsPerCluster : 0;
+    };
+    std::uint64_t clusters = clustersBehind(fatSize);
+    // The first two FAT entries are reserved, so a FAT of F sectors holds
+    // F * bytes-per-sector / 4 - 2 clusters. The size formula leaves that out
+    // and now and then gives one cluster more than the FAT has entries for
+    // (a driver trusting the boot sector would write past each FAT): the FAT
+    // then grows by a sector, which may also take a cluster from the data.
+    const std::uint64_t entriesPerSector = geometry.bytesPerSector / 4;
+    while (fatSize * entriesPerSector < clusters + 2)
+        clusters = clustersBehind(++fatSize);
     if (clusters < 65536) {
         l.refusal = QStringLiteral("%1 clusters are too few for FAT32").arg(clusters);
         return l;
     }
-    if ((4 * clusters + geometry.bytesPerSector - 1) / geometry.bytesPerSector > l.fatSize) {
-        l.refusal = QStringLiteral("the FAT cannot hold %1 clusters").arg(clusters);
-        return l;
-    }
+    l.fatSize = std::uint32_t(fatSize);
     l.clusterCount = std::uint32_t(clusters);
     l.freeCount = l.clusterCount - 1;  // cluster 2 holds the root directory
     l.zeroSectors = 2 * l.fatSize + kReservedSectors + kSectorsPerCluster;

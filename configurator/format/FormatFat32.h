@@ -65,7 +65,8 @@ struct Fat32Layout {
     std::uint32_t heads = 0;
     std::uint32_t hiddenSectors = 0;
     std::uint64_t totalSectors = 0;
-    std::uint32_t fatSize = 0;       // sectors of one FAT
+    std::uint32_t fatSize = 0;       // sectors of one FAT: GetFat32SizeSectors, grown where that
+                                     // has fewer entries than the clusters and the two reserved
     std::uint32_t clusterCount = 0;  // data clusters
     std::uint32_t freeCount = 0;     // FSInfo free count
     std::uint32_t zeroSectors = 0;   // sectors zeroed from sector 0

@@ -76,7 +76,7 @@ const NumberRule kNumberRules[] = {
     {u"THRESHOLD_Z", false, 700, false, 300},  // 4000 without the Z axis
     {u"HZ_X", true, 4, false, 0},
     {u"HZ_Y", true, 7, false, 0},
-    {u"HZ_Z", true, 10, true, 0},
+    {u"HZ_Z", true, 2, true, 0},
     {u"HARSHACCBRK_THRESHOLD_X", false, 190, false, 300},
     {u"HARSHTURN_THRESHOLD_Y", false, 190, false, 230},
     {u"HARSHACCBRK_HZ_X", true, 10, true, 0},
@@ -196,7 +196,7 @@ void CDlgSetHWDev::CreateControls()
         r.edit->m_nMode = HXEDIT_RANGE;
         r.edit->m_nMin = v11 ? 2000 : 0;
         r.edit->m_nMax = 4000;
-        r.edit->setMaxLength(4);
+        SetTypingLimit(r.edit, 4);
         r.unit = AddLiteralLabel(unit, 213, y, 80, 21);
     }
     m_ecallIcon = AddHelpIcon(QStringLiteral("ECALLTRIGGERINFO"), 2, 308);
@@ -250,7 +250,7 @@ void CDlgSetHWDev::CreateControls()
         edit->m_nMode = HXEDIT_RANGE;
         edit->m_nMin = hertz ? 1 : 0;
         edit->m_nMax = hertz ? 20 : 4000;
-        edit->setMaxLength(hertz ? 2 : 4);
+        SetTypingLimit(edit, hertz ? 2 : 4);
         return edit;
     };
     for (int c = 0; c < 3; ++c) {
@@ -360,11 +360,14 @@ void CDlgSetHWDev::LoadFromProfile(const ProfileFile& ini, const QString&)
     ApplyCustomMode(m_custom->isChecked() ? 1 : 0);
     EnableSensitivityControls(m_simple->isChecked());
     m_selfAdj->setChecked(true);
-    // Lay out for the type the list will save: a stored 1 or 2 shows (and
-    // saves) the standard type.
-    ApplyPowerType(m_powerType->currentData().toInt());
-    // A delay of 0 hours and 0 minutes leaves no wake-up or register timer.
-    OnPowerOffDelayChange();
+    // The pages are laid out for the stored type, even one the list does not
+    // offer: a stored 1 or 2 shows (and saves) the standard type.
+    ApplyPowerType(m_loadedPowerType);
+    // The timers stay usable after a load whatever the stored delay; only a
+    // change of the delay lists turns them off at 0 hours 0 minutes.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_wakeup, m_regHours, m_regMinutes})
+        w->setEnabled(true);
+    RefillPowerOffMinutes();
 }
 
 void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
@@ -382,7 +385,7 @@ void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
         m_simple->setChecked((v & 1) != 0);
         SelectComboItemByData(m_common, v >> 1);
     } else if (name.startsWith(QLatin1String("GSENSOR_T_ECALL_"))) {
-        findChild<QLineEdit*>(name)->setText(ini.readString(section, name, QString::fromUtf16(key.text)).left(255));
+        SetEditText(findChild<QLineEdit*>(name), ini.readString(section, name, QString::fromUtf16(key.text)).left(255));
     } else if (name == QLatin1String("POWERTYPE")) {
         m_loadedPowerType = ini.readInt(section, name, key.def);
         SelectComboItemByData(m_powerType, m_loadedPowerType);
@@ -395,7 +398,7 @@ void CDlgSetHWDev::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
         SelectComboItemByData(off ? m_offMinutes : m_regMinutes, (v - hours * 3600) / 60);
     } else if (numberRule(name)) {
         const int v = ini.readInt(section, name, key.def);
-        findChild<QLineEdit*>(name)->setText(QString::number(v));
+        SetEditText(findChild<QLineEdit*>(name), QString::number(v));
         if (name == QLatin1String("THRESHOLD_Z"))
             LoadedThresholdZ = v;
         else if (name == QLatin1String("HZ_Z"))
@@ -421,7 +424,7 @@ int CDlgSetHWDev::savedNumber(const QString& key)
             saved = 4000;
     }
     if (saved != v || text.trimmed().isEmpty())
-        edit->setText(QString::number(saved));
+        SetEditText(edit, QString::number(saved));
     return saved;
 }
 
@@ -565,8 +568,8 @@ void CDlgSetHWDev::ApplyCustomMode(int custom)
     if (m_zAxis->isChecked()) {
         for (QWidget* w : m_customZ)
             w->setEnabled(custom != 0);
-        findChild<QLineEdit*>(QStringLiteral("THRESHOLD_Z"))->setText(QString::number(LoadedThresholdZ));
-        findChild<QLineEdit*>(QStringLiteral("HZ_Z"))->setText(QString::number(LoadedHzZ));
+        SetEditText(findChild<QLineEdit*>(QStringLiteral("THRESHOLD_Z")), QString::number(LoadedThresholdZ));
+        SetEditText(findChild<QLineEdit*>(QStringLiteral("HZ_Z")), QString::number(LoadedHzZ));
     }
     if (m_highImpactOnly->isChecked())
         for (QWidget* w : m_harsh)

@@ -90,12 +90,12 @@ void CDlgSetHWFnq4::CreateControls()
     auto* url = new CHXEdit;
     url->m_nMode = HXEDIT_HOSTCHARS;
     AddEdit(url, QStringLiteral("NET_URL"), 185, 38, 230, 21);
-    url->setMaxLength(64);
+    SetTypingLimit(url, 64);
     AddLiteralLabel(QStringLiteral("ex) http://server.example:5000"), 420, 40, 170, 21);
     auto* key = new CHXEdit;
     key->m_nMode = HXEDIT_ASCII;
     AddEdit(key, QStringLiteral("NET_DASKEY"), 185, 68, 230, 21);
-    key->setMaxLength(32);
+    SetTypingLimit(key, 32);
     key->setEchoMode(QLineEdit::Password);
 
     AddCheck(QStringLiteral("NET_UPLOAD_LIVE_TRACK"), gui("FNQ4UPLOADLIVETRACK"), 30, 101, 250, 21);
@@ -129,7 +129,7 @@ void CDlgSetHWFnq4::CreateControls()
     offTime->m_nMin = 1;
     offTime->m_nMax = 600;
     AddEdit(offTime, QStringLiteral("NET_UPLOAD_EVENT_OFF_TIME"), 190, 233, 50, 21);
-    offTime->setMaxLength(3);
+    SetTypingLimit(offTime, 3);
     offTime->setAlignment(Qt::AlignCenter);
     AddLiteralLabel(QStringLiteral("(1 ~ 600)"), 242, 236, 50, 21);
 
@@ -224,7 +224,7 @@ void CDlgSetHWFnq4::LoadCustomKey(const ProfileFile& ini, const PageKey& key)
     }
     const int v = ini.readInt(section, name, key.def);
     if (name == QLatin1String("NET_UPLOAD_EVENT_OFF_TIME")) {
-        findChild<QLineEdit*>(name)->setText(QString::number(v));
+        SetEditText(findChild<QLineEdit*>(name), QString::number(v));
     } else if (name == QLatin1String("NET_EVENT_CH")) {
         tick(m_internal, v != 0);
         tick(m_external, false);

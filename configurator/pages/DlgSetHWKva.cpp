@@ -3,6 +3,7 @@
 #include "configurator/ConfiguratorDlg.h"
 #include "configurator/HXEdit.h"
 #include "configurator/pages/LatentRules.h"
+#include "configurator/pages/TypingLimit.h"
 
 #include "common/MessageBox.h"
 
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace tl {
 
@@ -37,7 +37,7 @@ void CDlgSetHWKva::CreateControls()
         auto* edit = new CHXEdit;
         AddEdit(edit, QLatin1String(key), 200, y, 250, 21);
         edit->m_nMode = mode;
-        edit->setMaxLength(64);
+        SetTypingLimit(edit, 64);
         return edit;
     };
     auto list = [this](const char* key, int y, int w) {
@@ -49,7 +49,7 @@ void CDlgSetHWKva::CreateControls()
     AddLabel(QStringLiteral("KVAPASSWD"), 30, 100, 165, 21);
     QLineEdit* password = AddEdit(new QLineEdit, QStringLiteral("KVAPASSWD"), 200, 98, 250, 21);
     password->setEchoMode(QLineEdit::Password);
-    password->setMaxLength(64);
+    SetTypingLimit(password, 64);
     QComboBox* ssl = list("KVAUSESSL", 126, 110);
     const char* modes[] = {"SMTP/POP3", "SMTPS/POP3S", "SMTP/POP3S", "SMTPS/POP3"};
     for (int i = 0; i < 4; ++i)
@@ -62,9 +62,7 @@ void CDlgSetHWKva::CreateControls()
     AddLabel(QStringLiteral("KVAADMINPASSWD"), 30, 250, 165, 21);
     m_adminPassword = AddEdit(new QLineEdit, QStringLiteral("KVAADMINPASSWD"), 200, 248, 110, 21);
     m_adminPassword->setEchoMode(QLineEdit::Password);
-    m_adminPassword->setMaxLength(6);
-    m_adminPassword->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_adminPassword));
+    SetTypingLimit(m_adminPassword, 6, QStringLiteral("[0-9]*"));
     AddLiteralLabel(QStringLiteral("(100000~999999)"), 320, 250, 110, 21);
     QComboBox* interval = list("KVAPOP3CHECKINTERVAL", 276, 250);
     interval->addItem(gui("KVACHECHSENDMAIL"), 0);

@@ -75,7 +75,7 @@ void CDlgSetHWNet::CreateControls()
         auto* edit = new CHXEdit;
         edit->m_nMode = mode;
         AddEdit(edit, QLatin1String(key), 215, y, 250, 21);
-        edit->setMaxLength(maxChars);
+        SetTypingLimit(edit, maxChars);
         m_modem.push_back(edit);
         return edit;
     };

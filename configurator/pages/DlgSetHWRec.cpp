@@ -3,6 +3,7 @@
 #include "configurator/ConfiguratorApp.h"
 #include "configurator/ConfiguratorDlg.h"
 #include "configurator/pages/RecordRules.h"
+#include "configurator/pages/TypingLimit.h"
 
 #include "common/MessageBox.h"
 #include "common/Profile.h"
@@ -11,11 +12,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -198,8 +197,7 @@ void CDlgSetHWRec::CreateControls()
     m_password = AddEdit(new QLineEdit, QStringLiteral("CONFIGPASSWORD"), 170, 263, 125, 21);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setAlignment(Qt::AlignCenter);
-    m_password->setMaxLength(4);
-    m_password->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_password));
+    SetTypingLimit(m_password, 4, QStringLiteral("[0-9]*"));
     m_password->installEventFilter(this);
     m_password->hide();
 

@@ -184,11 +184,11 @@ void CDlgSetHWSys::CreateControls()
         QLabel* label = AddLabel(QLatin1String(policy[i]), 30, y + 103, 160, 21);
         QLineEdit* edit =
             AddEdit(new QLineEdit, QLatin1String(policy[i]) + QStringLiteral("_EDIT"), 195, y + 100, 390, 21);
-        edit->setMaxLength(32);
+        SetTypingLimit(edit, 32);
         QLineEdit* left = AddEdit(new QLineEdit, QStringLiteral("EXTRA%1_A").arg(i), 30, y, 270, 21);
         QLineEdit* right = AddEdit(new QLineEdit, QStringLiteral("EXTRA%1_B").arg(i), 315, y, 270, 21);
-        left->setMaxLength(32);
-        right->setMaxLength(32);
+        SetTypingLimit(left, 32);
+        SetTypingLimit(right, 32);
         for (QWidget* w : std::initializer_list<QWidget*>{label, edit, left, right}) {
             m_serviceFields.push_back(w);
             w->hide();

@@ -2,6 +2,7 @@
 
 #include "configurator/ConfiguratorDlg.h"
 #include "configurator/HXEdit.h"
+#include "configurator/pages/TypingLimit.h"
 
 #include "common/MessageBox.h"
 
@@ -33,7 +34,7 @@ CHXEdit* CDlgSetHWTav::addDigitsEdit(const QString& name, int x, int y, int maxL
     auto* edit = new CHXEdit;
     AddEdit(edit, name, x, y, 110, 21);
     edit->m_nMode = HXEDIT_DIGITS;
-    edit->setMaxLength(maxLength);
+    SetTypingLimit(edit, maxLength);
     return edit;
 }
 
@@ -44,7 +45,7 @@ void CDlgSetHWTav::CreateControls()
     auto* url = new CHXEdit;
     AddEdit(url, QStringLiteral("URL"), 175, 38, 250, 21);
     url->m_nMode = HXEDIT_HOSTCHARS;
-    url->setMaxLength(64);
+    SetTypingLimit(url, 64);
 
     AddLabel(QStringLiteral("NOTICETIMING"), 30, 70, 110, 21);
     const char* timings[] = {"INTERVAL", "EVENT", "RECBUTTON", "ENGINEOFF"};

@@ -3,6 +3,7 @@
 #include "configurator/ConfiguratorDlg.h"
 #include "configurator/HXEdit.h"
 #include "configurator/pages/LatentRules.h"
+#include "configurator/pages/TypingLimit.h"
 
 #include "common/MessageBox.h"
 
@@ -11,7 +12,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace tl {
 
@@ -45,18 +45,17 @@ void CDlgSetHWUsr::CreateControls()
     m_email = new CHXEdit;
     AddEdit(m_email, QStringLiteral("KVAUSEREMAIL"), 200, 68, 250, 21);
     m_email->m_nMode = HXEDIT_NOSPACE;
-    m_email->setMaxLength(64);
+    SetTypingLimit(m_email, 64);
     AddLabel(QStringLiteral("KVAUSERPASSWD"), 30, 100, 165, 21);
     m_password = AddEdit(new QLineEdit, QStringLiteral("KVAUSERPASSWD"), 200, 98, 110, 21);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setMaxLength(4);
-    m_password->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_password));
+    SetTypingLimit(m_password, 4, QStringLiteral("[0-9]*"));
     AddLiteralLabel(QStringLiteral("(1000~9999)"), 320, 102, 110, 21);
     AddLabel(QStringLiteral("KVAUSERSMS"), 30, 130, 165, 21);
     m_sms = new CHXEdit;
     AddEdit(m_sms, QStringLiteral("KVAUSERSMS"), 200, 128, 110, 21);
     m_sms->m_nMode = HXEDIT_PHONE;
-    m_sms->setMaxLength(64);
+    SetTypingLimit(m_sms, 64);
 
     auto box = [this](int field, const QString& caption, int x, int y, int w, int h) {
         m_boxes[std::size_t(field - 4)] = AddCheck(QStringLiteral("FIELD%1").arg(field), caption, x, y, w, h);
@@ -119,9 +118,9 @@ void CDlgSetHWUsr::StoreUserRecord(int index)
 void CDlgSetHWUsr::ShowUserRecord(int index)
 {
     const UserNotifyRecord& r = m_records[std::size_t(index)];
-    m_email->setText(r.email);
-    m_sms->setText(r.sms);
-    m_password->setText(r.password);
+    SetEditText(m_email, r.email);
+    SetEditText(m_sms, r.sms);
+    SetEditText(m_password, r.password);
     for (std::size_t f = 0; f < m_boxes.size(); ++f)
         if (m_boxes[f])
             m_boxes[f]->setChecked(r.checks[f] != 0);

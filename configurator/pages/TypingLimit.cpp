@@ -7,8 +7,13 @@
 
 namespace tl {
 
-TypingLimit::TypingLimit(QLineEdit* edit, int maxChars, bool fitWidth)
-    : QValidator(edit), m_edit(edit), m_maxChars(maxChars), m_fitWidth(fitWidth), m_shown(edit->text())
+TypingLimit::TypingLimit(QLineEdit* edit, int maxChars, bool fitWidth, const QRegularExpression& allowed)
+    : QValidator(edit),
+      m_edit(edit),
+      m_maxChars(maxChars),
+      m_fitWidth(fitWidth),
+      m_allowed(allowed),
+      m_shown(edit->text())
 {
     // Validation runs before the edit takes a typed change, so this is the
     // text the change starts from; loaders' setText is never validated.
@@ -34,6 +39,9 @@ QValidator::State TypingLimit::validate(QString& input, int&) const
     const bool grows = input.size() > m_shown.size();
     if (grows && m_maxChars > 0 && input.size() > m_maxChars)
         return Invalid;
+    const bool typed = input != m_shown && input.size() >= m_shown.size();
+    if (typed && !m_allowed.pattern().isEmpty() && !m_allowed.match(input).hasMatch())
+        return Invalid;
     if (grows && m_fitWidth) {
         QStyleOptionFrame option;
         option.initFrom(m_edit);
@@ -49,6 +57,12 @@ QValidator::State TypingLimit::validate(QString& input, int&) const
 void SetTypingLimit(QLineEdit* edit, int maxChars, bool fitWidth)
 {
     edit->setValidator(new TypingLimit(edit, maxChars, fitWidth));
+}
+
+void SetTypingLimit(QLineEdit* edit, int maxChars, const QString& allowedPattern)
+{
+    edit->setValidator(
+        new TypingLimit(edit, maxChars, false, QRegularExpression(QRegularExpression::anchoredPattern(allowedPattern))));
 }
 
 }  // namespace tl

@@ -11,6 +11,7 @@
 #include "configurator/pages/DlgSetHWSys.h"
 
 #include "common/Profile.h"
+#include "common/UnicodeText.h"
 #include "tests/configurator/ConfiguratorRun.h"
 
 #include <QCheckBox>
@@ -196,7 +197,7 @@ TEST_F(DevicePagesTest, DeviceSaveRules)
         {"HARSHTURN_THRESHOLD_Y", "3900", false, "3900", "4000"},
         {"HZ_X", "25", false, "4", nullptr},
         {"HZ_Y", "0", false, "7", nullptr},
-        {"HZ_Z", "25", false, "10", nullptr},  // the Z rate's own default
+        {"HZ_Z", "25", false, "2", nullptr},
         {"HZ_Z", "20", false, "20", nullptr},
         {"HARSHACCBRK_HZ_X", "21", false, "10", nullptr},
         {"HARSHTURN_HZ_Y", "-1", false, "15", nullptr},
@@ -298,13 +299,35 @@ TEST_F(DevicePagesTest, PowerTypeLaysOutThreePages)
         EXPECT_EQ(evt()->powerType(), c.type);
         EXPECT_EQ(fnq4()->powerType(), c.type);
     }
-    // A stored 2 shows and saves the standard type, and the pages are laid
-    // out for it.
-    const QString path = LoadText("[DEVICE]\r\nPOWERTYPE=2\r\n");
+    // A stored 1 or 2 shows the standard type and is saved as it, but the
+    // pages are laid out for the stored value: 1 gives the server page its
+    // first alarm source; 2 moves the power group and hides its rows.
+    auto group = [this](const char* title) {
+        for (QGroupBox* g : dev()->findChildren<QGroupBox*>())
+            if (g->title() == QLatin1String(title))
+                return g->geometry();
+        return QRect();
+    };
+    QString path = LoadText("[DEVICE]\r\nPOWERTYPE=1\r\n");
     EXPECT_EQ(type->currentData().toInt(), 0);
-    EXPECT_EQ(evt()->powerType(), 0);
-    EXPECT_EQ(fnq4()->powerType(), 0);
+    EXPECT_EQ(fnq4()->powerType(), 1);
+    EXPECT_TRUE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_2")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QComboBox>(evt(), "GSENSOR_ALARM0")->isVisibleTo(evt()));
     EXPECT_FALSE(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
+    EXPECT_EQ(group("POWER"), QRect(15, 145, 290, 60));
+    EXPECT_EQ(group("ECALL"), QRect(15, 210, 290, 98));
+    SaveAll(path);
+    EXPECT_EQ(Saved(path, "DEVICE", "POWERTYPE"), QString("0"));
+
+    path = LoadText("[DEVICE]\r\nPOWERTYPE=2\r\n", "two/setting.ini");
+    EXPECT_EQ(type->currentData().toInt(), 0);
+    EXPECT_EQ(fnq4()->powerType(), 2);
+    EXPECT_FALSE(Control<QCheckBox>(fnq4(), "NET_EVENT_ALARM_1")->isVisibleTo(fnq4()));
+    EXPECT_FALSE(Control<QComboBox>(dev(), "POWEROFFDELAY")->isVisibleTo(dev()));
+    EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isVisibleTo(dev()));
+    EXPECT_EQ(group("POWER"), QRect(15, 245, 290, 220));
+    EXPECT_EQ(group("ECALL"), QRect(15, 210, 290, 98));  // as the previous load left it
     SaveAll(path);
     EXPECT_EQ(Saved(path, "DEVICE", "POWERTYPE"), QString("0"));
     // Default 4.
@@ -335,12 +358,22 @@ TEST_F(DevicePagesTest, PowerOffDelayAndRegisterTimers)
     EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
     EXPECT_TRUE(dev()->PowerOffDelayIsZero());
 
-    // A stored delay of 0 disables the timers at load as the lists do.
-    path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=0\r\n", "b/setting.ini");
+    // The 0-hours-0-minutes rule is the lists' own: a load leaves the timers
+    // usable, also with a stored delay of 0, until the delay is changed.
+    path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=0\r\nWAKEUP_INTERVAL=3600\r\n", "b/setting.ini");
+    EXPECT_TRUE(dev()->PowerOffDelayIsZero());
+    for (const char* name : {"WAKEUP_INTERVAL", "REGISTER_INTERVAL", "REGISTER_INTERVAL_MIN"})
+        EXPECT_TRUE(Control<QComboBox>(dev(), name)->isEnabled()) << name;
+    SaveAll(path);
+    EXPECT_EQ(Saved(path, "DEVICE", "WAKEUP_INTERVAL"), QString("3600"));
+    minutes->setCurrentIndex(5);
+    EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    minutes->setCurrentIndex(0);
     EXPECT_FALSE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
-    EXPECT_FALSE(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
+    // A load after the user's 0:00 makes them usable again.
     path = LoadText("[DEVICE]\r\nPOWERTYPE=4\r\nPOWEROFFDELAY=60\r\n", "c/setting.ini");
     EXPECT_TRUE(Control<QComboBox>(dev(), "WAKEUP_INTERVAL")->isEnabled());
+    EXPECT_TRUE(Control<QComboBox>(dev(), "REGISTER_INTERVAL")->isEnabled());
 }
 
 TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
@@ -364,6 +397,130 @@ TEST_F(DevicePagesTest, EverySaveLeavesSelfAdjFileAndTitlesRoundTrip)
     EXPECT_EQ(Saved(path, "DEVICE", "GSENSOR_T_ECALL_X"), QString("0"));
     Load(path);
     EXPECT_EQ(edit(dev(), "CH0_TITLE"), QString::fromUtf8("앞 캠"));
+}
+
+// Values longer than an edit's typing limit, or out of its range, loaded and
+// saved untouched: each is kept whole, or rewritten by its key's save rule
+// (never cut to the edit's length first).
+TEST_F(DevicePagesTest, LongAndOutOfRangeValuesSurviveLoadAndSave)
+{
+    Start(11);
+    const QString user40 = QString("user.name-").repeated(4);
+    const QString url83 = "https://" + QString("tracking-").repeated(8) + "example.net:5000/api";
+    const QString key36 = "0123456789abcdef-0123456789ABCDEF-!?";
+    const QString title40 = QString::fromUtf8("앞카메라 ").repeated(8);
+    const QString apn300 = QString("apn.").repeated(75);
+    struct Case {
+        const char* section;
+        const char* key;
+        QString stored;
+        QString saved;  // the file's value after the save
+        QString high;   // the _HIGH key's value, when the key has one
+    } const cases[] = {
+        // Device page number edits (4 digits, 2 for rates): the save rules
+        // see the stored number.
+        {"DEVICE", "THRESHOLD_X", "10000", "600", "900"},
+        {"DEVICE", "THRESHOLD_Y", "-1000", "-1000", "-700"},  // no lower clamp
+        {"DEVICE", "THRESHOLD_Z", "10000", "4000", "4000"},   // no Z axis
+        {"DEVICE", "HARSHACCBRK_THRESHOLD_X", "12345", "190", "490"},
+        {"DEVICE", "HARSHTURN_THRESHOLD_Y", "-99999", "-99999", "-99769"},
+        {"DEVICE", "HZ_X", "100", "4", {}},
+        {"DEVICE", "HZ_Y", "-100", "7", {}},
+        {"DEVICE", "HZ_Z", "100", "2", {}},
+        {"DEVICE", "HARSHACCBRK_HZ_X", "100", "10", {}},
+        {"DEVICE", "HARSHTURN_HZ_Y", "123", "15", {}},
+        // E-call levels are saved as their text, unchanged.
+        {"DEVICE", "GSENSOR_T_ECALL_X", "12345", "12345", {}},
+        {"DEVICE", "GSENSOR_T_ECALL_Y", "-4000", "-4000", {}},
+        {"DEVICE", "GSENSOR_T_ECALL_Z", "99999999", "99999999", {}},
+        // Titles: 10 typed characters at most, any length loaded.
+        {"DEVICE", "CH0_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        {"EVENT", "ALARMIN20_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        {"EVENT", "ALARMOUT0_TITLE", tl::EscapeUnicodeText(title40), tl::EscapeUnicodeText(title40), {}},
+        // Modem edits (20 characters, the APN 64).
+        {"3G/LTE", "NET_3G_DIAL", QString("*99#").repeated(10), QString("*99#").repeated(10), {}},
+        {"3G/LTE", "NET_3G_APN", "internet." + QString("carrier").repeated(10), "internet." + QString("carrier").repeated(10), {}},
+        {"3G/LTE", "NET_3G_USER", user40, user40, {}},
+        {"3G/LTE", "NET_3G_PASS", "p@ss w0rd " + user40, "p@ss w0rd " + user40, {}},
+        {"3G/LTE", "NET_3G_SMSC", "+8210" + QString("1234567").repeated(4), "+8210" + QString("1234567").repeated(4), {}},
+        // Only the loader's 256-character buffer shortens a text.
+        {"3G/LTE", "NET_3G_USER", apn300, apn300.left(255), {}},
+        // Server page (URL 64, key 32, off time 3 digits).
+        {"FNQ4", "NET_URL", url83, url83, {}},
+        {"FNQ4", "NET_DASKEY", key36, key36, {}},
+        {"FNQ4", "NET_UPLOAD_EVENT_OFF_TIME", "1000", "1000", {}},
+        {"FNQ4", "NET_UPLOAD_EVENT_OFF_TIME", "-25", "-25", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.key << " = " << qPrintable(c.stored.left(40)));
+        QByteArray text = "[DEVICE]\r\nZ_AXIS_USE=0\r\n";
+        if (QByteArray(c.section) != "DEVICE")
+            text += QByteArray("[") + c.section + "]\r\n";
+        text += QByteArray(c.key) + "=" + c.stored.toUtf8() + "\r\n";
+        const QString path = LoadText(text, QString("long%1/config/setting.ini").arg(n++));
+        // The edit holds the whole stored value before any save.
+        const bool title = QByteArray(c.key).contains("TITLE");
+        const QString shown = title ? tl::UnescapeUnicodeText(c.stored) : c.stored.left(255);
+        for (int page : {tl::PAGE_DEVICE, tl::PAGE_EVENT, tl::PAGE_CONNECTIVITY, tl::PAGE_SERVERSERVICE}) {
+            if (auto* edit = m_dlg->page(page)->PageWidget()->findChild<QLineEdit*>(c.key)) {
+                EXPECT_EQ(edit->text(), shown);
+            }
+        }
+        SaveAll(path);
+        EXPECT_EQ(Saved(path, c.section, c.key), c.saved);
+        if (!c.high.isEmpty()) {
+            EXPECT_EQ(Saved(path, c.section, (QByteArray(c.key) + "_HIGH").constData()), c.high);
+        }
+        // Saved again untouched, the file stays as it is.
+        Load(path);
+        SaveAll(path);
+        EXPECT_EQ(Saved(path, c.section, c.key), c.saved);
+    }
+}
+
+// No edit of any page cuts what is put in it: every length limit is a typing
+// limit, and typing still stops there.
+TEST_F(DevicePagesTest, LengthLimitsStopTypingOnly)
+{
+    Start(11);
+    for (int page = 0; page < tl::PAGE_COUNT; ++page) {
+        for (QLineEdit* edit : m_dlg->page(page)->PageWidget()->findChildren<QLineEdit*>())
+            EXPECT_EQ(edit->maxLength(), 32767) << page << " " << qPrintable(edit->objectName());
+    }
+    LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n[FNQ4]\r\nNET_ENABLE=1\r\nNET_DASKEY=" + QByteArray(36, 'k') + "\r\n");
+    m_dlg->show();
+    struct Case {
+        QWidget* page;
+        const char* name;
+        QString typed;
+        QString after;
+    } const cases[] = {
+        {net(), "NET_3G_USER", QString(25, 'u'), QString(20, 'u')},
+        {net(), "NET_3G_DIAL", "*99#" + QString(30, '1'), "*99#" + QString(16, '1')},
+        {dev(), "HZ_X", "125", "12"},
+        {dev(), "THRESHOLD_X", "123456", "1234"},
+        {fnq4(), "NET_UPLOAD_EVENT_OFF_TIME", "6000", "600"},
+        {fnq4(), "NET_DASKEY", "x", QString(36, 'k')},  // a longer loaded key takes nothing more
+    };
+    for (const Case& c : cases) {
+        auto* edit = Control<QLineEdit>(c.page, c.name);
+        m_dlg->tabBar()->setCurrentIndex(c.page == dev() ? 0 : c.page == net() ? 4 : 5);
+        ASSERT_TRUE(edit->isVisible()) << c.name;
+        edit->setEnabled(true);
+        if (QString(c.name) != "NET_DASKEY")
+            edit->clear();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.after) << c.name;
+    }
+    // Digits only where the page asks for them, whatever the length.
+    auto* password = Control<QLineEdit>(m_dlg->page(tl::PAGE_RECORD)->PageWidget(), "CONFIGPASSWORD");
+    password->show();
+    password->setFocus();
+    QTest::keyClicks(password, "1a2b345");
+    EXPECT_EQ(password->text(), QString("1234"));
 }
 
 }  // namespace

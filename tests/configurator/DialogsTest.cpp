@@ -15,20 +15,25 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -471,8 +476,9 @@ TEST_F(ConfiguratorTest, LanguageChangeRestartsOnlyWhenTheLanguageChanges)
         }
         setting.languageList()->setCurrentIndex(c.choice);
         int restarts = 0;
-        setting.setRestarter([&] {
+        setting.setRestarter([&](const QStringList& args) {
             ++restarts;
+            EXPECT_TRUE(args.isEmpty());  // the working copy: every start loads it
             return c.restartWorks;
         });
         tl::MessageRecorder boxes;
@@ -484,6 +490,122 @@ TEST_F(ConfiguratorTest, LanguageChangeRestartsOnlyWhenTheLanguageChanges)
         // The old instance ends only when the new one started.
         EXPECT_EQ(dlg.isVisible(), !(c.restarts && c.restartWorks));
     }
+}
+
+// The main dialog over the real pages, a card's setting.ini opened.
+class RestartTest : public tl::test::ConfiguratorRun {
+protected:
+    void SetUp() override
+    {
+        Start();
+        m_dlg->setVolumeProvider(std::make_unique<tl::FakeVolumeProvider>());
+        m_dlg->setMediaChooser([this] { return m_chosenRoot; });
+        m_file = m_card.write("card/config/setting.ini", "[3G/LTE]\r\nNET_3G_USER=first\r\n");
+        m_dlg->OpenFile(m_file);
+        m_dlg->show();
+    }
+    QLineEdit* user() { return m_dlg->page(tl::PAGE_CONNECTIVITY)->PageWidget()->findChild<QLineEdit*>("NET_3G_USER"); }
+    // Types into the user edit as the user would.
+    void typeUser(const QString& text)
+    {
+        m_dlg->tabBar()->setCurrentIndex(4);
+        user()->setEnabled(true);
+        user()->setFocus();
+        user()->selectAll();
+        QTest::keyClicks(user(), text);
+    }
+
+    QString m_file;
+    QString m_chosenRoot;
+};
+
+// A load is no edit; what the user does to any kind of control is.
+TEST_F(RestartTest, UserChangesCountAsUnsavedEditsUntilSavedOrLoaded)
+{
+    EXPECT_FALSE(m_dlg->hasUnsavedEdits());
+    QWidget* dev = m_dlg->page(tl::PAGE_DEVICE)->PageWidget();
+    QWidget* rec = m_dlg->page(tl::PAGE_RECORD)->PageWidget();
+    QWidget* sys = m_dlg->page(tl::PAGE_SYSTEM)->PageWidget();
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"typed text", [this] { typeUser("second"); }},
+        {"list", [dev] { emit dev->findChild<QComboBox*>("AUDIO_OUT_ENABLE")->activated(1); }},
+        {"check box", [dev] { dev->findChild<QCheckBox*>("GSSPEED")->click(); }},
+        {"date", [sys] { sys->findChild<QDateEdit*>()->setDate(QDate(2030, 1, 2)); }},
+        {"slider", [rec] { rec->findChild<QSlider*>()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        m_dlg->OpenFile(m_file);
+        EXPECT_FALSE(m_dlg->hasUnsavedEdits()) << what;
+        edit();
+        EXPECT_TRUE(m_dlg->hasUnsavedEdits()) << what;
+    }
+    // A save onto the card clears them.
+    m_chosenRoot = m_card.file("card");
+    tl::MessageRecorder boxes;
+    EXPECT_EQ(m_dlg->SaveChecked(), 1);
+    EXPECT_FALSE(m_dlg->hasUnsavedEdits());
+}
+
+// The language restart asks what becomes of unsaved edits and hands the
+// opened (or just saved) file to the new program.
+TEST_F(RestartTest, LanguageRestartAsksAboutUnsavedEditsAndReopensTheFile)
+{
+    const QString other = m_card.file("other");
+    struct Case {
+        const char* name;
+        bool edit;
+        int answer;
+        QString chosenRoot;   // the save chooser's answer ("" cancels)
+        bool restarts;
+        QString reopened;     // the file handed to the new program
+        const char* userInFile;
+    } const cases[] = {
+        {"nothing to ask", false, tl::IDCANCEL, {}, true, m_file, "first"},
+        {"cancel", true, tl::IDCANCEL, {}, false, {}, "first"},
+        {"discard", true, tl::IDNO, {}, true, m_file, "first"},
+        {"save there", true, tl::IDYES, m_card.file("card"), true, m_file, "second"},
+        {"save elsewhere", true, tl::IDYES, other, true, other + "/config/setting.ini", "first"},
+        {"save cancelled", true, tl::IDYES, {}, false, {}, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_card.write("card/config/setting.ini", "[3G/LTE]\r\nNET_3G_USER=first\r\n");
+        m_app->LanguageIndex = 0;
+        m_app->SaveLanguage();
+        m_dlg->OpenFile(m_file);
+        m_dlg->setResult(0);
+        m_dlg->show();
+        if (c.edit)
+            typeUser("second");
+        m_chosenRoot = c.chosenRoot;
+        tl::CDlgSetting setting(*m_app, *m_dlg, m_dlg.get());
+        setting.languageList()->setCurrentIndex(1);
+        QStringList handed;
+        int restarts = 0;
+        setting.setRestarter([&](const QStringList& args) {
+            ++restarts;
+            handed = args;
+            return true;
+        });
+        tl::MessageRecorder boxes(c.answer);
+        setting.OnApplyLanguage();
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown[0].text == QString("SAVEBEFORERESTART"), c.edit);
+        EXPECT_EQ(restarts, c.restarts ? 1 : 0);
+        // Without a restart nothing changed: the language, the dialogs and the edits.
+        EXPECT_EQ(tl::GetPrivateProfileInt(u"GUI", u"Language", 99, m_app->AppIniPath), c.restarts ? 1 : 0);
+        EXPECT_EQ(m_dlg->isVisible(), !c.restarts);
+        if (c.restarts) {
+            EXPECT_EQ(handed, QStringList({"--open", c.reopened}));
+        } else {
+            EXPECT_NE(setting.result(), QDialog::Accepted);
+            EXPECT_EQ(user()->text(), QString("second"));
+            EXPECT_TRUE(m_dlg->hasUnsavedEdits());
+        }
+        EXPECT_EQ(tl::GetPrivateProfileString(u"3G/LTE", u"NET_3G_USER", {}, m_file), QString(c.userInFile));
+    }
+    EXPECT_EQ(tl::GetPrivateProfileString(u"3G/LTE", u"NET_3G_USER", {}, other + "/config/setting.ini"),
+              QString("second"));
 }
 
 TEST_F(ConfiguratorTest, SaveDefaultWritesTheWorkingCopyOnlyOnYes)

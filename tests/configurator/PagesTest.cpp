@@ -140,7 +140,16 @@ TEST_F(PagesTest, MphFileKeepsItsKmhValues)
     // stored, not as 100 and 121 through the rounded figures.
     EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("62"));
     EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS2")->text(), QString("75"));
-    EXPECT_EQ(evt()->findChildren<QLabel*>().size() > 0, true);
+    // Both limits' unit labels name the file's unit.
+    auto unitLabels = [this](const char* unit) {
+        const QString text = tl::CSettingPage::LangText("GUI", unit) + " " + tl::CSettingPage::LangText("GUI", "OVER");
+        int n = 0;
+        for (const QLabel* label : evt()->findChildren<QLabel*>())
+            n += label->text() == text ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(unitLabels("MPH"), 2);
+    EXPECT_EQ(unitLabels("KMPH"), 0);
     SaveAll(path);
     EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS1"), 100);
     EXPECT_EQ(SavedInt(path, "EVENT", "SPEED_GPS2"), 120);
@@ -160,6 +169,7 @@ TEST_F(PagesTest, MphFileKeepsItsKmhValues)
     unit->setCurrentIndex(0);
     emit unit->activated(0);
     EXPECT_EQ(edit->text(), QString("129"));
+    EXPECT_EQ(unitLabels("KMPH"), 2);
     EXPECT_EQ(Control<QLineEdit>(evt(), "SPEED_GPS1")->text(), QString("100"));
     unit->setCurrentIndex(1);
     emit unit->activated(1);

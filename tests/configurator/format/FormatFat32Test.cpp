@@ -96,6 +96,12 @@ TEST(FormatFat32, LayoutTable)
         {512, 65'535, false, 0, 0, 0},               // below the sector bound
         {512, 0xFFFFFFFFull, false, 0, 0, 0},        // beyond the 32-bit total
         {512, 0xFFFFFFFEull, true, 524'161, 67'092'483, 1'048'418},
+        // Sizes where the size formula leaves the last cluster without a FAT
+        // entry (16380 sectors hold 2,096,638 clusters, not 2,096,639): the
+        // FAT grows by one sector.
+        {512, 134'217'728, true, 16'381, 2'096'639, 32'858},  // exactly 64 GiB
+        {512, 268'435'456, true, 32'761, 4'193'279, 65'618},  // exactly 128 GiB
+        {512, 115'346'912, true, 14'078, 1'801'855, 28'252},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bps << " x " << c.total);
@@ -113,8 +119,71 @@ TEST(FormatFat32, LayoutTable)
         EXPECT_EQ(l.clusterCount, c.clusters);
         EXPECT_EQ(l.freeCount, c.clusters - 1);
         EXPECT_EQ(l.zeroSectors, c.zeroed);
-        EXPECT_EQ(l.fatSize, GetFat32SizeSectors(c.total, 32, 64, 2, c.bps));
     }
+}
+
+// What every accepted layout must be: the data clusters are those behind the
+// two FATs, the FAT has an entry for each of them after its two reserved
+// entries, and it is the size formula's FAT, grown only as far as that needs.
+void ExpectSoundLayout(std::uint32_t bps, std::uint64_t total)
+{
+    SCOPED_TRACE(testing::Message() << bps << " x " << total);
+    DiskGeometry g;
+    g.bytesPerSector = bps;
+    PartitionInfo p;
+    p.length = total * bps;
+    const Fat32Layout l = PlanFat32(g, p);
+    const std::uint64_t entries = bps / 4;
+    auto clustersBehind = [total](std::uint64_t fat) { return (total - 32 - 2 * fat) / 64; };
+    const std::uint64_t formula = GetFat32SizeSectors(total, 32, 64, 2, bps);
+    if (!l.ok) {
+        // Refused only for too few clusters.
+        EXPECT_LT(clustersBehind(formula), 65536u) << l.refusal.toStdString();
+        return;
+    }
+    EXPECT_EQ(l.clusterCount, clustersBehind(l.fatSize));
+    EXPECT_GE(l.clusterCount, 65536u);
+    EXPECT_GE(l.fatSize * entries, std::uint64_t(l.clusterCount) + 2);
+    EXPECT_GE(l.fatSize, formula);
+    if (l.fatSize > formula) {
+        const std::uint64_t smaller = l.fatSize - 1;
+        EXPECT_LT(smaller * entries, clustersBehind(smaller) + 2);
+    }
+    EXPECT_EQ(l.freeCount, l.clusterCount - 1);
+    EXPECT_EQ(l.zeroSectors, 2 * l.fatSize + 96);
+    // The data area ends inside the volume.
+    EXPECT_LE(32 + 2 * std::uint64_t(l.fatSize) + 64 * std::uint64_t(l.clusterCount), total);
+}
+
+TEST(FormatFat32, EveryClusterHasAFatEntryAroundPowersOfTwo)
+{
+    for (std::uint32_t bps : {512u, 4096u}) {
+        for (int k = 22; k <= 31; ++k) {
+            for (std::int64_t d : {-129, -65, -64, -63, -2, -1, 0, 1, 2, 63, 64, 65, 129}) {
+                const std::uint64_t total = (std::uint64_t(1) << k) + std::uint64_t(d);
+                if (total < 0xFFFFFFFFull)
+                    ExpectSoundLayout(bps, total);
+            }
+        }
+    }
+}
+
+TEST(FormatFat32, EveryClusterHasAFatEntryAcrossTheRange)
+{
+    // A prime stride walks the sizes through every remainder of the formula.
+    std::uint64_t grown = 0, checked = 0;
+    for (std::uint64_t total = 4'000'000; total < 0xFFFFFFFFull; total += 100'003) {
+        ExpectSoundLayout(512, total);
+        DiskGeometry g;
+        PartitionInfo p;
+        p.length = total * 512;
+        const Fat32Layout l = PlanFat32(g, p);
+        ++checked;
+        grown += l.ok && l.fatSize != GetFat32SizeSectors(total, 32, 64, 2, 512) ? 1 : 0;
+    }
+    // The formula alone would be wrong for some of them (about 0.8 %).
+    EXPECT_GT(grown, 0u);
+    EXPECT_LT(grown * 50, checked);
 }
 
 TEST(FormatFat32, RefusesOddSectorSizes)

@@ -104,7 +104,10 @@ TEST_P(TrkformatImage, OwnFormatPassesTheFatTools)
     EXPECT_LT(qint64(st.st_blocks) * 512, 64ll << 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TrkformatImage, testing::Values(4'195'362, 125'000'000));
+// The smallest volume, a plain size, and sizes whose FAT grew to give every
+// cluster an entry: exactly 64 GiB and 128 GiB.
+INSTANTIATE_TEST_SUITE_P(Sizes, TrkformatImage,
+                         testing::Values(4'195'362, 125'000'000, 134'217'728, 268'435'456));
 
 TEST(Trkformat, QuickAndFullFormatsOnAnImage)
 {
