@@ -5,6 +5,7 @@
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/HXImageList.h"
+#include "player/control/WindowFrame.h"
 #include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/PulseVolumeBackend.h"
@@ -250,7 +251,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QStringLiteral("Tracklens"));
-    setMinimumSize(750, 480);
+    setMinimumSize(shell::kFrameMinWidth, shell::kFrameMinHeight);
     setFocusPolicy(Qt::StrongFocus);
 
     m_g711.SetVolume(app.Settings().audioGain);
@@ -390,7 +391,8 @@ void CMainFrame::OnCommand(int id)
         HidePopups();
         if (!w)
             return;
-        w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        // The rectangle is the window's outer one, as it was stored.
+        PlaceWindowFrame(w, r);
         w->show();
         w->activateWindow();
     };

@@ -187,12 +187,24 @@ TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
     {
         StartedPlayer p;
         ASSERT_TRUE(p.started);
-        EXPECT_EQ(p.frame->geometry(), QRect(448, 240, 1024, 600));
+        // The default layout of the 1920 x 1040 work area: room for the two
+        // lists on the right and the map and sensor graph windows below.
+        EXPECT_EQ(p.frame->geometry(), QRect(0, 0, 1320, 565));
         file = p.app.Settings().settingsFile;
-        ProfileRect app{};
-        ASSERT_TRUE(GetPrivateProfileStruct(u"GUI", u"DEFAULTAPPRECT", &app, sizeof app, file));
-        EXPECT_EQ(app, (ProfileRect{0, 0, 1920, 624}));
+        auto stored = [&](const char16_t* key) {
+            ProfileRect r{};
+            EXPECT_TRUE(GetPrivateProfileStruct(u"GUI", key, &r, sizeof r, file));
+            return r;
+        };
+        EXPECT_EQ(stored(u"DEFAULTAPPRECT"), (ProfileRect{0, 0, 1320, 565}));
+        EXPECT_EQ(stored(u"DEFAULTGSENSORRECT"), (ProfileRect{0, 565, 961, 1040}));
+        EXPECT_EQ(stored(u"DEFAULTMAPRECT"), (ProfileRect{961, 565, 1920, 1040}));
+        EXPECT_EQ(stored(u"GSENSORRECT"), (ProfileRect{0, 565, 961, 1040}));
+        EXPECT_EQ(stored(u"MAPRECT"), (ProfileRect{961, 565, 1920, 1040}));
         EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"DEFAULTMAPVISIBLE", 0, file), 1);
+        // The tool windows open there, beside each other and below the frame.
+        p.frame->OnCommand(ID_VIEW_INFORMATION);
+        EXPECT_EQ(p.frame->ToolWindows().gsensor->frameGeometry(), QRect(0, 565, 961, 475));
         p.frame->setGeometry(100, 120, 900, 700);
         p.frame->close();
     }
@@ -368,6 +380,30 @@ TEST(Frame, InterlockedInfoWindowFollowsTheBottomEdge)
     const int frameBottom = p.frame->frameGeometry().bottom() + 1;
     EXPECT_EQ(gsensor.frameGeometry().top(), frameBottom);
     EXPECT_EQ(gsensor.frameGeometry().bottom(), gsensorBottom);  // the bottom edge stays
+}
+
+TEST(Frame, InterlockedSensorWindowPlacesTheFrameAboveAndTheMapBeside)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.app.Settings().layoutInterlock = 1;
+    QWidget map(nullptr, Qt::Tool);
+    p.frame->ToolWindows().map = &map;
+    map.setGeometry(1200, 100, 400, 300);
+    map.show();
+    const int mapRight = map.frameGeometry().right();  // kept when it moves
+    QWidget* sensor = p.frame->ToolWindows().gsensor;
+    sensor->setGeometry(0, 600, 500, 440);
+    sensor->show();
+    sensor->resize(600, 440);  // the user widens it
+    const QRect s = sensor->frameGeometry();
+    EXPECT_EQ(p.frame->frameGeometry(), QRect(0, 0, 1320, s.top()));
+    EXPECT_EQ(p.app.Settings().appRect, (ProfileRect{0, 0, 1320, s.top()}));
+    EXPECT_EQ(map.frameGeometry(), QRect(QPoint(s.right() + 1, s.top()), QPoint(mapRight, s.bottom())));
+    // In place: a second resize of the same size moves nothing more.
+    sensor->resize(600, 440);
+    EXPECT_EQ(s, sensor->frameGeometry());
+    p.frame->ToolWindows().map = nullptr;
 }
 
 TEST(Frame, CameraSwapExchangesPanesAndWritesPositions)
