@@ -15,6 +15,7 @@
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
+#include "player/shell/PanelToolMenu.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
@@ -892,6 +893,16 @@ void CMainFrame::SaveWindowState()
                            m_tools.gsensor ? gsensorShown : s.gsensorVisible != 0);
     s.appRect = WindowRect();
     s.SaveAppRect();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Alt+Enter, the window buttons and the window system all end here.
+    if (e->type() == QEvent::WindowStateChange) {
+        if (auto* menu = qobject_cast<CPanelToolMenu*>(m_tools.toolMenu.data()))
+            menu->ShowFrameMaximised(isMaximized());
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)

@@ -67,17 +67,23 @@ CTracklensApp::~CTracklensApp()
 bool CTracklensApp::CheckStartupFiles()
 {
     const QString folder = m_settings->programFolder;
-    const QString image = folder + QStringLiteral("/Tracklens.chk");
-    QFile file(image);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // One message names what is missing of the skin pack; its controls then
+    // report nothing more.
+    QStringList missing;
+    for (const QString& name : {QStringLiteral("Tracklens.dsc"), QStringLiteral("Tracklens.chk")}) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            missing << name;
+    }
+    if (!missing.isEmpty()) {
         // The language file is not loaded yet: the key's default shows.
         ShowMessage(QStringLiteral("%1 : %2")
                         .arg(GetLangText(u"GUI", u"CHECKFILE", QStringLiteral("CHECKFILE")),
-                             QStringLiteral("Tracklens.chk")),
+                             missing.join(QStringLiteral(", "))),
                     QStringLiteral("Tracklens"));
-        return false;
+        if (missing.contains(QStringLiteral("Tracklens.chk")))
+            return false;
     }
-    file.close();
     m_settings->Load();
     m_settings->languageFile = LoadLanguageFile(m_settings->language, LangProgram::Player, folder);
     LoadAmPmTexts();

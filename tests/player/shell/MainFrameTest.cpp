@@ -11,6 +11,8 @@
 #include "player/core/TimeHelpers.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/MainFrame.h"
+#include "player/shell/PanelToolMenu.h"
+#include "player/control/HXButton.h"
 #include "player/shell/ProgressService.h"
 #include "player/shell/TracklensApp.h"
 #include "tests/player/shell/FakeEngines.h"
@@ -180,6 +182,24 @@ TEST(Accelerators, Table)
     EXPECT_EQ(AcceleratorCommand(Qt::Key_M, Qt::NoModifier), 0);
 }
 
+TEST(Accelerators, AltEnterSwapsMaximiseAndRestore)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    auto* strip = qobject_cast<CPanelToolMenu*>(p.frame->ToolWindows().toolMenu.data());
+    ASSERT_NE(strip, nullptr);
+    CHXButton* maximize = strip->Button(CPanelToolMenu::kMaximize);
+    CHXButton* restore = strip->Button(CPanelToolMenu::kRestore);
+    const QRect normal = p.frame->geometry();
+    for (bool maximised : {true, false}) {
+        p.Key(Qt::Key_Return, Qt::AltModifier);
+        EXPECT_EQ(p.frame->isMaximized(), maximised);
+        EXPECT_EQ(maximize->isVisibleTo(strip), !maximised);
+        EXPECT_EQ(restore->isVisibleTo(strip), maximised);
+    }
+    EXPECT_EQ(p.frame->geometry(), normal);
+}
+
 TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
 {
     ShellFolders folders;
@@ -225,10 +245,23 @@ TEST(StartUp, WithoutTheSkinPackStillStarts)
     ASSERT_TRUE(p.started);
     ASSERT_NE(p.frame, nullptr);
     EXPECT_TRUE(p.frame->isVisible());
-    ASSERT_FALSE(p.boxes.shown.empty());
-    // The first box names the missing file.
-    EXPECT_TRUE(p.boxes.shown.front().text.endsWith(" : Tracklens.chk"));
+    // One box names the missing files; no control adds its own.
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_TRUE(p.boxes.shown.front().text.endsWith(" : Tracklens.dsc, Tracklens.chk"));
     EXPECT_EQ(g_pMainFrame, p.frame);
+    // The tool strip still minimises, maximises and closes the frame.
+    auto* strip = qobject_cast<CPanelToolMenu*>(p.frame->ToolWindows().toolMenu.data());
+    ASSERT_NE(strip, nullptr);
+    for (int id : {CPanelToolMenu::kMinimize, CPanelToolMenu::kMaximize, CPanelToolMenu::kExit}) {
+        CHXButton* button = strip->Button(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget(), strip) << id;
+        EXPECT_TRUE(button->isVisibleTo(strip)) << id;
+        EXPECT_FALSE(button->text().isEmpty()) << id;
+    }
+    strip->Button(CPanelToolMenu::kExit)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.frame->isVisible());
 }
 
 TEST(StartUp, ViewerPasswordNotConfirmedEndsStartUp)
