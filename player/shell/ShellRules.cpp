@@ -82,7 +82,9 @@ DefaultRects ComputeDefaultLayout(const ProfileRect& work, int listWidth)
     int bandTop = out.app.bottom;
     if (work.bottom - bandTop < toolHeight)
         bandTop = std::max(work.top, work.bottom - toolHeight);
-    const int middle = work.right + 1 - w / 2;
+    int sensorWidth = std::max(w + 1 - w / 2, kSensorLegendWidth + kDecorationWidth);
+    sensorWidth = std::min(sensorWidth, w - (kMapMinWidth + kDecorationWidth));
+    const int middle = work.left + sensorWidth;
     out.gsensor = ProfileRect{work.left, bandTop, middle, work.bottom};
     out.map = ProfileRect{middle, bandTop, work.right, work.bottom};
     return out;

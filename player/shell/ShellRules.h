@@ -43,6 +43,7 @@ inline constexpr int kFrameMinWidth = 750;
 inline constexpr int kFrameMinHeight = 480;
 inline constexpr int kSensorMinWidth = 306;
 inline constexpr int kSensorMinHeight = 435;
+inline constexpr int kSensorLegendWidth = 840;  // the whole legend of the sensor graph
 inline constexpr int kMapMinWidth = 260;
 inline constexpr int kMapMinHeight = 260;
 inline constexpr int kListWidth = 300;
@@ -76,8 +77,9 @@ ProfileRect WorkArea(const ProfileRect& monitor, const std::optional<Taskbar>& t
 // the event list beside it leave room for and as high as the sensor graph
 // window below it allows (at most three fifths of the height); the sensor
 // graph window and the map window share the band below it, the sensor graph
-// on the left half. No two of them overlap while the work area holds them at
-// their minimum sizes; on a smaller one every rectangle still lies on it.
+// on the left half, or wider where half would cut its legend. No two of them
+// overlap while the work area holds them at their minimum sizes; on a
+// smaller one every rectangle still lies on it.
 DefaultRects ComputeDefaultLayout(const ProfileRect& work, int listWidth = kListWidth);
 
 struct Placement {

@@ -94,6 +94,7 @@ TEST(Placement, DefaultLayoutFitsTheScreen)
         if (!c.roomForAll)
             continue;
         EXPECT_TRUE(work.contains(lists.eventList));
+        EXPECT_GE(sensor.width(), kSensorLegendWidth + kDecorationWidth);  // its legend whole
         const QRect all[] = {frame, sensor, map, lists.list, lists.eventList};
         for (std::size_t i = 0; i < std::size(all); ++i)
             for (std::size_t j = i + 1; j < std::size(all); ++j)
