@@ -1,6 +1,7 @@
 #include "MapWindowLink.h"
 
 #include "common/UserMessage.h"
+#include "player/control/WindowFrame.h"
 #include "player/control/map/DlgInfo.h"
 #include "player/control/map/HXHtmlView.h"
 #include "player/core/FeedInfoViews.h"
@@ -21,12 +22,8 @@ ProfileRect rectOf(const QWidget* w)
 
 void moveTo(QWidget* w, const ProfileRect& r)
 {
-    // The frame's outer rectangle: the client area keeps the frame margins.
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    const int dl = client.left() - frame.left(), dt = client.top() - frame.top();
-    const int dw = frame.width() - client.width(), dh = frame.height() - client.height();
-    w->setGeometry(r.left + dl, r.top + dt, r.right - r.left - dw, r.bottom - r.top - dh);
+    // The window's outer rectangle, also before the window system framed it.
+    PlaceWindowFrame(w, r);
 }
 
 class FrameOfMap : public MapWindowFrame {

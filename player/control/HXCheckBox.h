@@ -23,6 +23,7 @@ public:
     int CurrentCell() const;
 
 protected:
+    bool ShowsOn() const override { return m_checked; }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;

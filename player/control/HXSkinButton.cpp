@@ -25,6 +25,18 @@ void CHXSkinButton::TakeStrip(const QImage& strip)
 
 void CHXSkinButton::PaintCell(QPainter& painter, int index, bool smooth) const
 {
+    if (m_strip.isNull()) {
+        // Without its picture (no skin pack) the control still shows where
+        // it is and whether it is on.
+        const bool on = ShowsOn();
+        QColor fill = on ? QColor(40, 70, 110) : (m_hover ? QColor(85, 85, 100) : QColor(65, 65, 75));
+        if (!isEnabled())
+            fill = QColor(50, 50, 55);
+        painter.fillRect(rect(), fill);
+        painter.setPen(isEnabled() ? QColor(150, 150, 160) : QColor(90, 90, 95));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
     DrawSkinCell(painter, m_strip, index, m_cellWidth, m_cellHeight, rect(), smooth);
 }
 

@@ -32,8 +32,11 @@ protected:
     void TakeStrip(const QImage& strip);
 
     // Stretches cell `index` over the whole client area; smooth scaling when
-    // asked, nearest-pixel otherwise. Nothing without a strip.
+    // asked, nearest-pixel otherwise. Without a strip, a plain box that
+    // shows the on state.
     void PaintCell(QPainter& painter, int index, bool smooth) const;
+    // Whether the control shows itself on (pressed, or checked).
+    virtual bool ShowsOn() const { return isDown(); }
 
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

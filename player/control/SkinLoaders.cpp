@@ -23,10 +23,18 @@ void Place(Control& control, int id, int x, int y, int width, int height, bool v
     control.setVisible(visible && parent != nullptr);
 }
 
-// The skin store reports a missing number; the box is shown here.
-void ShowMissing(CSkinStore::MissingText text)
+// The skin store reports a missing number; the box is shown here. Without
+// any skin pack the start-up check has told the user once: the control is
+// made without a picture instead.
+template <typename Control>
+void ShowMissing(const CSkinStore& store, CSkinStore::MissingText text, Control& control, int id, int x, int y,
+                 int width, int height, QWidget* parent)
 {
-    ShowMessage(CSkinStore::MissingMessage(text), QStringLiteral("Tracklens"));
+    if (store.DescriptionRead()) {
+        ShowMessage(CSkinStore::MissingMessage(text), QStringLiteral("Tracklens"));
+        return;
+    }
+    Place(control, id, x, y, width, height, true, parent);
 }
 
 }  // namespace
@@ -37,7 +45,7 @@ bool LoadButtonImage(const CSkinStore& store, int number, CHXButton& button, int
     QImage strip;
     const SkinControl_Info* info = store.Cut(number, strip);
     if (!info) {
-        ShowMissing(CSkinStore::MissingText::CheckFile);
+        ShowMissing(store, CSkinStore::MissingText::CheckFile, button, id, x, y, width, height, parent);
         return false;
     }
     button.SetBitmap(strip);
@@ -50,7 +58,7 @@ bool LoadCheckBoxImage(const CSkinStore& store, CHXCheckBox& box, std::uint16_t 
 {
     QImage strip;
     if (!store.Cut(kSoundCheckBoxSkin, strip)) {
-        ShowMissing(CSkinStore::MissingText::CheckFile);
+        ShowMissing(store, CSkinStore::MissingText::CheckFile, box, kSoundCheckBoxId, x, y, 30, 20, parent);
         return false;
     }
     box.SetBitmap(strip);
@@ -64,7 +72,7 @@ bool LoadCheckButtonImage(const CSkinStore& store, int number, CHXCheckButton& b
     QImage strip;
     const SkinControl_Info* info = store.Cut(number, strip);
     if (!info) {
-        ShowMissing(CSkinStore::MissingText::CheckButton);
+        ShowMissing(store, CSkinStore::MissingText::CheckButton, button, id, x, y, width, height, parent);
         return false;
     }
     button.SetBitmap(strip);

@@ -206,7 +206,8 @@ void CSkinStore::LoadDescription(const QString& descriptionPath)
     m_descriptionPath = descriptionPath;
     m_imagePath = SkinImagePathFor(descriptionPath);
     QFile file(descriptionPath);
-    if (!file.open(QIODevice::ReadOnly))
+    m_descriptionRead = file.open(QIODevice::ReadOnly);
+    if (!m_descriptionRead)
         return;
     ReadSkinDescription(file, m_map);
 }

@@ -71,6 +71,10 @@ public:
     void LoadDescription(const QString& descriptionPath);
 
     const QString& DescriptionPath() const { return m_descriptionPath; }
+    // Whether the last LoadDescription could open its file. Without it the
+    // skin pack is missing, which the start-up check reports once; the
+    // loaders then report no number.
+    bool DescriptionRead() const { return m_descriptionRead; }
     const QString& ImagePath() const { return m_imagePath; }
 
     const SkinControl_Info* Find(int number) const;
@@ -96,6 +100,7 @@ public:
 private:
     QString m_descriptionPath;
     QString m_imagePath;
+    bool m_descriptionRead = false;
     std::unordered_map<int, SkinControl_Info> m_map;
 };
 

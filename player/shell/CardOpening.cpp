@@ -97,23 +97,43 @@ int OpenPreparedFiles(CardOpeningFrame& frame, CDlgSDList& list)
     return 0;
 }
 
-ListPlacement PlaceListBeside(const MonitorRect& frame, int listWidth, CMonitorList& monitors)
+ListPlacement PlaceListsBeside(const MonitorRect& frame, int listWidth, const MonitorRect& m)
 {
-    const int w = listWidth;
     const int h = frame.bottom - frame.top;
-    const int index = monitors.FindMonitor((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
-    const MonitorRect m = monitors.GetMonitorRect(index);
-    int listX = frame.right;
-    if (frame.right + w > m.right)
-        listX = m.right - w;
-    int eventX = listX + w;
-    if (listX + 2 * w > m.right)
-        eventX = m.right - w;
+    const QRect frameRect(frame.left, frame.top, frame.right - frame.left, h);
+    auto free = [&](int x, int w, const QRect& other) {
+        const QRect r(x, frame.top, w, h);
+        return x >= m.left && x + w <= m.right && !r.intersects(frameRect) && !r.intersects(other);
+    };
+    int w = listWidth;
+    int listX = m.right - w;
+    if (free(frame.right, w, {}))
+        listX = frame.right;
+    else if (free(frame.left - w, w, {}))
+        listX = frame.left - w;
+    else if (m.right - frame.right >= kMinListWidth) {
+        w = m.right - frame.right;
+        listX = frame.right;
+    }
+    const QRect list(listX, frame.top, w, h);
+    int eventX = m.right - w;
+    for (int x : {list.x() + w, list.x() - w, frame.left - w, frame.right}) {
+        if (free(x, w, list)) {
+            eventX = x;
+            break;
+        }
+    }
     ListPlacement p;
-    p.list = QRect(listX, frame.top, w, h);
+    p.list = list;
     p.eventList = QRect(eventX, frame.top, w, h);
     p.listBoxes = QRect(4, 48, w - 8, h - 92);
     return p;
+}
+
+ListPlacement PlaceListBeside(const MonitorRect& frame, int listWidth, CMonitorList& monitors)
+{
+    const int index = monitors.FindMonitor((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    return PlaceListsBeside(frame, listWidth, monitors.GetMonitorRect(index));
 }
 
 }  // namespace tl

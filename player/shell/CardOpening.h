@@ -63,16 +63,23 @@ int LoadFiles(CardOpeningFrame& frame, CDlgSDList& list);
 // WM_USER_OPEN_FILE: the file-list paths were filled by the sender.
 int OpenPreparedFiles(CardOpeningFrame& frame, CDlgSDList& list);
 
-// Where the recording list and the event list window go: against the frame's
-// right edge, with the frame's top and height, the list's own width, pushed
-// left to stay on the frame's monitor.
+// Where the recording list and the event list window go: beside the frame,
+// with the frame's top and height and the list's own width. The list goes
+// against the frame's right edge, or its left edge when only that side has
+// room, or narrowed (to no less than kMinListWidth) into the room on the
+// right; the event list against the list, or on the frame's other side.
+// Where the monitor has no room for a window, it is pushed left to end at
+// the monitor's right edge, over what lies there.
 struct ListPlacement {
     QRect list;
     QRect eventList;
     QRect listBoxes;  // in the list window's client
 };
-// frame and the result in screen coordinates; right and bottom one past the
-// last pixel (as MonitorRect).
+inline constexpr int kMinListWidth = 240;
+// frame, monitor and the result in screen coordinates; right and bottom one
+// past the last pixel (as MonitorRect).
+ListPlacement PlaceListsBeside(const MonitorRect& frame, int listWidth, const MonitorRect& monitor);
+// The same on the monitor that holds the frame's centre.
 ListPlacement PlaceListBeside(const MonitorRect& frame, int listWidth, CMonitorList& monitors);
 
 }  // namespace tl

@@ -7,6 +7,7 @@
 
 #include "common/UserMessage.h"
 #include "player/control/DlgEventList.h"
+#include "player/control/WindowFrame.h"
 #include "player/core/gui/PanelPane.h"
 
 #include <QDir>
@@ -185,10 +186,23 @@ void CFileListWiring::SaveAppRect()
 void CFileListWiring::ApplyDefaultRects()
 {
     const DefaultLayout layout = m_app.Settings().LoadDefaultRects();
-    if (layout.appRect) {
-        const ProfileRect& r = *layout.appRect;
-        m_frame.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    }
+    if (layout.appRect)
+        PlaceWindowFrame(&m_frame, *layout.appRect);
+    // The map and sensor graph windows take their default places, shown or hidden.
+    auto apply = [](QWidget* w, bool shown, const std::optional<ProfileRect>& rect) {
+        if (!w)
+            return;
+        if (!shown) {
+            w->hide();
+            return;
+        }
+        if (rect)
+            PlaceWindowFrame(w, *rect);
+        w->show();
+    };
+    FrameToolWindows& tools = m_frame.ToolWindows();
+    apply(tools.map, layout.mapVisible, layout.mapRect);
+    apply(tools.gsensor, layout.gsensorVisible, layout.gsensorRect);
 }
 
 void CFileListWiring::MinimizeFrame()

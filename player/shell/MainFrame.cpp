@@ -5,6 +5,7 @@
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/HXImageList.h"
+#include "player/control/WindowFrame.h"
 #include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/PulseVolumeBackend.h"
@@ -14,6 +15,7 @@
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
+#include "player/shell/PanelToolMenu.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
@@ -250,7 +252,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
 {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(QStringLiteral("Tracklens"));
-    setMinimumSize(750, 480);
+    setMinimumSize(shell::kFrameMinWidth, shell::kFrameMinHeight);
     setFocusPolicy(Qt::StrongFocus);
 
     m_g711.SetVolume(app.Settings().audioGain);
@@ -390,7 +392,8 @@ void CMainFrame::OnCommand(int id)
         HidePopups();
         if (!w)
             return;
-        w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        // The rectangle is the window's outer one, as it was stored.
+        PlaceWindowFrame(w, r);
         w->show();
         w->activateWindow();
     };
@@ -890,6 +893,16 @@ void CMainFrame::SaveWindowState()
                            m_tools.gsensor ? gsensorShown : s.gsensorVisible != 0);
     s.appRect = WindowRect();
     s.SaveAppRect();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Alt+Enter, the window buttons and the window system all end here.
+    if (e->type() == QEvent::WindowStateChange) {
+        if (auto* menu = qobject_cast<CPanelToolMenu*>(m_tools.toolMenu.data()))
+            menu->ShowFrameMaximised(isMaximized());
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
+
 namespace tl {
 
 namespace {
@@ -75,6 +77,19 @@ const ButtonSpec* specOf(int id)
     return nullptr;
 }
 
+// What a window button shows without its picture (no skin pack).
+QString windowButtonGlyph(int id)
+{
+    switch (id) {
+    case CPanelToolMenu::kDefaultFrame: return QStringLiteral("#");
+    case CPanelToolMenu::kMinimize: return QStringLiteral("\u2013");
+    case CPanelToolMenu::kMaximize: return QStringLiteral("\u25A1");
+    case CPanelToolMenu::kRestore: return QStringLiteral("\u25AB");
+    case CPanelToolMenu::kExit: return QStringLiteral("\u00D7");
+    default: return {};
+    }
+}
+
 QString tipOf(const ButtonSpec& s)
 {
     const QString key = QString::fromLatin1(s.tip);
@@ -103,8 +118,10 @@ CPanelToolMenu::CPanelToolMenu(ToolMenuHost& host, const CSkinStore& skins, QWid
         } else if (s.x == -2) {
             x = y = w = h = 0;
         }
-        LoadButtonImage(skins, s.skin, *button, s.id, std::uint16_t(x), std::uint16_t(y), std::uint16_t(w),
-                        std::uint16_t(h), this);
+        const bool pictured = LoadButtonImage(skins, s.skin, *button, s.id, std::uint16_t(x), std::uint16_t(y),
+                                              std::uint16_t(w), std::uint16_t(h), this);
+        if (!pictured && s.x == -1)
+            button->SetWindowText(windowButtonGlyph(s.id));
         if (s.tip)
             button->setToolTip(tipOf(s));
         const int id = s.id;
@@ -136,6 +153,12 @@ CHXButton* CPanelToolMenu::Button(int id) const
 void CPanelToolMenu::UpdateDefaultFrameButton()
 {
     Button(kDefaultFrame)->setEnabled(m_host.LayoutType() == 1);
+}
+
+void CPanelToolMenu::ShowFrameMaximised(bool maximised)
+{
+    Button(kMaximize)->setVisible(!maximised);
+    Button(kRestore)->setVisible(maximised);
 }
 
 void CPanelToolMenu::OnDataChanged(int state)
@@ -247,11 +270,17 @@ void CPanelToolMenu::placeWindowButtons()
 void CPanelToolMenu::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), m_barPicture.bitmap.isNull() ? QColor(60, 60, 70) : QColor(Qt::black));
     if (!m_barPicture.bitmap.isNull())
         p.drawImage(rect(), m_barPicture.bitmap);
-    if (!m_titlePicture.bitmap.isNull())
+    if (!m_titlePicture.bitmap.isNull()) {
         p.drawImage(QPoint(1, 2), m_titlePicture.bitmap);
+    } else {
+        // Without the skin pack the strip still says whose window it is.
+        p.setPen(QColor(210, 210, 220));
+        p.drawText(QRect(8, 0, std::max(0, width() - 90), 29), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Tracklens"));
+    }
     if (!m_rowPicture.bitmap.isNull())
         p.drawImage(QPoint(0, 38), m_rowPicture.bitmap);
 }

@@ -113,6 +113,9 @@ public:
     void ReloadToolTips();
     // DEFAULTFRAME follows LAYOUTTYPE (the settings dialog calls this after saving).
     void UpdateDefaultFrameButton();
+    // The window buttons follow the frame's state: Restore while it is
+    // maximised, Maximize otherwise (whatever maximised or restored it).
+    void ShowFrameMaximised(bool maximised);
 
     // The button with that identifier; null for an unknown one.
     CHXButton* Button(int id) const;

@@ -3,6 +3,8 @@
 #include "player/control/DlgEventList.h"
 #include "player/control/DlgExternal.h"
 #include "player/control/DlgGsensor.h"
+#include "player/control/SensorGraphGeometry.h"
+#include "player/control/WindowFrame.h"
 #include "player/core/FeedInfoViews.h"
 #include "player/core/TimeHelpers.h"
 #include "player/shell/MainFrame.h"
@@ -11,6 +13,9 @@
 #include <QPointer>
 
 namespace tl {
+
+// The default layout leaves the sensor graph window room for its minimum size.
+static_assert(shell::kSensorMinWidth == CDlgGsensor::kMinWidth && shell::kSensorMinHeight == CDlgGsensor::kMinHeight);
 
 namespace {
 
@@ -48,6 +53,27 @@ public:
         return s.SaveGsensorWindow(!m_frame.isMaximized() && !m_frame.isMinimized());
     }
     bool DebugMode() const override { return m_app.DebugMode != 0; }
+    void InterlockWindows(const QRect& sensorScreenRect) override
+    {
+        const ProfileRect s = ToProfileRect(sensorScreenRect);
+        const ProfileRect& kept = m_app.Settings().appRect;
+        std::optional<PlotArea> map;
+        QWidget* mapWindow = m_frame.ToolWindows().map.data();
+        if (mapWindow && mapWindow->isVisible()) {
+            const ProfileRect m = WindowFrameRect(mapWindow);
+            map = PlotArea{m.left, m.top, m.right, m.bottom};
+        }
+        const InterlockPlan plan = PlanInterlock(PlotArea{s.left, s.top, s.right, s.bottom},
+                                                 PlotArea{kept.left, kept.top, kept.right, kept.bottom},
+                                                 m_app.workArea.top, m_app.workArea.right, map);
+        if (plan.main) {
+            const ProfileRect main{plan.main->left, plan.main->top, plan.main->right, plan.main->bottom};
+            m_app.Settings().appRect = main;
+            PlaceWindowFrame(&m_frame, main);
+        }
+        if (plan.map && mapWindow)
+            PlaceWindowFrame(mapWindow, ProfileRect{plan.map->left, plan.map->top, plan.map->right, plan.map->bottom});
+    }
 
     // EventListHost
     RecordSpan CurrentRecords() const override { return m_index ? RecordSpan(m_index->Records()) : RecordSpan(); }

@@ -11,9 +11,6 @@ namespace tl::shell {
 
 namespace {
 
-constexpr int kFirstWidth = 1024;
-constexpr int kFirstHeight = 600;
-
 bool InBand(const QPoint& p, int left, int top, int right, int bottom)
 {
     return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom;
@@ -57,6 +54,42 @@ bool IsFreshAppRect(int width, int height, int top, int left)
     return width == 1024 && height == 600 && top == 1024 && left == 600;
 }
 
+ProfileRect WorkArea(const ProfileRect& monitor, const std::optional<Taskbar>& taskbar)
+{
+    ProfileRect work = monitor;
+    if (taskbar) {
+        switch (taskbar->edge) {
+        case TaskbarEdge::Left: work.left += taskbar->width; break;
+        case TaskbarEdge::Right: work.right -= taskbar->width; break;
+        case TaskbarEdge::Top: work.top += taskbar->height; break;
+        case TaskbarEdge::Bottom: work.bottom -= taskbar->height; break;
+        }
+    }
+    return work;
+}
+
+DefaultRects ComputeDefaultLayout(const ProfileRect& work, int listWidth)
+{
+    const int w = work.right - work.left;
+    const int h = work.bottom - work.top;
+    const int toolHeight = kSensorMinHeight + kDecorationHeight;
+    const int frameWidth = std::min(std::max(w - 2 * std::max(listWidth, 0), kFrameMinWidth), w);
+    const int frameHeight = std::min(std::max(std::min(3 * (h / 5), h - toolHeight), kFrameMinHeight), h);
+    DefaultRects out;
+    out.app = ProfileRect{work.left, work.top, work.left + frameWidth, work.top + frameHeight};
+    // A work area too low for both reaches up over the frame rather than
+    // below the screen.
+    int bandTop = out.app.bottom;
+    if (work.bottom - bandTop < toolHeight)
+        bandTop = std::max(work.top, work.bottom - toolHeight);
+    int sensorWidth = std::max(w + 1 - w / 2, kSensorLegendWidth + kDecorationWidth);
+    sensorWidth = std::min(sensorWidth, w - (kMapMinWidth + kDecorationWidth));
+    const int middle = work.left + sensorWidth;
+    out.gsensor = ProfileRect{work.left, bandTop, middle, work.bottom};
+    out.map = ProfileRect{middle, bandTop, work.right, work.bottom};
+    return out;
+}
+
 Placement ComputePlacement(const PlacementInput& in)
 {
     Placement out;
@@ -65,34 +98,14 @@ Placement ComputePlacement(const PlacementInput& in)
     const bool first = IsFreshAppRect(in.appWidth, in.appHeight, in.appTop, in.appLeft) || in.appWidth <= 10 ||
                        in.appHeight <= 10;
     if (first) {
-        const ProfileRect& m = in.monitor;
-        // Centred on the first monitor, wherever that monitor lies on the desktop.
-        const int x = m.left + ((m.right - m.left) - kFirstWidth) / 2;
-        const int y = m.top + ((m.bottom - m.top) - kFirstHeight) / 2;
+        // The layout that leaves the play controls, the lists and the tool
+        // windows each their own place, also as the default layout.
         out.first = true;
-        out.frame = QRect(x, y, kFirstWidth, kFirstHeight);
-        // The map window takes the frame's lower right quarter.
-        out.mapRect = ProfileRect{x + kFirstWidth / 2, y + kFirstHeight / 2, x + kFirstWidth, y + kFirstHeight};
-        out.gsensorRect = ProfileRect{x, y + kFirstHeight / 2, x + 537, y + kFirstHeight};
-
-        ProfileRect work = m;
-        if (in.taskbar) {
-            switch (in.taskbar->edge) {
-            case TaskbarEdge::Left: work.left += in.taskbar->width; break;
-            case TaskbarEdge::Right: work.right -= in.taskbar->width; break;
-            case TaskbarEdge::Top: work.top += in.taskbar->height; break;
-            case TaskbarEdge::Bottom: work.bottom -= in.taskbar->height; break;
-            }
-        }
-        const int h = work.bottom - work.top;
-        const int w = work.right - work.left;
-        // The line at three fifths of the work area's height, measured from
-        // the monitor's top (a panel at the top does not move it).
-        const int split = m.top + 3 * (h / 5);
-        const int middle = work.right + 1 - w / 2;
-        out.defaults.app = ProfileRect{work.left, work.top, work.right, split};
-        out.defaults.gsensor = ProfileRect{work.left, split, middle, work.bottom};
-        out.defaults.map = ProfileRect{middle, split, work.right, work.bottom};
+        out.defaults = ComputeDefaultLayout(WorkArea(in.monitor, in.taskbar), in.listWidth);
+        const ProfileRect& a = out.defaults.app;
+        out.frame = QRect(a.left, a.top, a.right - a.left, a.bottom - a.top);
+        out.mapRect = out.defaults.map;
+        out.gsensorRect = out.defaults.gsensor;
         return out;
     }
     if (in.layoutType == 1 && in.defaultAppRect) {

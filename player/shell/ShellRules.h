@@ -34,6 +34,22 @@ struct Taskbar {
 // its available (work) area; none when they are the same.
 std::optional<Taskbar> TaskbarFromScreen(const QRect& full, const QRect& available);
 
+// What the default layout leaves room for: the frame's minimum size, the
+// sensor graph window's and the map window's minimum client sizes, the
+// recording list's width, and an allowance for the window system's title
+// bar and borders around the two tool windows (the frame and the lists
+// have none).
+inline constexpr int kFrameMinWidth = 750;
+inline constexpr int kFrameMinHeight = 480;
+inline constexpr int kSensorMinWidth = 306;
+inline constexpr int kSensorMinHeight = 435;
+inline constexpr int kSensorLegendWidth = 840;  // the whole legend of the sensor graph
+inline constexpr int kMapMinWidth = 260;
+inline constexpr int kMapMinHeight = 260;
+inline constexpr int kListWidth = 300;
+inline constexpr int kDecorationWidth = 10;
+inline constexpr int kDecorationHeight = 40;
+
 struct PlacementInput {
     int appLeft = 600;
     int appTop = 1024;
@@ -44,6 +60,7 @@ struct PlacementInput {
     std::optional<ProfileRect> defaultAppRect; // DEFAULTAPPRECT, read only for LAYOUTTYPE 1
     ProfileRect monitor;                       // monitor 0, screen coordinates
     std::optional<Taskbar> taskbar;
+    int listWidth = kListWidth;                // the recording list window's width
 };
 
 struct DefaultRects {
@@ -51,6 +68,19 @@ struct DefaultRects {
     ProfileRect gsensor;
     ProfileRect map;
 };
+
+// The work area: the monitor less the panel's edge.
+ProfileRect WorkArea(const ProfileRect& monitor, const std::optional<Taskbar>& taskbar);
+
+// The default layout of a work area (window rectangles, decoration
+// included): the frame at the top left, as wide as the recording list and
+// the event list beside it leave room for and as high as the sensor graph
+// window below it allows (at most three fifths of the height); the sensor
+// graph window and the map window share the band below it, the sensor graph
+// on the left half, or wider where half would cut its legend. No two of them
+// overlap while the work area holds them at their minimum sizes; on a
+// smaller one every rectangle still lies on it.
+DefaultRects ComputeDefaultLayout(const ProfileRect& work, int listWidth = kListWidth);
 
 struct Placement {
     QRect frame;     // x, y, width, height
@@ -66,9 +96,10 @@ struct Placement {
 bool IsFreshAppRect(int width, int height, int top, int left);
 
 // The frame's place at start-up. A first placement (no stored rectangle or a
-// width or height of 10 or less) centres 1024 x 600 on monitor 0, its offset
-// included; LAYOUTTYPE 1 takes DEFAULTAPPRECT; otherwise the stored
-// rectangle with negative left and top moved to 0.
+// width or height of 10 or less) takes the default layout of monitor 0's
+// work area, for the frame and for the map and sensor graph windows;
+// LAYOUTTYPE 1 takes DEFAULTAPPRECT; otherwise the stored rectangle with
+// negative left and top moved to 0.
 Placement ComputePlacement(const PlacementInput& in);
 
 // ---- Command line ---------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/ControlFonts.h"
+#include "player/control/WindowFrame.h"
 #include "player/core/Log.h"
 #include "player/core/RebuiltIndexCache.h"
 #include "player/core/TextHelpers.h"
@@ -30,11 +31,6 @@ CTracklensApp* g_pTracklensApp = nullptr;
 CMainFrame* g_pMainFrame = nullptr;
 
 namespace {
-
-ProfileRect ToProfileRect(const QRect& r)
-{
-    return ProfileRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-}
 
 // The recording as a full path; when the named file is missing, a file of the
 // same name in another case in the same folder (cards written by the
@@ -71,17 +67,23 @@ CTracklensApp::~CTracklensApp()
 bool CTracklensApp::CheckStartupFiles()
 {
     const QString folder = m_settings->programFolder;
-    const QString image = folder + QStringLiteral("/Tracklens.chk");
-    QFile file(image);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // One message names what is missing of the skin pack; its controls then
+    // report nothing more.
+    QStringList missing;
+    for (const QString& name : {QStringLiteral("Tracklens.dsc"), QStringLiteral("Tracklens.chk")}) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            missing << name;
+    }
+    if (!missing.isEmpty()) {
         // The language file is not loaded yet: the key's default shows.
         ShowMessage(QStringLiteral("%1 : %2")
                         .arg(GetLangText(u"GUI", u"CHECKFILE", QStringLiteral("CHECKFILE")),
-                             QStringLiteral("Tracklens.chk")),
+                             missing.join(QStringLiteral(", "))),
                     QStringLiteral("Tracklens"));
-        return false;
+        if (missing.contains(QStringLiteral("Tracklens.chk")))
+            return false;
     }
-    file.close();
     m_settings->Load();
     m_settings->languageFile = LoadLanguageFile(m_settings->language, LangProgram::Player, folder);
     LoadAmPmTexts();
@@ -128,6 +130,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     m_frame->activateWindow();
     m_settings->appRect = m_frame->WindowRect();
     m_settings->SaveAppRect();
+    restoreSensorWindow();
 
     if (m_settings->hasViewerPassword()) {
         const bool confirmed =
@@ -170,9 +173,11 @@ void CTracklensApp::placeFrame()
     in.mapRect = s.mapRect;
     in.monitor = ToProfileRect(full);
     in.taskbar = shell::TaskbarFromScreen(full, available);
+    if (const QWidget* list = m_frame->RecordingList().Window())
+        in.listWidth = list->width();
     if (s.layoutType == 1)
         in.defaultAppRect = s.LoadDefaultRects().appRect;
-    workArea = in.monitor;
+    workArea = shell::WorkArea(in.monitor, in.taskbar);
     const shell::Placement placement = shell::ComputePlacement(in);
     if (placement.first) {
         s.mapRect = placement.mapRect;
@@ -182,6 +187,20 @@ void CTracklensApp::placeFrame()
         s.SaveDefaultRects(placement.defaults.app, true, placement.defaults.map, true, placement.defaults.gsensor);
     }
     m_frame->setGeometry(placement.frame);
+}
+
+void CTracklensApp::restoreSensorWindow()
+{
+    // Where and whether it was shown last time, as the map window is.
+    QWidget* sensor = m_frame->ToolWindows().gsensor;
+    const CViewerSettings& s = *m_settings;
+    if (!sensor || (s.layoutType != 0 && s.layoutType != 1))
+        return;
+    const ProfileRect& r = s.gsensorRect;
+    if (r.right > r.left && r.bottom > r.top)
+        PlaceWindowFrame(sensor, r);
+    if (s.gsensorVisible)
+        sensor->show();
 }
 
 int CTracklensApp::ExitInstance()

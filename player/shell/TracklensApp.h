@@ -83,6 +83,7 @@ public:
 
 private:
     void placeFrame();
+    void restoreSensorWindow();
 
     std::unique_ptr<CViewerSettings> m_settings;
     CSkinStore m_skins;

@@ -34,6 +34,9 @@ std::vector<MapInfoText> MapInfoTexts(const FrameIndexRecord& record, bool useMi
     const MediaFrameInfo& r = record.info;
     const bool valid = r.gpsStatus == 1;
     std::vector<MapInfoText> out;
+    // No record yet (or cleared): nothing to tell, not the zero time of 1970.
+    if (r.time == 0 && r.milliseconds == 0 && !valid)
+        return out;
 
     if (valid)
         out.push_back({5, false, QStringLiteral("GPS")});

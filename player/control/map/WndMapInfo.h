@@ -18,7 +18,8 @@ struct MapInfoText {
     QString text;
 };
 
-// The strip's texts for a record, left to right (all drawn at y = 3).
+// The strip's texts for a record, left to right (all drawn at y = 3); none
+// for the empty record the strip holds before the first frame.
 // useMile: speeds in miles per hour and altitudes in yards; dateFormat and
 // timeFormat as the viewer settings hold them.
 std::vector<MapInfoText> MapInfoTexts(const FrameIndexRecord& record, bool useMile, int dateFormat,

@@ -268,6 +268,34 @@ TEST(SkinStore, MissingNumberShowsTheMessageAndCreatesNothing)
     EXPECT_EQ(boxes.shown[2].text, "Check File : .dsc,.chk");
 }
 
+TEST(SkinStore, WithoutASkinPackControlsAreMadeWithoutAPictureAndNoMessage)
+{
+    TempDir dir;
+    tl::MessageRecorder boxes;
+    CSkinStore store;
+    store.LoadDescription(dir.file("Tracklens.dsc"));  // not there
+    EXPECT_FALSE(store.DescriptionRead());
+
+    QWidget parent;
+    tl::CHXButton button;
+    EXPECT_FALSE(tl::LoadButtonImage(store, 8, button, 1380, 5, 38, 40, 30, &parent));
+    tl::CHXCheckBox box;
+    EXPECT_FALSE(tl::LoadCheckBoxImage(store, box, 21, 63, &parent));
+    tl::CHXCheckButton toggle;
+    EXPECT_FALSE(tl::LoadCheckButtonImage(store, 58, toggle, 1540, 10, 200, 59, 30, &parent));
+    // The start-up check has said the pack is missing; the controls say nothing more.
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(button.parentWidget(), &parent);
+    EXPECT_EQ(button.geometry(), QRect(5, 38, 40, 30));
+    EXPECT_EQ(button.ControlId(), 1380);
+    EXPECT_TRUE(button.isVisibleTo(&parent));
+    EXPECT_EQ(box.geometry(), QRect(21, 63, 30, 20));
+    EXPECT_EQ(toggle.parentWidget(), &parent);
+    // Drawn as plain boxes rather than not at all.
+    const QImage look = button.grab().toImage();
+    EXPECT_NE(look.pixelColor(0, 0), look.pixelColor(20, 15));
+}
+
 TEST(SkinStore, LoadersPlaceControlsAsTheRecordSays)
 {
     TempDir dir;

@@ -180,21 +180,37 @@ TEST_F(OpenFixture, ChosenFilesKeepTheirCaseAndTheEarliestOpens)
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
-TEST(ListPlacement, BesideTheFramePushedBackOntoItsMonitor)
+TEST(ListPlacement, BesideTheFrameWhereTheMonitorHasRoom)
 {
-    CMonitorList monitors([] { return std::vector<MonitorRect>{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}; });
-    // Room on the right: the list against the frame, the event list against the list.
-    ListPlacement p = PlaceListBeside({100, 50, 1100, 750}, 300, monitors);
-    EXPECT_EQ(p.list, QRect(1100, 50, 300, 700));
-    EXPECT_EQ(p.eventList, QRect(1400, 50, 300, 700));
-    EXPECT_EQ(p.listBoxes, QRect(4, 48, 292, 608));
-    // Near the monitor's right edge both are pushed to end there.
-    p = PlaceListBeside({800, 0, 1800, 600}, 300, monitors);
-    EXPECT_EQ(p.list.left(), 1620);
-    EXPECT_EQ(p.eventList.left(), 1620);
+    const MonitorRect m{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        MonitorRect frame;
+        int listX, listWidth, eventX;
+    };
+    const Case cases[] = {
+        // Room on the right: the list against the frame, the event list against the list.
+        {"room on the right", {100, 50, 1100, 750}, 1100, 300, 1400},
+        // Room for the list only: the event list on the frame's other side.
+        {"room for one", {400, 0, 1400, 600}, 1400, 300, 100},
+        // Room on the left only: both there, the event list outermost.
+        {"at the right edge", {800, 0, 1800, 600}, 500, 300, 200},
+        // Less room than a list: narrowed into what is left on the right.
+        {"narrow room", {0, 0, 1650, 600}, 1650, 270, 1650},
+        // No room anywhere: pushed to end at the monitor's edge, over the frame.
+        {"full width", {0, 0, 1920, 600}, 1620, 300, 1620},
+    };
+    for (const Case& c : cases) {
+        const ListPlacement p = PlaceListsBeside(c.frame, 300, m);
+        const int h = c.frame.bottom - c.frame.top;
+        EXPECT_EQ(p.list, QRect(c.listX, c.frame.top, c.listWidth, h)) << c.what;
+        EXPECT_EQ(p.eventList, QRect(c.eventX, c.frame.top, c.listWidth, h)) << c.what;
+        EXPECT_EQ(p.listBoxes, QRect(4, 48, c.listWidth - 8, h - 92)) << c.what;
+    }
     // The frame's centre decides the monitor.
-    p = PlaceListBeside({2000, 0, 2600, 600}, 300, monitors);
-    EXPECT_EQ(p.list.left(), 2600);
+    CMonitorList monitors([] { return std::vector<MonitorRect>{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}; });
+    EXPECT_EQ(PlaceListBeside({2000, 0, 2600, 600}, 300, monitors).list.left(), 2600);
+    EXPECT_EQ(PlaceListBeside({1500, 0, 1900, 600}, 300, monitors).list.left(), 1200);
 }
 
 // ---- the choosers ---------------------------------------------------------

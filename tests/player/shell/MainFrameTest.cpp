@@ -11,6 +11,8 @@
 #include "player/core/TimeHelpers.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/MainFrame.h"
+#include "player/shell/PanelToolMenu.h"
+#include "player/control/HXButton.h"
 #include "player/shell/ProgressService.h"
 #include "player/shell/TracklensApp.h"
 #include "tests/player/shell/FakeEngines.h"
@@ -180,6 +182,24 @@ TEST(Accelerators, Table)
     EXPECT_EQ(AcceleratorCommand(Qt::Key_M, Qt::NoModifier), 0);
 }
 
+TEST(Accelerators, AltEnterSwapsMaximiseAndRestore)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    auto* strip = qobject_cast<CPanelToolMenu*>(p.frame->ToolWindows().toolMenu.data());
+    ASSERT_NE(strip, nullptr);
+    CHXButton* maximize = strip->Button(CPanelToolMenu::kMaximize);
+    CHXButton* restore = strip->Button(CPanelToolMenu::kRestore);
+    const QRect normal = p.frame->geometry();
+    for (bool maximised : {true, false}) {
+        p.Key(Qt::Key_Return, Qt::AltModifier);
+        EXPECT_EQ(p.frame->isMaximized(), maximised);
+        EXPECT_EQ(maximize->isVisibleTo(strip), !maximised);
+        EXPECT_EQ(restore->isVisibleTo(strip), maximised);
+    }
+    EXPECT_EQ(p.frame->geometry(), normal);
+}
+
 TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
 {
     ShellFolders folders;
@@ -187,12 +207,24 @@ TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
     {
         StartedPlayer p;
         ASSERT_TRUE(p.started);
-        EXPECT_EQ(p.frame->geometry(), QRect(448, 240, 1024, 600));
+        // The default layout of the 1920 x 1040 work area: room for the two
+        // lists on the right and the map and sensor graph windows below.
+        EXPECT_EQ(p.frame->geometry(), QRect(0, 0, 1320, 565));
         file = p.app.Settings().settingsFile;
-        ProfileRect app{};
-        ASSERT_TRUE(GetPrivateProfileStruct(u"GUI", u"DEFAULTAPPRECT", &app, sizeof app, file));
-        EXPECT_EQ(app, (ProfileRect{0, 0, 1920, 624}));
+        auto stored = [&](const char16_t* key) {
+            ProfileRect r{};
+            EXPECT_TRUE(GetPrivateProfileStruct(u"GUI", key, &r, sizeof r, file));
+            return r;
+        };
+        EXPECT_EQ(stored(u"DEFAULTAPPRECT"), (ProfileRect{0, 0, 1320, 565}));
+        EXPECT_EQ(stored(u"DEFAULTGSENSORRECT"), (ProfileRect{0, 565, 961, 1040}));
+        EXPECT_EQ(stored(u"DEFAULTMAPRECT"), (ProfileRect{961, 565, 1920, 1040}));
+        EXPECT_EQ(stored(u"GSENSORRECT"), (ProfileRect{0, 565, 961, 1040}));
+        EXPECT_EQ(stored(u"MAPRECT"), (ProfileRect{961, 565, 1920, 1040}));
         EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"DEFAULTMAPVISIBLE", 0, file), 1);
+        // The tool windows open there, beside each other and below the frame.
+        p.frame->OnCommand(ID_VIEW_INFORMATION);
+        EXPECT_EQ(p.frame->ToolWindows().gsensor->frameGeometry(), QRect(0, 565, 961, 475));
         p.frame->setGeometry(100, 120, 900, 700);
         p.frame->close();
     }
@@ -213,10 +245,23 @@ TEST(StartUp, WithoutTheSkinPackStillStarts)
     ASSERT_TRUE(p.started);
     ASSERT_NE(p.frame, nullptr);
     EXPECT_TRUE(p.frame->isVisible());
-    ASSERT_FALSE(p.boxes.shown.empty());
-    // The first box names the missing file.
-    EXPECT_TRUE(p.boxes.shown.front().text.endsWith(" : Tracklens.chk"));
+    // One box names the missing files; no control adds its own.
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_TRUE(p.boxes.shown.front().text.endsWith(" : Tracklens.dsc, Tracklens.chk"));
     EXPECT_EQ(g_pMainFrame, p.frame);
+    // The tool strip still minimises, maximises and closes the frame.
+    auto* strip = qobject_cast<CPanelToolMenu*>(p.frame->ToolWindows().toolMenu.data());
+    ASSERT_NE(strip, nullptr);
+    for (int id : {CPanelToolMenu::kMinimize, CPanelToolMenu::kMaximize, CPanelToolMenu::kExit}) {
+        CHXButton* button = strip->Button(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parentWidget(), strip) << id;
+        EXPECT_TRUE(button->isVisibleTo(strip)) << id;
+        EXPECT_FALSE(button->text().isEmpty()) << id;
+    }
+    strip->Button(CPanelToolMenu::kExit)->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.frame->isVisible());
 }
 
 TEST(StartUp, ViewerPasswordNotConfirmedEndsStartUp)
@@ -368,6 +413,30 @@ TEST(Frame, InterlockedInfoWindowFollowsTheBottomEdge)
     const int frameBottom = p.frame->frameGeometry().bottom() + 1;
     EXPECT_EQ(gsensor.frameGeometry().top(), frameBottom);
     EXPECT_EQ(gsensor.frameGeometry().bottom(), gsensorBottom);  // the bottom edge stays
+}
+
+TEST(Frame, InterlockedSensorWindowPlacesTheFrameAboveAndTheMapBeside)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    p.app.Settings().layoutInterlock = 1;
+    QWidget map(nullptr, Qt::Tool);
+    p.frame->ToolWindows().map = &map;
+    map.setGeometry(1200, 100, 400, 300);
+    map.show();
+    const int mapRight = map.frameGeometry().right();  // kept when it moves
+    QWidget* sensor = p.frame->ToolWindows().gsensor;
+    sensor->setGeometry(0, 600, 500, 440);
+    sensor->show();
+    sensor->resize(600, 440);  // the user widens it
+    const QRect s = sensor->frameGeometry();
+    EXPECT_EQ(p.frame->frameGeometry(), QRect(0, 0, 1320, s.top()));
+    EXPECT_EQ(p.app.Settings().appRect, (ProfileRect{0, 0, 1320, s.top()}));
+    EXPECT_EQ(map.frameGeometry(), QRect(QPoint(s.right() + 1, s.top()), QPoint(mapRight, s.bottom())));
+    // In place: a second resize of the same size moves nothing more.
+    sensor->resize(600, 440);
+    EXPECT_EQ(s, sensor->frameGeometry());
+    p.frame->ToolWindows().map = nullptr;
 }
 
 TEST(Frame, CameraSwapExchangesPanesAndWritesPositions)

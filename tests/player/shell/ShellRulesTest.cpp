@@ -1,4 +1,5 @@
 #include "player/core/TimeHelpers.h"
+#include "player/shell/CardOpening.h"
 #include "player/shell/ShellRules.h"
 #include "tests/support/ScopedTimeZone.h"
 
@@ -14,22 +15,91 @@ PlacementInput Fresh(ProfileRect monitor = {0, 0, 1920, 1080})
     return in;
 }
 
-TEST(Placement, FreshFileCentresOnTheFirstMonitorAndWritesDefaults)
+TEST(Placement, FreshFileTakesTheDefaultLayoutOfTheWorkArea)
 {
     PlacementInput in = Fresh();
     in.taskbar = Taskbar{TaskbarEdge::Bottom, 1920, 40};
     const Placement p = ComputePlacement(in);
     ASSERT_TRUE(p.first);
-    EXPECT_EQ(p.frame, QRect(448, 240, 1024, 600));
-    EXPECT_EQ(p.gsensorRect, (ProfileRect{448, 540, 448 + 537, 840}));
-    EXPECT_EQ(p.mapRect.left, 448 + 512);
-    EXPECT_EQ(p.mapRect.top, 540);
-    EXPECT_EQ(p.mapRect.bottom, 840);
-    EXPECT_GT(p.mapRect.right, p.mapRect.left);
-    // Work area 1920 x 1040: the three fifths line at 3 * 208.
-    EXPECT_EQ(p.defaults.app, (ProfileRect{0, 0, 1920, 624}));
-    EXPECT_EQ(p.defaults.gsensor, (ProfileRect{0, 624, 1920 + 1 - 960, 1040}));
-    EXPECT_EQ(p.defaults.map, (ProfileRect{961, 624, 1920, 1040}));
+    // Work area 1920 x 1040: the frame leaves two list widths on its right
+    // and the sensor graph's minimum height (with its title bar) below it.
+    EXPECT_EQ(p.defaults.app, (ProfileRect{0, 0, 1920 - 600, 1040 - 475}));
+    EXPECT_EQ(p.defaults.gsensor, (ProfileRect{0, 565, 1920 + 1 - 960, 1040}));
+    EXPECT_EQ(p.defaults.map, (ProfileRect{961, 565, 1920, 1040}));
+    EXPECT_EQ(p.frame, QRect(0, 0, 1320, 565));
+    EXPECT_EQ(p.mapRect, p.defaults.map);
+    EXPECT_EQ(p.gsensorRect, p.defaults.gsensor);
+    // A wider list leaves the frame less.
+    in.listWidth = 400;
+    EXPECT_EQ(ComputePlacement(in).frame.width(), 1920 - 800);
+}
+
+bool Overlap(const QRect& a, const QRect& b)
+{
+    return a.intersects(b);
+}
+
+QRect Q(const ProfileRect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// Every window of the default layout on the screen; on a screen that holds
+// them at their minimum sizes none covers another, and the recording list and
+// the event list fit beside the frame.
+TEST(Placement, DefaultLayoutFitsTheScreen)
+{
+    struct Case {
+        const char* what;
+        ProfileRect monitor;
+        std::optional<Taskbar> taskbar;
+        bool roomForAll;  // the screen holds every window at its minimum size
+    };
+    const Case cases[] = {
+        {"1024x768", {0, 0, 1024, 768}, std::nullopt, false},
+        {"1366x768 panel below", {0, 0, 1366, 768}, Taskbar{TaskbarEdge::Bottom, 1366, 40}, false},
+        {"1600x1000", {0, 0, 1600, 1000}, std::nullopt, true},
+        {"1600x1000 panel right", {0, 0, 1600, 1000}, Taskbar{TaskbarEdge::Right, 48, 1000}, true},
+        {"1920x1080", {0, 0, 1920, 1080}, std::nullopt, true},
+        {"1920x1080 panel below", {0, 0, 1920, 1080}, Taskbar{TaskbarEdge::Bottom, 1920, 40}, true},
+        {"1920x1080 panel left", {0, 0, 1920, 1080}, Taskbar{TaskbarEdge::Left, 60, 1080}, true},
+        {"1920x1080 panel top", {0, 0, 1920, 1080}, Taskbar{TaskbarEdge::Top, 1920, 30}, true},
+        {"2560x1440 right of another", {1920, 0, 4480, 1440}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacementInput in = Fresh(c.monitor);
+        in.taskbar = c.taskbar;
+        const Placement p = ComputePlacement(in);
+        ASSERT_TRUE(p.first);
+        const QRect work = Q(WorkArea(c.monitor, c.taskbar));
+        const QRect frame = p.frame;
+        const QRect sensor = Q(p.gsensorRect);
+        const QRect map = Q(p.mapRect);
+        const ListPlacement lists = PlaceListsBeside(
+            MonitorRect{frame.x(), frame.y(), frame.x() + frame.width(), frame.y() + frame.height()}, kListWidth,
+            MonitorRect{work.x(), work.y(), work.x() + work.width(), work.y() + work.height()});
+        for (const QRect& r : {frame, sensor, map, lists.list})
+            EXPECT_TRUE(work.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_GE(frame.width(), kFrameMinWidth);
+        EXPECT_GE(frame.height(), kFrameMinHeight);
+        EXPECT_GE(sensor.width(), kSensorMinWidth + kDecorationWidth);
+        EXPECT_GE(sensor.height(), kSensorMinHeight + kDecorationHeight);
+        EXPECT_GE(map.width(), kMapMinWidth + kDecorationWidth);
+        EXPECT_GE(map.height(), kMapMinHeight + kDecorationHeight);
+        // The list beside the frame, never over its window buttons.
+        EXPECT_FALSE(Overlap(frame, lists.list));
+        EXPECT_GE(lists.list.width(), kMinListWidth);
+        EXPECT_FALSE(Overlap(sensor, map));
+        if (!c.roomForAll)
+            continue;
+        EXPECT_TRUE(work.contains(lists.eventList));
+        EXPECT_GE(sensor.width(), kSensorLegendWidth + kDecorationWidth);  // its legend whole
+        const QRect all[] = {frame, sensor, map, lists.list, lists.eventList};
+        for (std::size_t i = 0; i < std::size(all); ++i)
+            for (std::size_t j = i + 1; j < std::size(all); ++j)
+                EXPECT_FALSE(Overlap(all[i], all[j])) << i << " and " << j;
+    }
 }
 
 TEST(Placement, TinyOrNegativeStoredRectangles)
@@ -40,8 +110,8 @@ TEST(Placement, TinyOrNegativeStoredRectangles)
         QRect frame;
     };
     const Case cases[] = {
-        {100, 50, 5, 700, true, QRect(448, 240, 1024, 600)},    // width of 10 or less
-        {100, 50, 800, 10, true, QRect(448, 240, 1024, 600)},   // height of 10 or less
+        {100, 50, 5, 700, true, QRect(0, 0, 1320, 605)},      // width of 10 or less
+        {100, 50, 800, 10, true, QRect(0, 0, 1320, 605)},     // height of 10 or less
         {-30, 40, 900, 700, false, QRect(0, 40, 900, 700)},      // negative left
         {30, -8, 900, 700, false, QRect(30, 0, 900, 700)},       // negative top
         {120, 80, 900, 700, false, QRect(120, 80, 900, 700)},    // where it was closed
@@ -81,19 +151,22 @@ TEST(Placement, TaskbarLeftAndTopAndAMonitorOffset)
     EXPECT_EQ(l.defaults.app.left, 60);
     EXPECT_EQ(l.defaults.gsensor.left, 60);
     EXPECT_EQ(l.defaults.map.left, 1920 + 1 - (1920 - 60) / 2);
+    EXPECT_EQ(l.frame.x(), 60);
 
+    // A panel at the top moves the whole layout down by its height.
     PlacementInput top = Fresh();
     top.taskbar = Taskbar{TaskbarEdge::Top, 1920, 40};
     const Placement t = ComputePlacement(top);
     EXPECT_EQ(t.defaults.app.top, 40);
-    // The three fifths line is measured from the monitor's top, not moved
-    // down by the panel.
-    EXPECT_EQ(t.defaults.app.bottom, 3 * (1040 / 5));
+    EXPECT_EQ(t.defaults.app.bottom, t.defaults.gsensor.top);
+    EXPECT_EQ(t.defaults.gsensor.bottom, 1080);
 
     // A first monitor that does not start at the desktop's origin.
     const Placement o = ComputePlacement(Fresh(ProfileRect{1920, 200, 1920 + 1280, 200 + 1024}));
-    EXPECT_EQ(o.frame, QRect(1920 + 128, 200 + 212, 1024, 600));
-    EXPECT_EQ(o.defaults.app, (ProfileRect{1920, 200, 3200, 200 + 3 * (1024 / 5)}));
+    // Two lists would leave less than the frame's minimum width: it keeps that.
+    EXPECT_EQ(o.frame, QRect(1920, 200, kFrameMinWidth, 1024 - 475));
+    EXPECT_EQ(o.defaults.map.right, 3200);
+    EXPECT_EQ(o.defaults.map.bottom, 1224);
 }
 
 TEST(Placement, TaskbarFromTheScreenAreas)

@@ -66,6 +66,10 @@ TEST(MapInfoStrip, TextsForValidAndMissingPositions)
     for (const Case& c : cases)
         EXPECT_EQ(texts(gpsRecord(c.status, c.lat, c.lng), c.useMile), c.expected) << c.status << " " << c.lat;
 
+    // Before the first frame (or once cleared) the strip holds the empty
+    // record: it tells nothing rather than "GPS Off" at 01.01.1970.
+    EXPECT_TRUE(MapInfoTexts(FrameIndexRecord{}, false, 0, 0).empty());
+
     // Positions and alignment of the columns.
     std::vector<std::pair<int, bool>> columns;
     for (const MapInfoText& t : MapInfoTexts(gpsRecord(1, 1, 1), false, 0, 0))
