@@ -574,9 +574,11 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         FrameStreams streams;
         records.reserve(std::size_t(n));
         bool ordered = false;
+        ZoneCache zoneCache{m_settings.displayTimeInPcZone};
         const bool complete = reader.ForEach([&](const char* raw) {
             FrameIndexRecord slot = FullRecord(raw);
             slot.info.eventBits |= slot.info.eventBits2;
+            ApplyZone(slot.info, zoneCache);
             ordered = ordered || slot.info.orderFlag != 0;
             streams.Add(std::uint32_t(records.size()), slot.info);
             records.push_back(slot);
@@ -620,6 +622,7 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
     bool ordered = false;
     int highestChannel = -1;
     std::vector<std::uint32_t> frames;
+    ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     for (const WalkedRecord& walked : walk.records) {
         ordered = ordered || walked.info.orderFlag != 0;
         if (walked.info.channel > 1)
@@ -627,6 +630,7 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
         FrameIndexRecord slot{};
         slot.info = walked.info;
         slot.info.eventBits |= slot.info.eventBits2;
+        ApplyZone(slot.info, zoneCache);
         highestChannel = std::max<int>(highestChannel, slot.info.channel);
         if (slot.info.kind == kFrameVideo) {
             if (frames.size() <= slot.info.channel)

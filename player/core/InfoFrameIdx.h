@@ -129,6 +129,9 @@ public:
     // search's compact load; otherwise useIndexFile selects the navigator's
     // index-file load (with the password prompt and the info views after
     // it), else the index-or-scan load. 1 loaded, 0 not (LastLoad says why).
+    // Every load, this one, the scan, the compact load and OpenIndex alike,
+    // gives the records in card time: the stored time moved by the
+    // recorder's zone (by the PC's zone with DISPLAYTIME 1).
     int LoadFile(const QString& path, bool useIndexFile, bool compactForm);
     int ScanMediaFile(const QString& path);
     int LoadCompact(const QString& path);
