@@ -988,6 +988,17 @@ int CInfoFrameIdx::FindKind3Record(std::int64_t seconds)
 // ---------------------------------------------------------------------------
 // Loading at a time, the next recording
 
+bool CInfoFrameIdx::HoldsTime(const QString& path, std::int64_t ms) const
+{
+    // Only the same recording counts (however its path is spelt): another
+    // one may cover the same time (an event recording beside a continuous one).
+    const bool sameRecording = m_count > 0 && !m_compact && !m_canonicalPath.isEmpty()
+        && (m_canonicalPath == Canonical(path)
+            || m_canonicalPath == Canonical(ReplaceMediaExtension(path, QStringLiteral(".mdd"))));
+    const std::int64_t s = FloorSeconds(ms);
+    return sameRecording && FloorSeconds(m_startMs) <= s && s <= FloorSeconds(m_endMs);
+}
+
 int CInfoFrameIdx::LoadFileAtTime(const QString& path, std::int64_t& stMs, bool force)
 {
     std::int64_t t = stMs;
@@ -1001,13 +1012,8 @@ int CInfoFrameIdx::LoadFileAtTime(const QString& path, std::int64_t& stMs, bool 
             m_shell->ClearChannel0Picture();
         return 1;
     };
-    // The loaded recording stays when the time lies in it. Only the same
-    // recording counts (however its path is spelt): another one may cover
-    // the same time (an event recording beside a continuous one).
-    const bool sameRecording = m_count > 0 && !m_compact && !m_canonicalPath.isEmpty()
-        && (m_canonicalPath == Canonical(path)
-            || m_canonicalPath == Canonical(ReplaceMediaExtension(path, QStringLiteral(".mdd"))));
-    if (t > 0 && !force && sameRecording && inside(t))
+    // The loaded recording stays when the time lies in it.
+    if (t > 0 && !force && HoldsTime(path, t))
         return seek();
 
     Reset();

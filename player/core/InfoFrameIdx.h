@@ -144,6 +144,9 @@ public:
     // time of the frame found. 0 when the load fails or the time lies outside.
     int LoadFileAtTime(const QString& path, std::int64_t& stMs, bool force);
     int LoadFileAtTime(const QString& path, SYSTEMTIME& st, bool force);
+    // True when the loaded recording is path's (however it is spelt) and ms
+    // lies within its seconds: LoadFileAtTime would only seek there.
+    bool HoldsTime(const QString& path, std::int64_t ms) const;
     int OpenNextFile(std::int64_t /*sequence*/) { return 0; }
     int OpenPrevFile(std::int64_t /*sequence*/) { return 0; }
     // The recording after current in the recording list's active tab, or empty.

@@ -111,6 +111,21 @@ void CMgrLocalSearch::ShowOnPane(int c, const std::uint8_t* data, const FrameInd
 
 bool CMgrLocalSearch::GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target)
 {
+    // A jump outside the recording on show (past its end, or into a time
+    // that only another recording holds) changes nothing: the picture, the
+    // index's positions and the clock stay where they were, so that play and
+    // the steps go on from there, and the panel keeps showing that time.
+    const std::int64_t wanted = SystemTimeToMs(target);
+    if (m_sourceKind == kRecording && m_loaded && !force && wanted > 0
+        && m_index.HoldsTime(m_filePath, CurrentTimeMs()) && !m_index.HoldsTime(m_filePath, wanted)) {
+        TL_WRITE_LOG("[GotoVideo()] %04d/%02d/%02d  %02d:%02d:%02d : %03d lies outside the loaded recording",
+                     target.wYear, target.wMonth, target.wDay, target.wHour, target.wMinute, target.wSecond,
+                     target.wMilliseconds);
+        m_shell.ShowLoadingProgress(false, QString());
+        m_shell.ShowDataError();
+        return false;
+    }
+
     // The sound feeder must not go on from an audio position that the load
     // is about to rewrite; the clock reopens the sound at the new frame.
     if (m_clock)

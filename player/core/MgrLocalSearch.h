@@ -99,7 +99,8 @@ public:
 
     // Loads the recording (source kind 2) at target and shows its frame there.
     // True when the recording loaded; false shows the DATAERROR box and sets
-    // the clock's time to the target.
+    // the clock's time to the target. A time outside the recording on show
+    // (a jump past its end) shows the box and changes nothing else.
     bool GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target);
     bool GotoVideoOffset(SYSTEMTIME base, int seconds);
 
