@@ -186,7 +186,7 @@ TEST_F(BusyNavigatorTest, NothingMovesWhileTheRecordsAreRead)
 {
     FixtureRecording rec(kT0);
     AddVideo(rec, kT0, kT0 + 3000, 100, 10);
-    Build(rec);
+    Build(rec, false);
     ReenteringShell reentering;
     // The navigator's index takes its shell at construction: a fresh navigator.
     nav = std::make_unique<CMgrLocalSearch>(shell, panes, &reentering, [this] { return pcNow; });
