@@ -103,21 +103,6 @@ inline FrameIndexRecord FullRecord(const char* raw)
     return slot;
 }
 
-// Progress shown for the rest of a scope, hidden on every way out.
-class ProgressScope {
-public:
-    explicit ProgressScope(FrameIndexShell& shell) : m_shell(shell)
-    {
-        m_shell.ShowLoadingProgress(true, GetLangText(u"GUI", u"LOADING", QStringLiteral("LOADING")));
-    }
-    ~ProgressScope() { m_shell.ShowLoadingProgress(false, QString()); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-
-private:
-    FrameIndexShell& m_shell;
-};
-
 }  // namespace
 
 FrameIndexSettings FrameIndexSettings::From(const ViewerSettingsValues& values, const QStringList& recordingList)
@@ -128,6 +113,13 @@ FrameIndexSettings FrameIndexSettings::From(const ViewerSettingsValues& values, 
     s.audioChannel = values.audioChannel;
     s.recordingList = recordingList;
     return s;
+}
+
+void FrameIndexShell::RunLoad(const QString& caption, const std::function<void(const ProgressReport&)>& work)
+{
+    ShowLoadingProgress(true, caption);
+    work(ProgressReport());
+    ShowLoadingProgress(false, QString());
 }
 
 int FrameIndexShell::PcZoneMinutes(std::int64_t wallMs) const
@@ -383,11 +375,13 @@ int CInfoFrameIdx::LoadFile(const QString& path, bool useIndexFile, bool compact
         return LoadCompact(path);
     if (!useIndexFile)
         return Finish(LoadIndexOrScan(path));
-    FrameIndexLoad load;
-    {
-        ProgressScope progress(*m_shell);
-        load = LoadIndexRecords(path);
-    }
+    // The records are read on the shell's terms (the player reads them on a
+    // worker while the loading window shows); everything else happens here.
+    BeginLoad(false);
+    IndexRecords read;
+    m_shell->RunLoad(GetLangText(u"GUI", u"LOADING", QStringLiteral("LOADING")),
+                     [&](const ProgressReport& report) { read = ReadIndexRecords(path, report); });
+    FrameIndexLoad load = CommitIndexRecords(path, std::move(read));
     // The steps that involve the user come after a load that succeeded.
     if (load)
         load = AcceptLoaded();
@@ -446,7 +440,13 @@ bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
 
 FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader)
 {
-    m_tempIndexPath.clear();
+    return OpenIndexFile(path, rebuild, reader, m_tempIndexPath);
+}
+
+FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader,
+                                            QString& tempIndexPath) const
+{
+    tempIndexPath.clear();
     reader.Open(ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx"))));
     if (!rebuild || (reader.GetState() != IndexFileReader::State::Missing && reader.GetState() != IndexFileReader::State::Empty))
         return reader.Usable() ? FrameIndexLoad::Done() : FrameIndexLoad::Failed(reader.Problem());
@@ -459,38 +459,45 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, I
     RebuiltIndexCache::Entry entry = cache.Obtain(media, [this](const QString& text) { m_shell->WriteLog(text); });
     if (entry.bytes.isEmpty())
         return FrameIndexLoad::Failed(entry.error);
-    m_tempIndexPath = entry.path;
+    tempIndexPath = entry.path;
     reader.UseBytes(std::move(entry.bytes));
     return reader.Usable() ? FrameIndexLoad::Done() : FrameIndexLoad::Failed(reader.Problem());
 }
 
-FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
+CInfoFrameIdx::IndexRecords CInfoFrameIdx::ReadIndexRecords(const QString& path, const ProgressReport& report) const
 {
-    BeginLoad(false);
-    m_startMs = 0;
-    m_endMs = 0;
-
+    IndexRecords out;
     // The index beside the media data file, else a rebuilt one of ours.
     IndexFileReader reader;
-    if (FrameIndexLoad opened = OpenIndexFile(path, true, reader); !opened)
-        return opened;
+    if (FrameIndexLoad opened = OpenIndexFile(path, true, reader, out.tempIndexPath); !opened) {
+        out.load = std::move(opened);
+        return out;
+    }
     const qint64 n = reader.RecordCount();
-    m_recorderType = reader.FirstRecorderType();
+    out.recorderType = reader.FirstRecorderType();
 
     // Channel 0 only, in one pass: zone, frame numbers, calibration, events,
     // the order check and the stream positions.
     const bool calibrate = m_settings.smartCalibration;
     ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     // Room for every record, filled in place; the slots are not cleared first.
-    FrameRecords records(static_cast<std::size_t>(n));
+    FrameRecords& records = out.records;
+    records = FrameRecords(static_cast<std::size_t>(n));
     std::size_t kept = 0;
-    FrameStreams streams;
+    FrameStreams& streams = out.streams;
     std::uint32_t videoFrames = 0;
     MediaFrameInfo previousVideo{};
     MediaFrameInfo previousSensor{};
     bool seenVideo = false;
     bool seenSensor = false;
+    qint64 seen = 0;
+    int reported = -1;
     const bool complete = reader.ForEach([&](const char* raw) {
+        if (report && (++seen & 0xFFF) == 0) {
+            const int percent = int(seen * 100 / n);
+            if (percent != reported)
+                report(reported = percent);
+        }
         if (IndexFileReader::RawChannel(raw) != 0)
             return;
         FrameIndexRecord& slot = records[kept];
@@ -505,8 +512,8 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
             MediaFrameInfo stored;
             IndexFileReader::Copy(stored, raw);
             MediaFrameInfo& previous = info.kind == kFrameVideo ? previousVideo : previousSensor;
-            bool& seen = info.kind == kFrameVideo ? seenVideo : seenSensor;
-            if (!seen) {
+            bool& seenKind = info.kind == kFrameVideo ? seenVideo : seenSensor;
+            if (!seenKind) {
                 info.gX = 0;
                 info.gY = 0;
                 info.gZ = 1000;
@@ -516,25 +523,44 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexRecords(const QString& path)
                 info.gZ = std::int16_t(stored.gZ - previous.gZ + 1000);
             }
             previous = stored;
-            seen = true;
+            seenKind = true;
         }
         info.eventBits |= info.eventBits2;
         streams.Add(std::uint32_t(kept), info);
         ++kept;
     });
-    if (!complete)
-        return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
+    if (!complete) {
+        out.load = FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
+        return out;
+    }
     records.resize(kept);  // smaller: nothing moves
-    const bool sorted = streams.Sorted();
-    const bool empty = records.empty();
-    CommitRecords(std::move(records), std::move(streams));
+    out.videoFrames = videoFrames;
+    // Records out of time order are put in order here, off the owner's thread.
+    if (!streams.Sorted()) {
+        SortByTime(records, [](const FrameIndexRecord& r) { return RecordTimeMs(r.info); });
+        streams.Build(RecordSpan(records.data(), records.size()));
+    }
+    if (report)
+        report(100);
+    out.load = FrameIndexLoad::Done();
+    return out;
+}
+
+FrameIndexLoad CInfoFrameIdx::CommitIndexRecords(const QString& path, IndexRecords&& read)
+{
+    m_startMs = 0;
+    m_endMs = 0;
+    m_tempIndexPath = read.tempIndexPath;
+    if (!read.load)
+        return std::move(read.load);
+    m_recorderType = read.recorderType;
+    const bool empty = read.records.empty();
+    CommitRecords(std::move(read.records), std::move(read.streams));
     ReadMediaHeaders(path);
-    m_videoFrameCount[0] = videoFrames;
+    m_videoFrameCount[0] = read.videoFrames;
     m_mediaPath = path;
     if (empty)
         return FrameIndexLoad::Failed(QStringLiteral("the index holds no record of channel 0"));
-    if (!sorted)
-        SortRecords();
 
     FindStartAndEnd(Span(), m_startMs, m_endMs);
     m_sensorAligned = false;
@@ -574,9 +600,11 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         FrameStreams streams;
         records.reserve(std::size_t(n));
         bool ordered = false;
+        ZoneCache zoneCache{m_settings.displayTimeInPcZone};
         const bool complete = reader.ForEach([&](const char* raw) {
             FrameIndexRecord slot = FullRecord(raw);
             slot.info.eventBits |= slot.info.eventBits2;
+            ApplyZone(slot.info, zoneCache);
             ordered = ordered || slot.info.orderFlag != 0;
             streams.Add(std::uint32_t(records.size()), slot.info);
             records.push_back(slot);
@@ -620,6 +648,7 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
     bool ordered = false;
     int highestChannel = -1;
     std::vector<std::uint32_t> frames;
+    ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     for (const WalkedRecord& walked : walk.records) {
         ordered = ordered || walked.info.orderFlag != 0;
         if (walked.info.channel > 1)
@@ -627,6 +656,7 @@ FrameIndexLoad CInfoFrameIdx::ScanRecords(const QString& path)
         FrameIndexRecord slot{};
         slot.info = walked.info;
         slot.info.eventBits |= slot.info.eventBits2;
+        ApplyZone(slot.info, zoneCache);
         highestChannel = std::max<int>(highestChannel, slot.info.channel);
         if (slot.info.kind == kFrameVideo) {
             if (frames.size() <= slot.info.channel)
@@ -984,6 +1014,17 @@ int CInfoFrameIdx::FindKind3Record(std::int64_t seconds)
 // ---------------------------------------------------------------------------
 // Loading at a time, the next recording
 
+bool CInfoFrameIdx::HoldsTime(const QString& path, std::int64_t ms) const
+{
+    // Only the same recording counts (however its path is spelt): another
+    // one may cover the same time (an event recording beside a continuous one).
+    const bool sameRecording = m_count > 0 && !m_compact && !m_canonicalPath.isEmpty()
+        && (m_canonicalPath == Canonical(path)
+            || m_canonicalPath == Canonical(ReplaceMediaExtension(path, QStringLiteral(".mdd"))));
+    const std::int64_t s = FloorSeconds(ms);
+    return sameRecording && FloorSeconds(m_startMs) <= s && s <= FloorSeconds(m_endMs);
+}
+
 int CInfoFrameIdx::LoadFileAtTime(const QString& path, std::int64_t& stMs, bool force)
 {
     std::int64_t t = stMs;
@@ -997,13 +1038,8 @@ int CInfoFrameIdx::LoadFileAtTime(const QString& path, std::int64_t& stMs, bool 
             m_shell->ClearChannel0Picture();
         return 1;
     };
-    // The loaded recording stays when the time lies in it. Only the same
-    // recording counts (however its path is spelt): another one may cover
-    // the same time (an event recording beside a continuous one).
-    const bool sameRecording = m_count > 0 && !m_compact && !m_canonicalPath.isEmpty()
-        && (m_canonicalPath == Canonical(path)
-            || m_canonicalPath == Canonical(ReplaceMediaExtension(path, QStringLiteral(".mdd"))));
-    if (t > 0 && !force && sameRecording && inside(t))
+    // The loaded recording stays when the time lies in it.
+    if (t > 0 && !force && HoldsTime(path, t))
         return seek();
 
     Reset();

@@ -12,13 +12,18 @@
 // replacement, the audio positions, the audio read buffers and the audio
 // channel, so a load, seek or reset on the owner's thread never pulls them
 // away under the feeder. The owner's own reads of the records need no lock
-// (only the owner replaces them).
+// (only the owner replaces them). The index-file load reads its records
+// through the shell's RunLoad, possibly on a worker: that work builds its
+// records apart (IndexRecords) and reads only the index's settings copy and
+// temporary folder, which nothing changes while it runs; the owner puts them
+// in place after the work has ended.
 #pragma once
 
 #include "player/core/FrameRecordStore.h"
 #include "player/core/MediaDataReader.h"
 #include "player/core/RecordingFiles.h"
 #include "player/core/TimeHelpers.h"
+#include "player/core/WaitWithProgress.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +31,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -61,7 +67,8 @@ struct FrameIndexLoad {
 // What the player shell lends a frame index: viewer settings, the loading
 // progress, the recording-password prompt and its memory, the identity texts,
 // the info views, the recording list and the log. Every operation has a quiet
-// default. Called from the index owner's thread only.
+// default. Called from the index owner's thread only, except PcZoneMinutes
+// and WriteLog, which the work handed to RunLoad calls on its own thread.
 class FrameIndexShell {
 public:
     virtual ~FrameIndexShell() = default;
@@ -78,6 +85,12 @@ public:
 
     // Loading progress: shown with a text, hidden with show == false.
     virtual void ShowLoadingProgress(bool /*show*/, const QString& /*text*/) {}
+    // Runs the record reading of the navigator's load. The work touches no
+    // state of the index but its settings copy and reads only files; it
+    // reports its progress in percent. By default it runs here between the
+    // showing and the hiding of the loading progress; the player runs it on
+    // a worker (RunWhileWaiting) and shows its window only for a long load.
+    virtual void RunLoad(const QString& caption, const std::function<void(const ProgressReport&)>& work);
     // The first record's recorder type, kept by the main frame.
     virtual void SetRecorderType(std::uint8_t /*type*/) {}
 
@@ -129,6 +142,9 @@ public:
     // search's compact load; otherwise useIndexFile selects the navigator's
     // index-file load (with the password prompt and the info views after
     // it), else the index-or-scan load. 1 loaded, 0 not (LastLoad says why).
+    // Every load, this one, the scan, the compact load and OpenIndex alike,
+    // gives the records in card time: the stored time moved by the
+    // recorder's zone (by the PC's zone with DISPLAYTIME 1).
     int LoadFile(const QString& path, bool useIndexFile, bool compactForm);
     int ScanMediaFile(const QString& path);
     int LoadCompact(const QString& path);
@@ -141,6 +157,9 @@ public:
     // time of the frame found. 0 when the load fails or the time lies outside.
     int LoadFileAtTime(const QString& path, std::int64_t& stMs, bool force);
     int LoadFileAtTime(const QString& path, SYSTEMTIME& st, bool force);
+    // True when the loaded recording is path's (however it is spelt) and ms
+    // lies within its seconds: LoadFileAtTime would only seek there.
+    bool HoldsTime(const QString& path, std::int64_t ms) const;
     int OpenNextFile(std::int64_t /*sequence*/) { return 0; }
     int OpenPrevFile(std::int64_t /*sequence*/) { return 0; }
     // The recording after current in the recording list's active tab, or empty.
@@ -233,8 +252,20 @@ private:
         int minutes = 0;
     };
 
+    // What the record reading of the index-file load gives (made on any
+    // thread, put in place on the owner's).
+    struct IndexRecords {
+        FrameIndexLoad load;
+        FrameRecords records;
+        FrameStreams streams;
+        std::uint32_t videoFrames = 0;
+        std::uint8_t recorderType = 0;
+        QString tempIndexPath;
+    };
+
     void TakeSettings();
-    FrameIndexLoad LoadIndexRecords(const QString& path);
+    IndexRecords ReadIndexRecords(const QString& path, const ProgressReport& report) const;
+    FrameIndexLoad CommitIndexRecords(const QString& path, IndexRecords&& read);
     FrameIndexLoad LoadIndexOrScan(const QString& path);
     FrameIndexLoad ScanRecords(const QString& path);
     FrameIndexLoad LoadCompactRecords(const QString& path);
@@ -243,6 +274,8 @@ private:
     FrameIndexLoad AcceptLoaded();
     int Finish(FrameIndexLoad load);
     FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader);
+    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader,
+                                 QString& tempIndexPath) const;
     bool ReadMediaHeaders(const QString& path);
     void TakeStreamHeader(const MediaStreamHeader& header);
     void BeginLoad(bool compact);

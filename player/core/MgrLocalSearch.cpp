@@ -111,14 +111,44 @@ void CMgrLocalSearch::ShowOnPane(int c, const std::uint8_t* data, const FrameInd
 
 bool CMgrLocalSearch::GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target)
 {
+    if (m_loading) {
+        // Asked again while the interface thread waits for a load (a timer
+        // or a queued call): the index is not ours to move until it is done.
+        TL_WRITE_LOG("[GotoVideo()] a load is running: the jump is dropped");
+        return false;
+    }
+    // A jump outside the recording on show (past its end, or into a time
+    // that only another recording holds) changes nothing: the picture, the
+    // index's positions and the clock stay where they were, so that play and
+    // the steps go on from there, and the panel keeps showing that time.
+    const std::int64_t wanted = SystemTimeToMs(target);
+    if (m_sourceKind == kRecording && m_loaded && !force && wanted > 0
+        && m_index.HoldsTime(m_filePath, CurrentTimeMs()) && !m_index.HoldsTime(m_filePath, wanted)) {
+        TL_WRITE_LOG("[GotoVideo()] %04d/%02d/%02d  %02d:%02d:%02d : %03d lies outside the loaded recording",
+                     target.wYear, target.wMonth, target.wDay, target.wHour, target.wMinute, target.wSecond,
+                     target.wMilliseconds);
+        m_shell.ShowLoadingProgress(false, QString());
+        m_shell.ShowDataError();
+        return false;
+    }
+
     // The sound feeder must not go on from an audio position that the load
     // is about to rewrite; the clock reopens the sound at the new frame.
     if (m_clock)
         m_clock->StopAudio();
 
     m_loaded = false;
-    if (m_sourceKind == kRecording)
+    if (m_sourceKind == kRecording) {
+        m_loading = true;
+        m_closedWhileLoading = false;
         m_loaded = m_index.LoadFileAtTime(m_filePath, target, force) != 0;
+        m_loading = false;
+        if (m_closedWhileLoading) {
+            // The data was closed while the records were read: nothing stays.
+            CloseVideo();
+            return false;
+        }
+    }
 
     TL_WRITE_LOG("[GotoVideo()] %04d/%02d/%02d  %02d:%02d:%02d : %03d, %d", target.wYear, target.wMonth,
                  target.wDay, target.wHour, target.wMinute, target.wSecond, target.wMilliseconds, m_sourceKind);
@@ -174,6 +204,8 @@ bool CMgrLocalSearch::GotoVideoOffset(SYSTEMTIME base, int seconds)
 
 int CMgrLocalSearch::NextVideo()
 {
+    if (m_loading)
+        return 0;
     if (NextVideoInCurFile())
         return 1;
     if (m_index.OpenNextFile(m_sequence))
@@ -232,6 +264,8 @@ int CMgrLocalSearch::NextVideoInCurFile()
 
 int CMgrLocalSearch::PrevVideo()
 {
+    if (m_loading)
+        return 0;
     if (PrevVideoInCurFile())
         return 1;
     if (m_index.OpenPrevFile(m_sequence))
@@ -288,6 +322,8 @@ int CMgrLocalSearch::PrevVideoInCurFile()
 
 int CMgrLocalSearch::NextVideoByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
 {
+    if (m_loading)
+        return 1;  // nothing moves until the load is done
     if (NextVideoInCurFileByTimer(clockMs, speed, current))
         return 1;
     if (m_index.OpenNextFile(m_sequence))
@@ -382,6 +418,8 @@ int CMgrLocalSearch::NextVideoInCurFileByTimer(std::int64_t clockMs, float speed
 
 int CMgrLocalSearch::PrevVideoByTimer(std::int64_t clockMs, float speed, SYSTEMTIME current)
 {
+    if (m_loading)
+        return 1;  // nothing moves until the load is done
     if (PrevVideoInCurFileByTimer(clockMs, speed, current))
         return 1;
     if (m_index.OpenPrevFile(m_sequence))
@@ -441,6 +479,10 @@ int CMgrLocalSearch::PrevVideoInCurFileByTimer(std::int64_t clockMs, float speed
 
 void CMgrLocalSearch::CloseVideo()
 {
+    if (m_loading) {
+        m_closedWhileLoading = true;  // closed when the load is done
+        return;
+    }
     if (m_clock)
         m_clock->StopAudio();
     m_index.Reset();

@@ -6,7 +6,9 @@
 //
 // Threads: the navigator lives on the user-interface thread; everything here
 // runs there. The audio feeder of 1x play reads from the same index through
-// the index's own lock.
+// the index's own lock. A load may read its records on a worker while this
+// thread runs its events (the index shell's RunLoad); the navigator refuses
+// to move meanwhile.
 #pragma once
 
 #include "player/core/FrameFanOut.h"
@@ -99,7 +101,8 @@ public:
 
     // Loads the recording (source kind 2) at target and shows its frame there.
     // True when the recording loaded; false shows the DATAERROR box and sets
-    // the clock's time to the target.
+    // the clock's time to the target. A time outside the recording on show
+    // (a jump past its end) shows the box and changes nothing else.
     bool GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target);
     bool GotoVideoOffset(SYSTEMTIME base, int seconds);
 
@@ -132,6 +135,9 @@ public:
     CInfoFrameIdx& Index() { return m_index; }
     const CInfoFrameIdx& Index() const { return m_index; }
     bool Loaded() const { return m_loaded; }
+    // True while GotoVideo waits for a load: the other steps do nothing then,
+    // and CloseVideo takes effect when the load is done.
+    bool Loading() const { return m_loading; }
     const FrameIndexRecord& CurrentRecord() const { return m_current; }
     std::int64_t CurrentFrameMs() const { return m_currentFrameMs; }
     std::int64_t LastShownMs(int channel) const;
@@ -163,6 +169,10 @@ private:
     std::array<std::int64_t, 1> m_lastShownMs{};  // only channel 0 is navigated
     FrameIndexRecord m_current{};
     bool m_loaded = false;
+    // While a load's records are read the interface thread may run timers
+    // and queued calls (the loading window): they find the navigator busy.
+    bool m_loading = false;
+    bool m_closedWhileLoading = false;
     CInfoFrameIdx m_index;
 };
 

@@ -24,8 +24,10 @@ QString ClockText(std::int64_t ms)
 
 QStringList CDlgSelDupFile::RowTexts(const RttSpan& span)
 {
+    // A span's end is the second of its last record (a minute from 10:00:00
+    // ends at 10:00:59), so both columns show the span's own seconds.
     return {FormatC("%04u", unsigned(span.sequence & 0xFFFFFFFFu)), ClockText(std::int64_t(span.start) * 1000),
-            ClockText(std::int64_t(span.end) * 1000 - 1000)};
+            ClockText(std::int64_t(span.end) * 1000)};
 }
 
 CDlgSelDupFile::CDlgSelDupFile(const RttSpan* spans, int count, QWidget* parent)

@@ -48,6 +48,19 @@ public:
     bool SmartCalibration() const override { return m_app.Settings().smartCalibration == 1; }
     int AudioChannel() const override { return m_app.Settings().audioChannel; }
     void ShowLoadingProgress(bool show, const QString& text) override { m_frame.ShowLoadingProgress(show, text); }
+    // The records are read on a worker; the loading window shows only for a
+    // load that takes longer than half a second, and its bar follows it.
+    void RunLoad(const QString& caption, const std::function<void(const ProgressReport&)>& work) override
+    {
+        WaitFeedback feedback;
+        feedback.show = [&] { m_frame.ShowLoadingProgress(true, caption); };
+        feedback.progress = [&](int percent) {
+            if (CDlgProgress* dialog = m_frame.Progress().Dialog())
+                dialog->SetPosition(percent);
+        };
+        feedback.hide = [&] { m_frame.ShowLoadingProgress(false, QString()); };
+        RunWhileWaiting(work, feedback);
+    }
     void SetRecorderType(std::uint8_t type) override { m_frame.SetRecorderType(type); }
     bool AskRecordingPassword(std::uint32_t expected) override
     {

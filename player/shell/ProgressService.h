@@ -1,10 +1,12 @@
-// The small "loading" window the player shows over the main frame while its
-// user-interface thread is busy with long synchronous work (loading a frame
-// index, copying a backup set). Qt allows widgets on one thread only, so the
-// window lives on the user-interface thread: a show paints it at once, and
-// every position update repaints the bar at once, so it keeps up while the
-// caller holds the thread. Workers on other threads post
-// WM_USER_PROGRESS_POS (wParam the percentage) to Dialog(); they never wait.
+// The small "loading" window the player shows over the main frame while long
+// work runs (loading a frame index, copying a backup set). Qt allows widgets
+// on one thread only, so the window lives on the user-interface thread and
+// the work runs on a worker: the frame index load waits for its worker with
+// RunWhileWaiting, which shows this window only after half a second and keeps
+// the interface thread's events running (user input held back) so that the
+// window paints and its bar moves. Workers on other threads post
+// WM_USER_PROGRESS_POS (wParam the percentage) to Dialog(), or report through
+// queued calls; they never wait and never touch the window.
 //
 // Threads: user-interface thread; workers only post to the dialog.
 #pragma once

@@ -126,6 +126,7 @@ TEST_F(FrameIndexCard, EveryLoadPathOnEveryRecording)
             EXPECT_EQ(compact.StartMs(), index.StartMs());
             EXPECT_EQ(compact.EndMs(), index.EndMs());
         }
+        EXPECT_EQ(scanned.StartMs(), index.StartMs());  // card time on every path
     }
 }
 

@@ -185,9 +185,10 @@ TEST_F(FrameIndexTest, EveryLoadPathOnOneRecording)
 
     CInfoFrameIdx scanOrIndex;
     ASSERT_EQ(scanOrIndex.LoadFile(path, false, false), 1);
-    EXPECT_EQ(scanOrIndex.Count(), rec.frames.size());  // all channels and kinds, zone not applied
-    EXPECT_EQ(scanOrIndex.StartMs(), T0);
-    EXPECT_EQ(scanOrIndex.EndMs(), T0 + 4520);  // the last video record of any channel
+    EXPECT_EQ(scanOrIndex.Count(), rec.frames.size());  // all channels and kinds
+    // Every load gives card time: the recorder's zone is applied here too.
+    EXPECT_EQ(scanOrIndex.StartMs(), T0 + shift);
+    EXPECT_EQ(scanOrIndex.EndMs(), T0 + 4520 + shift);  // the last video record of any channel
     EXPECT_FALSE(scanOrIndex.MediaOpen());
     for (std::size_t i = 0; i < rec.frames.size(); ++i)  // file order kept: no order flag
         EXPECT_EQ(Val(scanOrIndex.Record(int(i))->info.dataOffset), Val(rec.frames[i].dataOffset));
@@ -198,8 +199,8 @@ TEST_F(FrameIndexTest, EveryLoadPathOnOneRecording)
     EXPECT_EQ(scan.ChannelCount(), 2u);
     EXPECT_EQ(scan.VideoFrameCount(0), 10u);
     EXPECT_EQ(scan.VideoFrameCount(1), 10u);
-    EXPECT_EQ(scan.StartMs(), T0);
-    EXPECT_EQ(scan.EndMs(), T0 + 4600);  // the last record of any kind
+    EXPECT_EQ(scan.StartMs(), T0 + shift);
+    EXPECT_EQ(scan.EndMs(), T0 + 4600 + shift);  // the last record of any kind
     EXPECT_EQ(scan.GetDriverId(), QStringLiteral("DRIVER7"));
     EXPECT_EQ(Val(scan.Record(scan.Count() - 2)->info.eventBits), 0);
     EXPECT_EQ(Val(scan.Record(2)->frameNumber), 1u);  // the first video frame of channel 1

@@ -332,5 +332,55 @@ TEST_F(PlaybackClockTest, StepsWhileStoppedAndWhilePlaying)
     EXPECT_EQ(nav->CurrentFrameMs(), at);
 }
 
+// A seconds jump outside the recording on show, while paused or while
+// playing, says so and leaves the picture, the index and the clock where they
+// were: play, the steps and a jump back work from there at once.
+TEST_F(PlaybackClockTest, AJumpOutsideTheRecordingLeavesThePlayerWhereItWas)
+{
+    Build(ThirtyFps(10));
+    ASSERT_TRUE(Goto(kT0 + 5000));
+    for (const bool playing : {false, true}) {
+        for (const int seconds : {60, -60, 6}) {
+            SCOPED_TRACE(testing::Message() << (playing ? "playing " : "paused ") << seconds);
+            if (playing) {
+                clock->PlayForward();
+                for (int i = 0; i < 8; ++i)
+                    Tick(25);
+            }
+            const std::int64_t shownMs = nav->CurrentFrameMs();
+            const int pos = nav->Index().VideoPos(0);
+            const std::size_t shown = panes.shown.size();
+            const std::size_t panel = shell.panel.size();
+            const int errors = shell.dataErrors;
+
+            clock->StepSeconds(seconds);
+            EXPECT_EQ(shell.dataErrors, errors + 1);
+            EXPECT_EQ(clock->GetMode(), rules::kStopped);  // a jump pauses first
+            EXPECT_EQ(clock->CurrentTimeMs(), shownMs);
+            EXPECT_EQ(nav->CurrentFrameMs(), shownMs);
+            EXPECT_EQ(nav->Index().VideoPos(0), pos);
+            EXPECT_EQ(panes.shown.size(), shown);
+            EXPECT_EQ(shell.panel.size(), panel);  // the slider and time line keep the shown time
+
+            // Play goes on from the shown frame.
+            clock->PlayForward();
+            for (int i = 0; i < 8; ++i)
+                Tick(25);
+            ASSERT_GT(panes.shown.size(), shown);
+            EXPECT_GT(panes.shown.back().ms, shownMs);
+            EXPECT_LT(panes.shown.back().ms, shownMs + 1000);
+            clock->Pause();
+            // So does a frame step back.
+            const std::int64_t played = nav->CurrentFrameMs();
+            clock->StepBackward();
+            EXPECT_LT(nav->CurrentFrameMs(), played);
+        }
+    }
+    // A jump inside the recording still goes there.
+    clock->StepSeconds(-3);
+    EXPECT_LT(nav->CurrentFrameMs(), kT0 + 3000);
+    EXPECT_GE(nav->CurrentFrameMs(), kT0 + 1000);
+}
+
 }  // namespace
 }  // namespace tl

@@ -7,6 +7,7 @@
 
 #include "common/LangText.h"
 #include "common/MessageBox.h"
+#include "common/Text.h"
 #include "common/UserMessage.h"
 #include "player/control/HXCalendar.h"
 #include "player/core/TimeHelpers.h"
@@ -268,7 +269,7 @@ TEST(CalendarSearch, DuplicateChooserListsSpansAndTakesTheFirstRowPicked)
     const RttSpan spans[] = {{7, At(2016, 3, 3, 10, 5, 0), At(2016, 3, 3, 10, 9, 59)},
                              {123456, At(2016, 3, 3, 10, 8, 0), At(2016, 3, 3, 10, 12, 0)}};
     EXPECT_EQ(CDlgSelDupFile::RowTexts(spans[0]),
-              (QStringList{QStringLiteral("0007"), QStringLiteral("10:05:00"), QStringLiteral("10:09:58")}));
+              (QStringList{QStringLiteral("0007"), QStringLiteral("10:05:00"), QStringLiteral("10:09:59")}));
     EXPECT_EQ(CDlgSelDupFile::RowTexts(spans[1])[0], QStringLiteral("123456"));
     CDlgSelDupFile dialog(spans, 2);
     ASSERT_EQ(dialog.List()->topLevelItemCount(), 2);
@@ -313,6 +314,11 @@ TEST(CalendarSearch, SampleCardDaysMinutesAndSpans)
         ASSERT_EQ(f.dialog->LoadHourSpans(start, spans, 10), 1) << rec.title.toStdString();
         EXPECT_EQ(spans[0].sequence, rec.sequence);
         EXPECT_EQ(std::int64_t(spans[0].end), rec.startWallSeconds + rec.seconds - 1);
+        // The duplicate chooser lists the recording's first and last second.
+        const SYSTEMTIME last = MsToSystemTime((rec.startWallSeconds + rec.seconds - 1) * 1000);
+        const QStringList row = CDlgSelDupFile::RowTexts(spans[0]);
+        EXPECT_EQ(row[1].toStdString(), FormatC("%02d:%02d:%02d", start.wHour, start.wMinute, start.wSecond).toStdString());
+        EXPECT_EQ(row[2].toStdString(), FormatC("%02d:%02d:%02d", last.wHour, last.wMinute, last.wSecond).toStdString());
         // What the frame plays for that minute: the recording's own media file.
         const SYSTEMTIME lastSecond = MsToSystemTime((rec.startWallSeconds + rec.seconds - 1) * 1000);
         for (const SYSTEMTIME& t : {start, lastSecond})
