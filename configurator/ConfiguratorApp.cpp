@@ -62,14 +62,15 @@ int CConfiguratorApp::LoadLanguage()
 int CConfiguratorApp::SaveLanguage()
 {
     if (!AppIniPath.isEmpty())
-        WritePrivateProfileString(u"GUI", u"Language", QString::number(LanguageIndex), AppIniPath);
+        WritePrivateProfileString(u"GUI", u"Language", QString::number(LanguageIndex), AppIniPath,
+                                  ValueQuoting::EdgeBlanks);
     return 1;
 }
 
 void CConfiguratorApp::SaveSelfAdj(int value)
 {
     if (!AppIniPath.isEmpty())
-        WritePrivateProfileString(u"GUI", u"SelfAdj", QString::number(value), AppIniPath);
+        WritePrivateProfileString(u"GUI", u"SelfAdj", QString::number(value), AppIniPath, ValueQuoting::EdgeBlanks);
 }
 
 void CConfiguratorApp::CreateFonts()
