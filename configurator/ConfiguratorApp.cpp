@@ -2,14 +2,13 @@
 
 #include "CardActions.h"
 #include "ConfiguratorDlg.h"
+#include "DialogStyle.h"
 
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/Profile.h"
 
 #include <QDir>
-#include <QFontDatabase>
-#include <QGuiApplication>
 
 namespace tl {
 
@@ -75,14 +74,9 @@ void CConfiguratorApp::SaveSelfAdj(int value)
 
 void CConfiguratorApp::CreateFonts()
 {
-    // "HCR Dotum" is stood in for by an installed Hangul face.
-    const QStringList faces = {QStringLiteral("HCR Dotum"), QStringLiteral("NanumGothic"),
-                               QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Sans Serif")};
-    auto make = [&faces](int pixels, bool underline) {
-        QFont font;
-        font.setFamilies(faces);
+    auto make = [](int pixels, bool underline) {
+        QFont font = DialogFont();
         font.setPixelSize(pixels);
-        font.setWeight(QFont::Normal);
         font.setUnderline(underline);
         return font;
     };
@@ -95,6 +89,7 @@ int CConfiguratorApp::InitInstance()
 {
     g_pConfiguratorApp = this;
     CreateFonts();
+    ApplyDialogLook();
     CConfiguratorDlg dlg(*this);
     ConnectCardActions(dlg, *this);
     g_pConfiguratorDlg = &dlg;
