@@ -370,9 +370,9 @@ bool ProfileFile::writeString(QStringView section, QStringView key, const QStrin
         return false;
     m_modified = true;
     // The reader strips blanks and one pair of quotes around a value.
-    const QString stored = !value.isEmpty() && (isBlankOrQuote(value.front()) || isBlankOrQuote(value.back()))
-                               ? u'"' + value + u'"'
-                               : value;
+    const bool quote = m_quoting == ValueQuoting::EdgeBlanks && !value.isEmpty() &&
+                       (isBlankOrQuote(value.front()) || isBlankOrQuote(value.back()));
+    const QString stored = quote ? u'"' + value + u'"' : value;
     const int s = findSection(section);
     const QString entry = trimmed(key).toString() + u'=' + stored;
     if (s < 0) {
@@ -529,10 +529,10 @@ bool GetPrivateProfileStruct(QStringView section, QStringView key, void* out, st
 
 namespace {
 template <typename Edit>
-bool editFile(const QString& path, Edit edit)
+bool editFile(const QString& path, Edit edit, ValueQuoting quoting = ValueQuoting::AsGiven)
 {
     std::lock_guard lock(fileWriteMutex());
-    ProfileFile file;
+    ProfileFile file(quoting);
     if (!file.load(path))
         return false;
     if (!edit(file))
@@ -541,9 +541,10 @@ bool editFile(const QString& path, Edit edit)
 }
 }  // namespace
 
-bool WritePrivateProfileString(QStringView section, QStringView key, const QString& value, const QString& path)
+bool WritePrivateProfileString(QStringView section, QStringView key, const QString& value, const QString& path,
+                               ValueQuoting quoting)
 {
-    return editFile(path, [&](ProfileFile& f) { return f.writeString(section, key, value); });
+    return editFile(path, [&](ProfileFile& f) { return f.writeString(section, key, value); }, quoting);
 }
 
 bool WritePrivateProfileStruct(QStringView section, QStringView key, const void* data, std::size_t size,

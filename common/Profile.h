@@ -8,11 +8,10 @@
 // of keys, save once (temp file + rename). The Get/Write functions below do
 // one read or one read-modify-write of the file per call.
 //
-// Writing: a value that starts or ends with a blank or a quote is written in
-// double quotes, so it reads back as written. What no quoting can carry is
-// refused with false and a reason in errorString(): line breaks in sections,
-// keys or values, '=' in keys, ']' in section names and keys starting with
-// '['.
+// Writing: how a value is stored depends on who reads the file (see
+// ValueQuoting). What no file can carry is refused with false and a reason in
+// errorString(): line breaks in sections, keys or values, '=' in keys, ']' in
+// section names and keys starting with '['.
 //
 // Encoding: a file with a byte-order mark is UTF-8 or UTF-16LE; without one,
 // each line is UTF-8 when it is valid UTF-8 and otherwise read byte for byte
@@ -33,9 +32,23 @@ namespace tl {
 
 enum class TextEncoding { Utf8, Utf8Bom, Utf16Le, Latin1 };
 
+// How values are written.
+enum class ValueQuoting {
+    // As given, as the Windows functions write them. For the files the
+    // recorder reads (setting.ini and the card's other INI files): its reader
+    // may not strip quotes. A value with blanks at its ends reads back
+    // trimmed, one in quotes without them, as from a Windows-made file.
+    AsGiven,
+    // A value that starts or ends with a blank or a quote is written in
+    // double quotes, so it reads back as written. For our own files.
+    EdgeBlanks,
+};
+
 class ProfileFile {
 public:
-    ProfileFile() = default;
+    // Reading is the same for every file; quoting only decides how writes
+    // are stored.
+    explicit ProfileFile(ValueQuoting quoting = ValueQuoting::AsGiven) : m_quoting(quoting) {}
 
     // Loads a file. A missing file gives an empty profile and true (as the
     // Windows functions treat a missing file); an unreadable one gives false.
@@ -94,6 +107,7 @@ private:
     QString m_error;
     std::vector<Line> m_lines;
     TextEncoding m_encoding = TextEncoding::Utf8;
+    ValueQuoting m_quoting = ValueQuoting::AsGiven;
     QByteArray m_tail;  // an odd last byte of a UTF-16 file, kept as it is
     QString m_eol = QStringLiteral("\r\n");
     bool m_modified = false;
@@ -106,14 +120,15 @@ bool DecodeProfileStruct(QStringView text, void* out, std::size_t size);
 
 // One call, one access of the file, as the Windows functions do. The writes
 // return false when the file could not be written or cannot carry the value;
-// the old file is then kept.
+// the old file is then kept. Values are written as given unless told
+// otherwise (our own files).
 QString GetPrivateProfileString(QStringView section, QStringView key, const QString& def,
                                 const QString& path);
 int GetPrivateProfileInt(QStringView section, QStringView key, int def, const QString& path);
 bool GetPrivateProfileStruct(QStringView section, QStringView key, void* out, std::size_t size,
                              const QString& path);
 bool WritePrivateProfileString(QStringView section, QStringView key, const QString& value,
-                               const QString& path);
+                               const QString& path, ValueQuoting quoting = ValueQuoting::AsGiven);
 bool WritePrivateProfileStruct(QStringView section, QStringView key, const void* data,
                                std::size_t size, const QString& path);
 bool DeletePrivateProfileKey(QStringView section, QStringView key, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "CardActions.h"
 #include "ConfiguratorDlg.h"
+#include "DialogStyle.h"
 
 #include "common/Folders.h"
 #include "common/LangText.h"
@@ -9,8 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
 
 namespace tl {
 
@@ -63,26 +62,22 @@ int CConfiguratorApp::LoadLanguage()
 int CConfiguratorApp::SaveLanguage()
 {
     if (!AppIniPath.isEmpty())
-        WritePrivateProfileString(u"GUI", u"Language", QString::number(LanguageIndex), AppIniPath);
+        WritePrivateProfileString(u"GUI", u"Language", QString::number(LanguageIndex), AppIniPath,
+                                  ValueQuoting::EdgeBlanks);
     return 1;
 }
 
 void CConfiguratorApp::SaveSelfAdj(int value)
 {
     if (!AppIniPath.isEmpty())
-        WritePrivateProfileString(u"GUI", u"SelfAdj", QString::number(value), AppIniPath);
+        WritePrivateProfileString(u"GUI", u"SelfAdj", QString::number(value), AppIniPath, ValueQuoting::EdgeBlanks);
 }
 
 void CConfiguratorApp::CreateFonts()
 {
-    // "HCR Dotum" is stood in for by an installed Hangul face.
-    const QStringList faces = {QStringLiteral("HCR Dotum"), QStringLiteral("NanumGothic"),
-                               QStringLiteral("Noto Sans CJK KR"), QStringLiteral("Sans Serif")};
-    auto make = [&faces](int pixels, bool underline) {
-        QFont font;
-        font.setFamilies(faces);
+    auto make = [](int pixels, bool underline) {
+        QFont font = DialogFont();
         font.setPixelSize(pixels);
-        font.setWeight(QFont::Normal);
         font.setUnderline(underline);
         return font;
     };
@@ -95,6 +90,7 @@ int CConfiguratorApp::InitInstance(const QString& openFile)
 {
     g_pConfiguratorApp = this;
     CreateFonts();
+    ApplyDialogLook();
     CConfiguratorDlg dlg(*this);
     ConnectCardActions(dlg, *this);
     g_pConfiguratorDlg = &dlg;

@@ -400,7 +400,7 @@ void CConfiguratorDlg::SavePages(const QString& path)
     // setting.ini is read once and written once: the pages write their keys,
     // in the savers' order, into one profile. A page that saves only through
     // its own SaveSetting finds the file written up to it.
-    ProfileFile ini;
+    ProfileFile ini(ValueQuoting::AsGiven);  // the recorder reads setting.ini
     bool held = false;
     bool readable = true;
     auto flush = [&] {

@@ -69,7 +69,8 @@ ConfiguratorStartup RunConfiguratorStartup(const ConfiguratorStartupEnv& env)
         if (flag.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             flag.close();
             out.selfAdjFileMade = true;
-            WritePrivateProfileString(u"GUI", u"SelfAdj", QStringLiteral("0"), out.appIniPath);
+            WritePrivateProfileString(u"GUI", u"SelfAdj", QStringLiteral("0"), out.appIniPath,
+                                      ValueQuoting::EdgeBlanks);
         }
     }
     return out;

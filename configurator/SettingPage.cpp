@@ -87,7 +87,7 @@ void CSettingPage::LoadSetting(QString path)
 
 void CSettingPage::SaveSetting(QString path)
 {
-    ProfileFile ini;
+    ProfileFile ini(ValueQuoting::AsGiven);  // the recorder reads setting.ini
     if (!ini.load(path))
         return;  // never replace a file that could not be read
     SaveToProfile(ini, path);

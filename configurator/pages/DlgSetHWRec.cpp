@@ -132,6 +132,9 @@ void CDlgSetHWRec::CreateControls()
                          normal ? 60 : 240, 238, 30, 19);
         (*share)->setReadOnly(true);
         (*share)->setAlignment(Qt::AlignCenter);
+        // The box is only just wide enough for "50 %": the text may use the
+        // whole inside of the frame, without the edit's own inner margins.
+        (*share)->setTextMargins(-2, 0, -2, 0);
     }
     m_ratio = new QSlider(Qt::Horizontal, this);
     m_ratio->setObjectName(QStringLiteral("SD_NORMAL_RATIO"));

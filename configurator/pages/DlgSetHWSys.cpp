@@ -348,7 +348,7 @@ void CDlgSetHWSys::saveTimeFile(const QString& settingPath)
     WritePrivateProfileString(u"SET", u"LOCALTIME",
                               FormatLocalTimeText(MakeSystemTime(d.year(), d.month(), d.day(), t.hour(), t.minute(),
                                                                  t.second())),
-                              file);
+                              file, ValueQuoting::AsGiven);  // the recorder reads time.ini
 }
 
 void CDlgSetHWSys::LoadFromProfile(const ProfileFile& ini, const QString& path)

@@ -1,5 +1,6 @@
 #include "WndInfo.h"
 
+#include "CalendarRules.h"
 #include "ControlFonts.h"
 #include "WndSensorInfo.h"
 
@@ -52,6 +53,53 @@ void textAt(QPainter& p, int x, int y, const QString& s)
 }
 
 }  // namespace
+
+std::vector<LegendText> LegendTexts(const ViewerSettingsValues* settings, int width)
+{
+    // The grooves between the groups, the value frames and the boxes bound
+    // the texts; the last column runs to the edge.
+    constexpr int kGroove1 = 289, kGroove2 = 519, kBoxStep = 78, kAlarmStep = 70;
+    const int edge = width - 1;
+    std::vector<LegendText> out;
+    const auto title = [&](int x, int y, const QString& text, int end) {
+        out.push_back({x, y, 4, true, text, end - x});
+    };
+    const auto label = [&](int x, int y, const QString& text, int end) {
+        out.push_back({x, y, 2, false, text, end - x});
+    };
+    title(8, 3, GetLangText(u"GUI", u"GSENSOR", QStringLiteral("GSENSOR")), kGroove1);
+    title(299, 3, GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED")), kGroove2);
+    title(527, 3, GetLangText(u"GUI", u"EVENT", QStringLiteral("EVENT")), edge);
+    title(8, 47, GetLangText(u"GUI", u"ALARM", QStringLiteral("ALARM")), kGroove1);
+    title(299, 47, QStringLiteral("RPM"), kGroove2);
+    title(527, 47, GetLangText(u"GUI", u"SIGNAL", QStringLiteral("SIGNAL")), edge);
+
+    label(23, 25, QStringLiteral("X"), kValueBoxes[0].frame.left());
+    label(115, 25, QStringLiteral("Y"), kValueBoxes[1].frame.left());
+    label(207, 25, QStringLiteral("Z"), kValueBoxes[2].frame.left());
+    label(314, 25, QStringLiteral("GPS"), kValueBoxes[3].frame.left());
+    label(418, 25, GetLangText(u"GUI", u"PULSE", QStringLiteral("PULSE")), kValueBoxes[4].frame.left());
+    const bool miles = settings && settings->useMile;
+    label(495, 25,
+          miles ? GetLangText(u"GUI", u"MPH", QStringLiteral("MPH")) : GetLangText(u"GUI", u"KMPH", QStringLiteral("KMPH")),
+          kGroove2);
+    const std::array<QString, 12> names = EventRowNames(settings);
+    for (int i = 0; i < 4; ++i) {
+        const int column = 543 + kBoxStep * i;
+        const int columnEnd = i < 3 ? kBoxes[std::size_t(6 + i)].x : edge;
+        label(column, 25, names[std::size_t(4 + i)], columnEnd);
+        label(23 + kAlarmStep * i, 67, names[std::size_t(8 + i)], i < 3 ? kBoxes[std::size_t(10 + i)].x : kGroove1);
+        label(column, 67, names[std::size_t(i)], columnEnd);
+    }
+    label(314, 67, QStringLiteral("RPM"), kValueBoxes[5].frame.left());
+    return out;
+}
+
+QFont LegendFont(const LegendText& text)
+{
+    constexpr int kClear = 2;
+    return FitFontToWidth(ControlFont(text.font), {text.text}, text.room - kClear);
+}
 
 CWndInfo::CWndInfo(QWidget* parent) : QWidget(parent)
 {
@@ -127,33 +175,11 @@ void CWndInfo::DrawLegend(QPainter& p)
         p.drawLine(x + 1, 1, x + 1, h - 2);
     }
 
-    p.setFont(ControlFont(4));
-    p.setPen(QColor(105, 210, 255));
-    textAt(p, 8, 3, GetLangText(u"GUI", u"GSENSOR", QStringLiteral("GSENSOR")));
-    textAt(p, 299, 3, GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED")));
-    textAt(p, 527, 3, GetLangText(u"GUI", u"EVENT", QStringLiteral("EVENT")));
-    textAt(p, 8, 47, GetLangText(u"GUI", u"ALARM", QStringLiteral("ALARM")));
-    textAt(p, 299, 47, QStringLiteral("RPM"));
-    textAt(p, 527, 47, GetLangText(u"GUI", u"SIGNAL", QStringLiteral("SIGNAL")));
-
-    p.setFont(ControlFont(2));
-    p.setPen(Qt::white);
-    textAt(p, 23, 25, QStringLiteral("X"));
-    textAt(p, 115, 25, QStringLiteral("Y"));
-    textAt(p, 207, 25, QStringLiteral("Z"));
-    textAt(p, 314, 25, QStringLiteral("GPS"));
-    textAt(p, 418, 25, GetLangText(u"GUI", u"PULSE", QStringLiteral("PULSE")));
-    const bool miles = m_settings && m_settings->useMile;
-    textAt(p, 495, 25,
-           miles ? GetLangText(u"GUI", u"MPH", QStringLiteral("MPH"))
-                 : GetLangText(u"GUI", u"KMPH", QStringLiteral("KMPH")));
-    const std::array<QString, 12> names = EventRowNames(m_settings);
-    for (int i = 0; i < 4; ++i) {
-        textAt(p, 543 + 78 * i, 25, names[std::size_t(4 + i)]);
-        textAt(p, 23 + 70 * i, 67, names[std::size_t(8 + i)]);
-        textAt(p, 543 + 78 * i, 67, names[std::size_t(i)]);
+    for (const LegendText& t : LegendTexts(m_settings, w)) {
+        p.setFont(LegendFont(t));
+        p.setPen(t.title ? QColor(105, 210, 255) : QColor(Qt::white));
+        textAt(p, t.x, t.y, t.text);
     }
-    textAt(p, 314, 67, QStringLiteral("RPM"));
 
     for (const ValueBox& box : kValueBoxes) {
         p.fillRect(box.frame, kValueFrame);

@@ -7,13 +7,33 @@
 #include "SensorGraphData.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 namespace tl {
 
 struct ViewerSettingsValues;
+
+// A text of the legend: its top-left corner, the shared font it is drawn in
+// (4 for the group titles, 2 for the labels), and the pixels it has before
+// the next thing on its row (a value box, a check box, a groove or the edge).
+struct LegendText {
+    int x = 0;
+    int y = 0;
+    int font = 2;
+    bool title = false;
+    QString text;
+    int room = 0;
+};
+// The legend's texts at a width, in drawing order.
+std::vector<LegendText> LegendTexts(const ViewerSettingsValues* settings, int width);
+// The font a legend text is drawn in: its shared font, made smaller where the
+// text would otherwise reach the next thing on its row (at least 2 pixels
+// are kept clear; 9 pixels is the smallest size).
+QFont LegendFont(const LegendText& text);
 
 class CWndInfo : public QWidget {
     Q_OBJECT

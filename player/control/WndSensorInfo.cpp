@@ -4,6 +4,7 @@
 
 #include "common/LangText.h"
 #include "common/Text.h"
+#include "player/core/SharedFonts.h"
 #include "player/core/ViewerSettings.h"
 
 #include <QPainter>
@@ -12,11 +13,13 @@ namespace tl {
 
 namespace {
 
-QFont displayFont(int pixelSize, int weight)
+// A font of the display face with the cell height and weight the graph was
+// drawn with, sized as the shared fonts are.
+QFont displayFont(int cellHeight, int weight)
 {
     QFont f = ControlFont(2);  // the display face
-    f.setPixelSize(pixelSize);
     f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    f.setPixelSize(SharedFontPixelSize(f, SharedFontSpec::Face::Display, cellHeight));
     return f;
 }
 
@@ -39,6 +42,16 @@ void textRight(QPainter& p, int x, int y, const QString& s)
 }
 
 }  // namespace
+
+QFont GraphLabelFont()
+{
+    return displayFont(13, 400);
+}
+
+QFont GraphRowFont()
+{
+    return displayFont(12, 700);
+}
 
 std::array<QString, 12> EventRowNames(const ViewerSettingsValues* s)
 {
@@ -98,8 +111,8 @@ void CWndSensorInfo::Draw(QPainter& p, QSize size)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const PlotArea P = GraphPlotArea(size.width(), size.height(), m_selection.eventMask);
-    const QFont labelFont = displayFont(12, 400);
-    const QFont rowFont = displayFont(11, 700);
+    const QFont labelFont = GraphLabelFont();
+    const QFont rowFont = GraphRowFont();
 
     // Vertical lines: -15 s .. +5 s, the current time on the axis line.
     static const char* const kTimeLabels[] = {"-15", "-10", "-5", " 0", " 5"};

@@ -7,6 +7,7 @@
 
 #include "SensorGraphGeometry.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <array>
@@ -57,6 +58,10 @@ private:
     TrackSelection m_selection;
     QString m_secondsText;
 };
+
+// The fonts the graph draws its scales and its event-row names in.
+QFont GraphLabelFont();
+QFont GraphRowFont();
 
 // The names of the twelve event rows: signals 1-4, event sources 1-4,
 // alarm inputs 1-4 of the viewer settings.

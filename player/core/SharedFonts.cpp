@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tl {
@@ -71,6 +73,13 @@ int pixelSizeForCell(QFont font, int cellHeight)
 
 }  // namespace
 
+int SharedFontPixelSize(const QFont& font, SharedFontSpec::Face face, int cellHeight)
+{
+    if (face == Face::Status)
+        return std::max(1, cellHeight * 3 / 4);
+    return pixelSizeForCell(font, cellHeight);
+}
+
 const std::array<SharedFontSpec, 27>& SharedFontTable()
 {
     return kTable;
@@ -86,6 +95,16 @@ QString HangulFace(const QStringList& installedFamilies)
     return kDisplayName;
 }
 
+QString StatusFace(const QStringList& installedFamilies, const QString& uiFace)
+{
+    static const char* const candidates[] = {"NanumBarunGothic", "Noto Sans CJK KR"};
+    for (const char* name : candidates)
+        if (installedFamilies.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return QLatin1String(name);
+    const QString hangul = HangulFace(installedFamilies);
+    return hangul != kDisplayName ? hangul : uiFace;
+}
+
 void SharedFonts::Create()
 {
     QStringList installed;
@@ -95,7 +114,9 @@ void SharedFonts::Create()
         uiFace = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }
     m_displayFace = HangulFace(installed);
-    m_statusFace = uiFace;
+    // The desktop's interface font is often much wider (DejaVu Sans) than
+    // the status font was; a Hangul face is close to it in both languages.
+    m_statusFace = StatusFace(installed, uiFace);
     m_dialogFace = uiFace;
     // Code that names the faces the windows were drawn for gets the installed ones.
     if (m_displayFace != kDisplayName)
@@ -113,7 +134,7 @@ void SharedFonts::Create()
         font.setUnderline(false);
         font.setStrikeOut(false);
         font.setStyleHint(spec.roman ? QFont::Serif : QFont::AnyStyle, QFont::PreferAntialias);
-        font.setPixelSize(pixelSizeForCell(font, spec.cellHeight));
+        font.setPixelSize(SharedFontPixelSize(font, spec.face, spec.cellHeight));
         m_fonts[i] = font;
     }
     m_redPen = QPen(QColor(255, 0, 0), 3, Qt::SolidLine);

@@ -3,11 +3,17 @@
 // names the processor.
 //
 // The faces the windows were drawn for are stood in for by installed ones:
-// "HCR Dotum" by a Hangul face (NanumGothic from fonts-nanum), "MS Shell Dlg"
-// and the system status font by the desktop's interface font. Heights are
-// cell heights in pixels; each font gets the largest pixel size whose line
-// height fits the cell (measured when a QGuiApplication runs, the cell
-// height itself otherwise).
+// "HCR Dotum" by a Hangul face (NanumGothic from fonts-nanum), the system
+// status font by a Hangul face whose figures read well when small
+// (NanumBarunGothic: NanumGothic's full stop looks like a comma there), "MS
+// Shell Dlg" by the desktop's interface font. Heights are
+// cell heights in pixels. A display or dialog font gets the largest pixel
+// size whose line height fits the cell (measured when a QGuiApplication
+// runs, the cell height itself otherwise). A status font gets the size the
+// system status font had at that cell: the interface faces of Windows
+// (Segoe UI, Malgun Gothic) are 4/3 of their size high, so three quarters of
+// the cell; texts drawn in them (the G values of the MP4 stamp beside their
+// labels) have only the room those faces took.
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +40,14 @@ const std::array<SharedFontSpec, 27>& SharedFontTable();
 // The installed face that stands in for "HCR Dotum": the first Hangul face of
 // our list that is installed, or "HCR Dotum" itself when none is.
 QString HangulFace(const QStringList& installedFamilies);
+// The installed face that stands in for the system status font: our choice
+// of Hangul face for figures, else the Hangul face, else the desktop's
+// interface font (uiFace).
+QString StatusFace(const QStringList& installedFamilies, const QString& uiFace);
+
+// The pixel size of a shared font of that face and cell height (the font
+// gives the family and weight that are measured).
+int SharedFontPixelSize(const QFont& font, SharedFontSpec::Face face, int cellHeight);
 
 class SharedFonts {
 public:

@@ -42,6 +42,8 @@ constexpr char16_t kRunParam[] = u"RunParam";
 constexpr char16_t kGui[] = u"GUI";
 constexpr char16_t kUpload[] = u"Quelvix";
 constexpr char16_t kFileName[] = u"zodirovu.ini";
+// Our own file: folders and texts with blanks at their ends read back as set.
+constexpr ValueQuoting kQuoting = ValueQuoting::EdgeBlanks;
 // Stored when the key is missing, so that the locale decides.
 constexpr int kFromLocale = 999;
 
@@ -296,7 +298,7 @@ bool CViewerSettings::EnsureOutputFolders()
 
 void CViewerSettings::Load(const QLocale& locale)
 {
-    ProfileFile file;
+    ProfileFile file(kQuoting);
     if (!settingsFile.isEmpty())
         file.load(settingsFile);
 
@@ -384,7 +386,7 @@ bool CViewerSettings::edit(Change change) const
         m_lastError = QStringLiteral("No settings file");
         return false;
     }
-    ProfileFile file;
+    ProfileFile file(kQuoting);
     if (!file.load(settingsFile)) {
         m_lastError = file.errorString();
         return false;
@@ -589,7 +591,7 @@ bool CViewerSettings::SaveDefaultRects(const ProfileRect& app, bool mapShown, co
 
 DefaultLayout CViewerSettings::LoadDefaultRects()
 {
-    ProfileFile file;
+    ProfileFile file(kQuoting);
     if (!settingsFile.isEmpty())
         file.load(settingsFile);
     DefaultLayout layout;

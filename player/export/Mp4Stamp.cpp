@@ -129,6 +129,17 @@ StampList Mp4StampLayout(OverlayItems items, const MediaFrameInfo& record, int w
     return list;
 }
 
+QRect StampTextRect(const StampText& text, const QFontMetrics& metrics)
+{
+    const int width = metrics.horizontalAdvance(text.text);
+    int x = text.x;
+    if (text.align == StampText::Align::Right)
+        x -= width;
+    else if (text.align == StampText::Align::Centre)
+        x -= width / 2;
+    return QRect(x, text.y, width, metrics.height());
+}
+
 void DrawMp4Stamp(QImage& image, const QFont* font, OverlayItems items, const MediaFrameInfo& record,
                   const FrameInfoContext& context)
 {
@@ -152,12 +163,7 @@ void DrawMp4Stamp(QImage& image, const QFont* font, OverlayItems items, const Me
     for (const StampText& t : texts) {
         if (t.text.isEmpty())
             continue;
-        const int w = fm.horizontalAdvance(t.text);
-        int x = t.x;
-        if (t.align == StampText::Align::Right)
-            x -= w;
-        else if (t.align == StampText::Align::Centre)
-            x -= w / 2;
+        const int x = StampTextRect(t, fm).x();
         // Laid out once, drawn five times: the outline, then the text (the
         // top of the line at t.y, so the baseline where drawText puts it).
         QStaticText text(t.text);

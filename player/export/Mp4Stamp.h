@@ -10,7 +10,9 @@
 #include <vector>
 
 class QFont;
+class QFontMetrics;
 class QImage;
+class QRect;
 
 namespace tl {
 
@@ -36,6 +38,10 @@ StampMetrics StampMetricsFor(int height);
 // The texts for a width x height picture.
 StampList Mp4StampLayout(OverlayItems items, const MediaFrameInfo& record, int width, int height,
                          const FrameInfoContext& context);
+
+// Where a text of the stamp lies when drawn in a font: its advance, placed by
+// its alignment, one line high from its top.
+QRect StampTextRect(const StampText& text, const QFontMetrics& metrics);
 
 // Mosaic of the record's channel over the whole picture, then the texts
 // (white or red, one-pixel black outline) in `font`. The texts are drawn only

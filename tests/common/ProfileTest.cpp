@@ -388,7 +388,7 @@ TEST(ProfileFileIo, NamedPipeIsNotOpened)
     tl::LoadLanguageFile(0, tl::LangProgram::Player, empty.path());
 }
 
-TEST(ProfileQuoting, ValuesAndNamesReadBackAsWritten)
+TEST(ProfileQuoting, OwnFilesReadValuesBackAsWritten)
 {
     const struct {
         const char* section;
@@ -424,7 +424,7 @@ TEST(ProfileQuoting, ValuesAndNamesReadBackAsWritten)
         const QString path = dir.file(QString("round%1.ini").arg(n++));
         const QString section = QString::fromUtf8(c.section), key = QString::fromUtf8(c.key),
                       value = QString::fromUtf8(c.value);
-        ProfileFile f;
+        ProfileFile f(tl::ValueQuoting::EdgeBlanks);
         ASSERT_TRUE(f.load(path));
         ASSERT_TRUE(f.writeString(section, key, value)) << c.value;
         f.writeString(u"Other", u"after", "1");
@@ -434,6 +434,44 @@ TEST(ProfileQuoting, ValuesAndNamesReadBackAsWritten)
         EXPECT_EQ(back.readString(section, key, "<missing>"), value) << "[" << c.section << "] " << c.key << "=" << c.value;
         EXPECT_EQ(back.readString(u"Other", u"after"), "1") << c.value;
         EXPECT_EQ(back.sectionNames().size(), 2) << c.value;
+    }
+}
+
+TEST(ProfileQuoting, RecorderFilesGetValuesAsGiven)
+{
+    // The recorder's reader may not strip quotes: its files get each value as
+    // it stands, whatever its ends, by a loaded profile and by the one-call write.
+    const struct {
+        const char* value;
+        const char* line;
+        const char* readBack;  // as our reader (and the Windows one) takes the line
+    } cases[] = {
+        {" Front", "k= Front\r\n", "Front"},
+        {"Rear ", "k=Rear \r\n", "Rear"},
+        {"\"Cab\"", "k=\"Cab\"\r\n", "Cab"},
+        {"'Lift", "k='Lift\r\n", "'Lift"},
+        {"\"", "k=\"\r\n", "\""},
+        {"a b", "k=a b\r\n", "a b"},
+    };
+    TempDir dir;
+    const QByteArray before = "[S]\r\nk=old\r\n[T]\r\nx=1\r\n";
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        const QByteArray expected = "[S]\r\n" + QByteArray(c.line) + "[T]\r\nx=1\r\n";
+
+        ProfileFile f(tl::ValueQuoting::AsGiven);
+        f.loadBytes(before);
+        ASSERT_TRUE(f.writeString(u"S", u"k", value));
+        EXPECT_EQ(f.toBytes(), expected) << c.value;
+
+        const QString path = dir.write("setting.ini", before);
+        ASSERT_TRUE(tl::WritePrivateProfileString(u"S", u"k", value, path, tl::ValueQuoting::AsGiven));
+        EXPECT_EQ(dir.read("setting.ini"), expected) << c.value;
+        EXPECT_EQ(tl::GetPrivateProfileString(u"S", u"k", {}, path), QString::fromUtf8(c.readBack)) << c.value;
+
+        // Our own files quote the same values so that they read back whole.
+        ASSERT_TRUE(tl::WritePrivateProfileString(u"S", u"k", value, path, tl::ValueQuoting::EdgeBlanks));
+        EXPECT_EQ(tl::GetPrivateProfileString(u"S", u"k", {}, path), value) << c.value;
     }
 }
 

@@ -93,6 +93,31 @@ TEST_F(DevicePagesTest, ServiceTypeDecidesTheServerTab)
     EXPECT_EQ(Tabs().size(), 6);
 }
 
+TEST_F(DevicePagesTest, ModemTextsReachSettingIniAsTyped)
+{
+    // The recorder reads setting.ini: blanks and quotes at a value's ends are
+    // written as typed, with no quoting of ours around them.
+    Start();
+    const QString path = LoadText("[3G/LTE]\r\nNET_3G_ENABLE=1\r\n");
+    Control<QLineEdit>(net(), "NET_3G_APN")->setText("\"internet\"");
+    Control<QLineEdit>(net(), "NET_3G_USER")->setText(" user");
+    Control<QLineEdit>(net(), "NET_3G_PASS")->setText("pw ");
+    SaveAll(path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    for (const char* line : {"\r\nNET_3G_APN=\"internet\"\r\n", "\r\nNET_3G_USER= user\r\n",
+                             "\r\nNET_3G_PASS=pw \r\n"})
+        EXPECT_TRUE(bytes.contains(line)) << line << "\n" << bytes.toStdString();
+
+    // The same through a page's own save of the file.
+    Control<QLineEdit>(net(), "NET_3G_USER")->setText("\" other");
+    net()->SaveSetting(path);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().contains("\r\nNET_3G_USER=\" other\r\n"));
+}
+
 TEST_F(DevicePagesTest, Atws46IsWrittenOnlyByItsEditionAndResetByEachLoad)
 {
     for (int vender : {11, 22}) {

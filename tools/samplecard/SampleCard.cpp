@@ -461,7 +461,7 @@ bool RecordingWriter::writeSlice(int slice, QString* error)
 
 bool WriteSettings(const SampleCardOptions& o, const QString& root, QString* error)
 {
-    ProfileFile ini;
+    ProfileFile ini(ValueQuoting::AsGiven);  // as the recorder writes it
     static const char16_t* kCameras[] = {u"FRONT", u"REAR", u"CABIN", u"CARGO"};
     for (int c = 0; c < o.channels; ++c) {
         const QString title = c < 4 ? QString::fromUtf16(kCameras[c]) : QStringLiteral("CAM%1").arg(c + 1);

@@ -1,9 +1,15 @@
 // The sensor graph: samples, the spike filter, the track mask, the graph's
 // geometry and pixels, the update rules and the stored check mask.
 #include "player/control/DlgGsensor.h"
+#include "player/control/ControlFonts.h"
+#include "player/control/WndInfo.h"
+#include "player/core/ViewerSettings.h"
+#include "common/LangText.h"
 #include "common/Folders.h"
 #include "tests/support/TempDir.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -149,6 +155,56 @@ TEST(SensorGraphGeometry, DefaultScaleTexts)
     }
     EXPECT_EQ(left, (QStringList{"100", "75", "50", "25", "0"}));
     EXPECT_EQ(right, (QStringList{"+1   4000", "+0.5 3000", "0     2000", "-0.5 1000", "-1       0"}));
+}
+
+TEST(SensorGraphGeometry, LegendAndScaleTextsFitTheirRooms)
+{
+    // In both languages, in km/h and miles, with the names the player starts
+    // with and those of a card: every legend text before the next box or
+    // groove, every scale text and row name in the 60-pixel margins.
+    if (!QFontInfo(ControlFont(2)).family().startsWith(QLatin1String("Nanum")))
+        GTEST_SKIP() << "the stand-in face (fonts-nanum) is not installed";
+    ViewerSettingsValues start;
+    start.alarmInputNames = {"ALARM1", "ALARM2", "ALARM3", "ALARM4"};
+    start.signalNames = {"Left", "Right", "Brake", "Reverse", "CarPluse"};
+    start.eventSourceNames = {"Turn", "Accel", "Brake", "Shock"};
+    ViewerSettingsValues card = start;
+    card.alarmInputNames = {"Door", QString::fromUtf8("비상"), "Lift", "Aux"};
+    card.signalNames = {"L-Turn", "R-Turn", "Brake", "Back", "CarPluse"};
+    const GraphScales scaleCases[] = {GraphScales{}, GraphScales::From(250, 4, 1000), GraphScales::From(100, 2, 3000)};
+    const QFontMetrics label(GraphLabelFont()), row(GraphRowFont());
+    const int width = 1000;  // the sensor window's first width
+    const PlotArea plot = GraphPlotArea(width, 500, 0xFFF);
+    const int leftRoom = plot.left - 4, rightRoom = width - (plot.right + 4);
+    for (int language : {0, 1}) {
+        LoadLanguageFile(language, LangProgram::Player, TL_SOURCE_DIR "/resources");
+        for (const ViewerSettingsValues* base : {&start, &card}) {
+            for (bool miles : {false, true}) {
+                ViewerSettingsValues s = *base;
+                s.useMile = miles;
+                for (const LegendText& t : LegendTexts(&s, width)) {
+                    const QFont font = LegendFont(t);
+                    EXPECT_LT(QFontMetrics(font).horizontalAdvance(t.text), t.room)
+                        << language << " legend \"" << t.text.toStdString() << "\" at " << t.x;
+                    EXPECT_GE(font.pixelSize(), ControlFont(t.font).pixelSize() - 1) << t.text.toStdString();
+                }
+                const QString unit = QStringLiteral("(%1)").arg(
+                    GetLangText(u"GUI", miles ? u"MPH" : u"KMPH", QString()));
+                EXPECT_LE(label.horizontalAdvance(unit), plot.left) << unit.toStdString();
+                for (const QString& name : EventRowNames(&s))
+                    EXPECT_LE(row.horizontalAdvance(name), std::min(leftRoom, rightRoom)) << name.toStdString();
+            }
+        }
+    }
+    for (const GraphScales& scales : scaleCases) {
+        EXPECT_LE(label.horizontalAdvance(QStringLiteral("(G)   (rpm)")), rightRoom);
+        for (int i = 0; i <= 20; i += 5) {
+            EXPECT_LE(label.horizontalAdvance(LeftScaleText(i, scales)), leftRoom) << LeftScaleText(i, scales).toStdString();
+            EXPECT_LE(label.horizontalAdvance(RightScaleText(i, scales)), rightRoom)
+                << RightScaleText(i, scales).toStdString();
+        }
+    }
+    LoadLanguageFile(0, LangProgram::Player, TL_SOURCE_DIR "/nowhere");
 }
 
 TEST(SensorGraphGeometry, InterlockComparesAdjacentEdges)

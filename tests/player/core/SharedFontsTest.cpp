@@ -52,6 +52,9 @@ TEST(SharedFonts, HangulFaceChoice)
     EXPECT_EQ(tl::HangulFace({"DejaVu Sans", "nanumgothic"}), "NanumGothic");
     EXPECT_EQ(tl::HangulFace({"UnDotum", "Noto Sans CJK KR"}), "Noto Sans CJK KR");
     EXPECT_EQ(tl::HangulFace({"DejaVu Sans"}), "HCR Dotum");
+    EXPECT_EQ(tl::StatusFace({"NanumGothic", "NanumBarunGothic"}, "DejaVu Sans"), "NanumBarunGothic");
+    EXPECT_EQ(tl::StatusFace({"NanumGothic"}, "DejaVu Sans"), "NanumGothic");
+    EXPECT_EQ(tl::StatusFace({"DejaVu Sans"}, "DejaVu Sans"), "DejaVu Sans");
 }
 
 TEST(SharedFonts, CpuInfo)

@@ -433,6 +433,15 @@ TEST_F(ViewerSettingsTest, FoldersAreKeptWholeAndLineBreaksRefused)
     EXPECT_EQ(back.backupFolder, longFolder);
     EXPECT_EQ(back.aviFolder, longFolder + "/avi");
 
+    // Our own file keeps blanks and quotes at a folder's ends.
+    for (const QString& folder : {QString("/media/ usb stick "), QString("/media/\"quoted\"")}) {
+        ASSERT_TRUE(s.SaveBackupFolder(folder));
+        CViewerSettings again;
+        again.Load();
+        EXPECT_EQ(again.backupFolder.toStdString(), folder.toStdString());
+    }
+    ASSERT_TRUE(s.SaveBackupFolder(longFolder));
+
     const QByteArray before = m_home->read(".config/HARNOX/RB7700D/zodirovu.ini");
     EXPECT_FALSE(s.SaveBackupFolder("/media/x\n[GUI]\nVIEWERPASSWD=0"));
     EXPECT_TRUE(s.lastError().contains("line break")) << s.lastError().toStdString();

@@ -1,5 +1,10 @@
 #include "player/export/Mp4Stamp.h"
 
+#include "player/core/SharedFonts.h"
+
+#include <QFontMetrics>
+#include <QRect>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +146,60 @@ TEST(Mp4Stamp, SignalsAndAlarmsInRed)
     const StampList noSpeed = Mp4StampLayout(kOverlayAlarm, r, 704, 480, c);
     ASSERT_FALSE(noSpeed.empty());
     EXPECT_EQ(noSpeed[0].y, 26);
+}
+
+TEST(Mp4Stamp, TextsKeepClearOfEachOther)
+{
+    // Every text with the fonts the writer takes (17 up to 720 lines, 19
+    // above), G values as wide as a recorder gives them: no text runs into
+    // another, and each lies inside the picture.
+    SharedFonts fonts;
+    fonts.Create();
+    if (!fonts.displayFace().startsWith(QLatin1String("Nanum")))
+        GTEST_SKIP() << "the stand-in face (fonts-nanum) is not installed";
+    FrameInfoContext c;
+    c.vehicleId = QString::fromUtf8("서울12가3456");
+    c.driverId = QStringLiteral("D-0001 KIM M");
+    c.signalTitles = {QStringLiteral("L-Turn"), QStringLiteral("R-Turn"), QStringLiteral("Brake"),
+                      QStringLiteral("Back")};
+    c.alarmInputTitles = {QStringLiteral("Door"), QString::fromUtf8("비상"), QStringLiteral("Lift"),
+                          QStringLiteral("Aux")};
+    c.alarmOutputTitles = {QStringLiteral("Siren"), QStringLiteral("Lamp")};
+    const struct {
+        int width, height;
+    } pictures[] = {{640, 480}, {704, 480}, {1280, 720}, {1920, 1080}};
+    const std::int16_t gValues[][3] = {{-175, 6, -1014}, {175, 999, 0}, {-9999, -9999, -9999}};
+    const OverlayItems everyText = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition |
+                                   kOverlayGpsSpeed | kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed |
+                                   kOverlaySignal | kOverlayAlarm | kOverlayRpm;
+    for (const auto& picture : pictures) {
+        const QFontMetrics metrics(fonts.font(StampMetricsFor(picture.height).largeFont ? 19 : 17));
+        for (const auto& g : gValues) {
+            MediaFrameInfo r = Record();
+            r.width = std::uint16_t(picture.width);
+            r.height = std::uint16_t(picture.height);
+            r.gX = g[0];
+            r.gY = g[1];
+            r.gZ = g[2];
+            r.rpm = 12345;
+            r.signalBits = 0x0F;
+            r.alarmBits = 0xFF;
+            r.alarmOutBits = 0x3;
+            const StampList list = Mp4StampLayout(everyText, r, picture.width, picture.height, c);
+            ASSERT_GT(list.size(), 20u);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const QRect a = StampTextRect(list[i], metrics);
+                EXPECT_TRUE(QRect(0, 0, picture.width, picture.height).contains(a))
+                    << picture.height << " " << list[i].text.toStdString();
+                for (std::size_t j = i + 1; j < list.size(); ++j) {
+                    const QRect b = StampTextRect(list[j], metrics);
+                    EXPECT_FALSE(a.intersects(b)) << picture.width << "x" << picture.height << ": \""
+                                                  << list[i].text.toStdString() << "\" and \""
+                                                  << list[j].text.toStdString() << "\"";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ TEST(SharedFontsGui, HangulFaceIsInstalledAndFontsFitTheirCells)
     // Code that asks for the old face by name gets the installed one.
     EXPECT_TRUE(QFontInfo(QFont("HCR Dotum")).family().startsWith("Nanum"));
     EXPECT_FALSE(fonts.dialogFace().isEmpty());
+    // The status fonts take a Hangul face too: the desktop's may be far wider.
+    EXPECT_EQ(fonts.statusFace(), "NanumBarunGothic");
 
     const auto& table = tl::SharedFontTable();
     for (int n = 1; n <= tl::SharedFonts::kCount; ++n) {
