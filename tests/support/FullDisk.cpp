@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -99,6 +100,26 @@ SmallTmpfs::SmallTmpfs(const QString& folder, std::size_t bytes) : m_folder(fold
         return;
     const QByteArray options = "size=" + QByteArray::number(qulonglong(bytes));
     m_mounted = mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+bool FillFileSystem(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const std::vector<char> block(512, 'f');
+    int error = 0;
+    for (;;) {
+        if (write(fd, block.data(), block.size()) < 0) {
+            error = errno;
+            if (error == EINTR)
+                continue;
+            break;
+        }
+    }
+    close(fd);
+    return error == ENOSPC;
 }
 
 SmallTmpfs::~SmallTmpfs()

@@ -34,4 +34,8 @@ private:
     bool m_mounted = false;
 };
 
+// Fills the file system of folder with a file named filler until it takes no
+// more bytes; true when it ended full (ENOSPC).
+bool FillFileSystem(const QString& folder);
+
 }  // namespace tl::test
