@@ -99,18 +99,22 @@ QString ReadIdentityFile(const QString& path)
     return DecodeIdentityBytes(f.read(510));
 }
 
+bool RemoveFileIfThere(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isSymLink() && !f.exists())
+        return true;
+    if (f.remove())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    return false;
+}
+
 bool WriteIdentityFile(const QString& path, const QString& text, QString* error)
 {
-    if (text.isEmpty()) {
-        QFile f(path);
-        if (!QFileInfo(path).isSymLink() && !f.exists())
-            return true;
-        if (f.remove())
-            return true;
-        if (error)
-            *error = QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
+    if (text.isEmpty())
+        return RemoveFileIfThere(path, error);
     return WriteFileAtomically(path, EncodeIdentityText(text), error);
 }
 

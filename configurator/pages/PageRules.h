@@ -57,6 +57,9 @@ QString DecodeIdentityBytes(const QByteArray& bytes);
 QByteArray EncodeIdentityText(const QString& text);
 // The text of an identity file, "" when it cannot be read.
 QString ReadIdentityFile(const QString& path);
+// Removes a file beside setting.ini (a link itself, never what it leads to);
+// true when it is gone or never was, else false with the reason in *error.
+bool RemoveFileIfThere(const QString& path, QString* error = nullptr);
 // Writes the file (replacing it by a complete new one) or, for an empty text,
 // deletes it. False when that failed, with the reason in *error (when given);
 // the old file is then kept.
