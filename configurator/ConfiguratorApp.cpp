@@ -1,6 +1,7 @@
 #include "ConfiguratorApp.h"
 
 #include "CardActions.h"
+#include "ConfigSave.h"
 #include "ConfiguratorDlg.h"
 
 #include "common/Folders.h"
@@ -93,6 +94,8 @@ void CConfiguratorApp::CreateFonts()
 int CConfiguratorApp::InitInstance()
 {
     g_pConfiguratorApp = this;
+    // Staging folders of saves killed on an earlier run go; nothing else cleans them.
+    CleanConfigStagingAtStart();
     CreateFonts();
     CConfiguratorDlg dlg(*this);
     ConnectCardActions(dlg, *this);
