@@ -51,7 +51,7 @@ int RunWithFileSizeLimit(std::size_t limitBytes, const std::function<int()>& bod
 }
 
 int RunProgramWithFileSizeLimit(std::size_t limitBytes, const QString& folder, const QStringList& argv,
-                                QString* stderrText)
+                                QString* stderrText, bool withStdout)
 {
     std::vector<QByteArray> args;
     for (const QString& a : argv)
@@ -70,6 +70,8 @@ int RunProgramWithFileSizeLimit(std::size_t limitBytes, const QString& folder, c
     if (pid == 0) {
         LimitFileSize(limitBytes);
         dup2(pipeFds[1], 2);
+        if (withStdout)
+            dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);
         if (chdir(dir.constData()) != 0)
