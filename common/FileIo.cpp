@@ -180,6 +180,48 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return ok;
 }
 
+QString AtomicTempPath(const QString& target)
+{
+    RemoveStaleTemps(target);
+    const QFileInfo info(target);
+    return info.absoluteDir().filePath(info.fileName() + QStringLiteral(".%1-%2").arg(getpid()).arg(g_tempCounter++)
+                                       + QLatin1String(kAtomicTempSuffix));
+}
+
+bool CommitAtomicTemp(const QString& tempPath, const QString& target, QString* error)
+{
+    auto fail = [&](const QString& what, int reason) {
+        if (error)
+            *error = QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(target), SystemReason(reason));
+        ::unlink(QFile::encodeName(tempPath).constData());
+        return false;
+    };
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const QByteArray destination = QFile::encodeName(target);
+    const int fd = ::open(temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot write"), errno);
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (::lstat(destination.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 07777);
+    if (fsync(fd) != 0 && errno != EINVAL) {
+        const int reason = errno;
+        ::close(fd);
+        return fail(QStringLiteral("Cannot write"), reason);
+    }
+    ::close(fd);
+    if (::rename(temp.constData(), destination.constData()) != 0)
+        return fail(QStringLiteral("Cannot replace"), errno);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
 QString CheckRegularFile(const QString& path)
 {
     const QString native = QDir::toNativeSeparators(path);

@@ -55,6 +55,14 @@ private:
 // kept and *error (when given) holds the reason.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The same for a writer that must seek back in its file (a muxer) and so
+// cannot write through AtomicFile: it writes to AtomicTempPath(target), a
+// new name beside target (temporary files of ended processes there are
+// removed first), and CommitAtomicTemp then syncs that file and renames it
+// over target, which is kept until then. A link at target is replaced.
+QString AtomicTempPath(const QString& target);
+bool CommitAtomicTemp(const QString& tempPath, const QString& target, QString* error = nullptr);
+
 // Empty when path names a regular file (following links); otherwise the reason
 // it must not be opened for reading ("... is a named pipe", "... does not exist").
 QString CheckRegularFile(const QString& path);

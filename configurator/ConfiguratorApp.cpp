@@ -1,6 +1,7 @@
 #include "ConfiguratorApp.h"
 
 #include "CardActions.h"
+#include "ConfigSave.h"
 #include "ConfiguratorDlg.h"
 #include "DialogStyle.h"
 
@@ -89,6 +90,8 @@ void CConfiguratorApp::CreateFonts()
 int CConfiguratorApp::InitInstance(const QString& openFile)
 {
     g_pConfiguratorApp = this;
+    // Staging folders of saves killed on an earlier run go; nothing else cleans them.
+    CleanConfigStagingAtStart();
     CreateFonts();
     ApplyDialogLook();
     CConfiguratorDlg dlg(*this);

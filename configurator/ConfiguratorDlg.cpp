@@ -395,7 +395,7 @@ CDlgSelectMedia* CConfiguratorDlg::selectMedia()
     return m_selectMedia;
 }
 
-void CConfiguratorDlg::SavePages(const QString& path)
+QString CConfiguratorDlg::SavePages(const QString& path)
 {
     // setting.ini is read once and written once: the pages write their keys,
     // in the savers' order, into one profile. A page that saves only through
@@ -403,17 +403,26 @@ void CConfiguratorDlg::SavePages(const QString& path)
     ProfileFile ini(ValueQuoting::AsGiven);  // the recorder reads setting.ini
     bool held = false;
     bool readable = true;
+    QString error;  // the first failure
+    auto note = [&error](const QString& reason) {
+        if (error.isEmpty() && !reason.isEmpty())
+            error = reason;
+    };
     auto flush = [&] {
-        if (held && ini.isModified())
-            ini.saveAs(path);
+        if (held && ini.isModified() && !ini.saveAs(path))
+            note(ini.errorString());
         held = false;
     };
     for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_SYSTEM, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE}) {
         ISettingPage* p = m_pages[std::size_t(index)];
+        if (p)
+            p->TakeSaveError();  // only this save's failures count
         if (auto* settingPage = dynamic_cast<CSettingPage*>(p)) {
             if (!held) {
                 readable = ini.load(path);
                 held = readable;
+                if (!readable)
+                    note(ini.errorString());
             }
             if (readable)  // never replace a file that could not be read
                 settingPage->SaveToProfile(ini, path);
@@ -421,8 +430,13 @@ void CConfiguratorDlg::SavePages(const QString& path)
             flush();
             p->SaveSetting(path);
         }
+        if (p)
+            note(p->TakeSaveError());
     }
     flush();
+    if (!readable && error.isEmpty())
+        error = QStringLiteral("%1 could not be read").arg(QDir::toNativeSeparators(path));
+    return error;
 }
 
 int CConfiguratorDlg::SaveSettings()
@@ -461,7 +475,7 @@ int CConfiguratorDlg::SaveSettings()
         }
         replace = true;
     }
-    const ConfigSaveResult saved = SaveConfigFolder(chosen, replace, [this](const QString& path) { SavePages(path); });
+    const ConfigSaveResult saved = SaveConfigFolder(chosen, replace, [this](const QString& path) { return SavePages(path); });
     if (!saved.ok) {
         message(this, GetLangText(u"Message", u"SAVECONFIGFAIL", QStringLiteral("SAVECONFIGFAIL")) + QStringLiteral("\n\n") + saved.error);
         return 0;

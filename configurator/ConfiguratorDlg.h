@@ -67,7 +67,8 @@ public:
     // said in a message). The card's file is replaced only by a complete one.
     int SaveSettings();
     // Runs the pages' savers, in their fixed order, over one setting.ini.
-    void SavePages(const QString& path);
+    // Returns why a file could not be written (empty when all were).
+    QString SavePages(const QString& path);
 
     ISettingPage* page(int index) const { return m_pages[std::size_t(index)]; }
     QTabBar* tabBar() const { return m_tab; }

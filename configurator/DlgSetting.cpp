@@ -108,11 +108,19 @@ void CDlgSetting::OnSaveDefault()
                                    GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")), MB_YESNOCANCEL, this);
     if (answer != IDYES)
         return;
-    m_dlg.SavePages(path);
+    const QString error = m_dlg.SavePages(path);
     m_app.SaveSelfAdj(m_dlg.selfAdjChecked() ? 1 : 0);
     // Shown from the working copy, the values are now in it.
-    if (SameFilePath(path, m_dlg.loadedFile()))
+    if (error.isEmpty() && SameFilePath(path, m_dlg.loadedFile()))
         m_dlg.setUnsavedEdits(false);
+    // Success says nothing; a failure is never passed over in silence.
+    if (!error.isEmpty()) {
+        const QString text = GetLangText(u"Message", u"SAVEDEFAULTFAIL", QStringLiteral("SAVEDEFAULTFAIL"));
+        ShowMessage(text + QStringLiteral("
+
+") + error, GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")),
+                    MB_OK, this);
+    }
 }
 
 }  // namespace tl

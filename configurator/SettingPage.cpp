@@ -32,6 +32,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tl {
 
 void SelectComboItemByData(QComboBox* list, int value)
@@ -88,10 +90,24 @@ void CSettingPage::LoadSetting(QString path)
 void CSettingPage::SaveSetting(QString path)
 {
     ProfileFile ini(ValueQuoting::AsGiven);  // the recorder reads setting.ini
-    if (!ini.load(path))
+    if (!ini.load(path)) {
+        NoteSaveFailure(ini.errorString());
         return;  // never replace a file that could not be read
+    }
     SaveToProfile(ini, path);
-    ini.saveAs(path);
+    if (!ini.saveAs(path))
+        NoteSaveFailure(ini.errorString());
+}
+
+QString CSettingPage::TakeSaveError()
+{
+    return std::exchange(m_saveError, QString());
+}
+
+void CSettingPage::NoteSaveFailure(const QString& reason)
+{
+    if (m_saveError.isEmpty())
+        m_saveError = reason.isEmpty() ? QStringLiteral("A settings file could not be written") : reason;
 }
 
 const std::set<std::pair<QString, QString>>& CSettingPage::UsedLangKeys()

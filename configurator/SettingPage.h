@@ -34,6 +34,9 @@ public:
     // the page's defaults; neither reports anything.
     virtual void LoadSetting(QString path) = 0;
     virtual void SaveSetting(QString path) = 0;
+    // Why the saves since the last call could not write a file (empty when
+    // every file was written); the reason is then forgotten.
+    virtual QString TakeSaveError() { return {}; }
 };
 
 // The connectivity page: the item data of its selected service type (0 none,
@@ -140,8 +143,13 @@ public:
     void SaveSetting(QString path) override;
     virtual void LoadFromProfile(const ProfileFile& ini, const QString& path) = 0;
     virtual void SaveToProfile(ProfileFile& ini, const QString& path) = 0;
+    QString TakeSaveError() override;
 
 protected:
+    // A file of the save (setting.ini or one beside it) could not be
+    // written; the first reason is kept for TakeSaveError.
+    void NoteSaveFailure(const QString& reason);
+
     void keyPressEvent(QKeyEvent* event) override;
 
     // Controls at (x, y, w, h) of the page, captions from the GUI section.
@@ -170,6 +178,7 @@ public:
 
 private:
     QHash<QString, int> m_kept;
+    QString m_saveError;
 };
 
 // A page not built yet: shows its tab's name, loads and saves nothing.

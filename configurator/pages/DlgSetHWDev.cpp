@@ -6,6 +6,7 @@
 #include "configurator/pages/PageRules.h"
 #include "configurator/pages/TypingLimit.h"
 
+#include "common/FileIo.h"
 #include "common/Profile.h"
 #include "common/Text.h"
 
@@ -463,13 +464,9 @@ void CDlgSetHWDev::SaveToProfile(ProfileFile& ini, const QString& path)
     SaveKeys(ini, keys, count);
     // The flag file beside the setting file: present while the box is ticked.
     const QString flag = CompanionFile(path, QStringLiteral("selfadj.ini"));
-    if (m_selfAdj->isChecked()) {
-        QFile f(flag);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.close();
-    } else {
-        QFile::remove(flag);
-    }
+    QString error;
+    if (m_selfAdj->isChecked() ? !WriteFileAtomically(flag, QByteArray(), &error) : !RemoveFileIfThere(flag, &error))
+        NoteSaveFailure(error);
 }
 
 bool CDlgSetHWDev::SelfAdjChecked() const

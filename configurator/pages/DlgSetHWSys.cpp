@@ -339,16 +339,18 @@ void CDlgSetHWSys::saveTimeFile(const QString& settingPath)
 {
     const QString file = CompanionFile(settingPath, QStringLiteral("time.ini"));
     if (!m_manualTime->isChecked()) {
-        if (QFileInfo::exists(file))
-            QFile::remove(file);
+        QString error;
+        if (!RemoveFileIfThere(file, &error))
+            NoteSaveFailure(error);
         return;
     }
     const QDate d = m_date->date();
     const QTime t = m_time->time();
-    WritePrivateProfileString(u"SET", u"LOCALTIME",
-                              FormatLocalTimeText(MakeSystemTime(d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                                                 t.second())),
-                              file, ValueQuoting::AsGiven);  // the recorder reads time.ini
+    const QString text =
+        FormatLocalTimeText(MakeSystemTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
+    ProfileFile timeFile(ValueQuoting::AsGiven);  // the recorder reads time.ini; its other keys stay
+    if (!timeFile.load(file) || !timeFile.writeString(u"SET", u"LOCALTIME", text) || !timeFile.save())
+        NoteSaveFailure(timeFile.errorString());
 }
 
 void CDlgSetHWSys::LoadFromProfile(const ProfileFile& ini, const QString& path)
@@ -378,8 +380,12 @@ void CDlgSetHWSys::SaveToProfile(ProfileFile& ini, const QString& path)
     const PageKey* keys = Keys(&count);
     SaveKeys(ini, keys, count);
     saveTimeFile(path);
-    WriteIdentityFile(CompanionFile(path, QStringLiteral("vehicleid.ini")), m_vehicleId->text());
-    WriteIdentityFile(CompanionFile(path, QStringLiteral("sdid.ini")), m_sdId->text());
+    for (const auto& [name, edit] : {std::pair{QStringLiteral("vehicleid.ini"), m_vehicleId},
+                                     std::pair{QStringLiteral("sdid.ini"), m_sdId}}) {
+        QString error;
+        if (!WriteIdentityFile(CompanionFile(path, name), edit->text(), &error))
+            NoteSaveFailure(error);
+    }
 }
 
 }  // namespace tl

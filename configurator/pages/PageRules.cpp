@@ -1,11 +1,11 @@
 #include "PageRules.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdlib>
@@ -99,19 +99,23 @@ QString ReadIdentityFile(const QString& path)
     return DecodeIdentityBytes(f.read(510));
 }
 
-bool WriteIdentityFile(const QString& path, const QString& text)
+bool RemoveFileIfThere(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isSymLink() && !f.exists())
+        return true;
+    if (f.remove())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot remove %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    return false;
+}
+
+bool WriteIdentityFile(const QString& path, const QString& text, QString* error)
 {
     if (text.isEmpty())
-        return !QFileInfo::exists(path) || QFile::remove(path);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = EncodeIdentityText(text);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+        return RemoveFileIfThere(path, error);
+    return WriteFileAtomically(path, EncodeIdentityText(text), error);
 }
 
 QString FormatLocalTimeText(const SYSTEMTIME& st)

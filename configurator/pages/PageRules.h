@@ -57,9 +57,13 @@ QString DecodeIdentityBytes(const QByteArray& bytes);
 QByteArray EncodeIdentityText(const QString& text);
 // The text of an identity file, "" when it cannot be read.
 QString ReadIdentityFile(const QString& path);
-// Writes the file (replacing it) or, for an empty text, deletes it. False
-// when that failed.
-bool WriteIdentityFile(const QString& path, const QString& text);
+// Removes a file beside setting.ini (a link itself, never what it leads to);
+// true when it is gone or never was, else false with the reason in *error.
+bool RemoveFileIfThere(const QString& path, QString* error = nullptr);
+// Writes the file (replacing it by a complete new one) or, for an empty text,
+// deletes it. False when that failed, with the reason in *error (when given);
+// the old file is then kept.
+bool WriteIdentityFile(const QString& path, const QString& text, QString* error = nullptr);
 
 // time.ini's LOCALTIME text: "%.4d.%.2d.%.2d;%.2d:%.2d:%.2d".
 QString FormatLocalTimeText(const SYSTEMTIME& st);

@@ -1,9 +1,10 @@
 #include "player/core/JpegImage.h"
 
+#include "common/FileIo.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -13,16 +14,9 @@ bool CJpegImage::SaveBitmapToFile(const QImage& image, const QString& fileName)
 {
     if (image.isNull() || fileName.isEmpty())
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(kQuality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Encoded whole first, then written as a complete file or not at all.
+    const QByteArray jpeg = EncodeToMemory(image);
+    return !jpeg.isEmpty() && WriteFileAtomically(fileName, jpeg);
 }
 
 QByteArray CJpegImage::EncodeToMemory(const QImage& image)

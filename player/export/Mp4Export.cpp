@@ -38,11 +38,15 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
     CMp4Writer writer;
     writer.SetPipelinedDecode(true);  // frames that give no picture are repeated by the writer
     const bool audio = options.audioChannel >= 0;
-    if (!writer.Open(outPath, first.width, first.height, fps, audio)) {
-        writer.Close();
-        result.error = QStringLiteral("cannot create %1").arg(outPath);
+    // A failed export leaves no file behind, and any earlier file of the
+    // name as it was.
+    auto fail = [&](const QString& error) {
+        writer.Discard();
+        result.error = error;
         return result;
-    }
+    };
+    if (!writer.Open(outPath, first.width, first.height, fps, audio))
+        return fail(writer.ErrorString());
     writer.SetStampContext(options.context);
     writer.SetOverlayInfo(options.items, options.context.vehicleId, options.context.driverId);
     for (int i = 0; i < int(index.Count()); ++i) {
@@ -50,6 +54,8 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
         if (info.kind == kFrameVideo && info.channel == options.channel) {
             const std::uint8_t* data = index.ReadFrameData(i, options.channel);
             const bool ok = data && writer.WriteVideoFrame(data, info.dataSize, info);
+            if (writer.HasFailed())
+                return fail(writer.ErrorString());
             if (!ok) {
                 // Keep the timing: the previous picture stands in.
                 ++result.repeatedFrames;
@@ -62,14 +68,24 @@ Mp4ExportResult ExportRecordingToMp4(const QString& mdtPath, const QString& outP
                 ++result.audioBlocks;
             }
         }
+        if (writer.HasFailed())
+            return fail(writer.ErrorString());
     }
     writer.FlushVideo();
     result.repeatedFrames += writer.RepeatedPictures();
+    if (writer.HasFailed())
+        return fail(writer.ErrorString());
+    // Repeats of nothing would be a film of black: no file at all.
+    if (result.repeatedFrames >= result.videoFrames)
+        return fail(QStringLiteral("no picture of the recording could be read"));
     result.audioSamples = writer.AudioSamples();
     result.width = writer.Width();
     result.height = writer.Height();
     result.frameRate = fps;
-    writer.Close();
+    if (!writer.Close()) {
+        result.error = writer.ErrorString();
+        return result;
+    }
     result.ok = true;
     return result;
 }

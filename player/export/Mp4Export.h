@@ -3,6 +3,10 @@
 // order (a frame whose data cannot be read or decoded repeats the previous
 // picture, so the file keeps the recording's timing), the audio blocks of
 // one channel, the stamp and the mosaic.
+//
+// The file replaces an earlier one of its name only once it is whole: a
+// failed export (a full disk, a recording none of whose pictures can be
+// read) leaves no file and the earlier one as it was, and says why.
 #pragma once
 
 #include "player/core/FrameInfoOverlay.h"

@@ -1,11 +1,13 @@
 #include "player/export/Mp4Writer.h"
 
+#include "common/FileIo.h"
 #include "player/codec/CodecLog.h"
 #include "player/core/DrawHelpers.h"
 #include "player/core/MosaicRegions.h"
 #include "player/export/Mp4Stamp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -23,10 +25,19 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace tl {
 namespace {
 
 constexpr int kMaxSide = 4096;
+
+QString AvError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
 
 // Fills a YUV 4:2:0 picture with black.
 void FillBlack(AVFrame* f)
@@ -140,7 +151,20 @@ CMp4Writer::CMp4Writer()
 
 CMp4Writer::~CMp4Writer()
 {
-    Close();
+    Discard();
+}
+
+void CMp4Writer::setError(const QString& reason)
+{
+    std::lock_guard lock(m_errorLock);
+    if (m_error.isEmpty())
+        m_error = reason;
+}
+
+QString CMp4Writer::ErrorString() const
+{
+    std::lock_guard lock(m_errorLock);
+    return m_error;
 }
 
 int CMp4Writer::OutputHeight(int width, int height)
@@ -156,22 +180,45 @@ int CMp4Writer::OutputHeight(int width, int height)
 
 bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameRate, bool audio)
 {
-    if (m_output || width < 16 || height < 16 || width > kMaxSide || height > kMaxSide || frameRate < 1 ||
-        frameRate > 240)
+    if (m_output)
         return false;
+    {
+        std::lock_guard lock(m_errorLock);
+        m_error.clear();
+    }
+    if (width < 16 || height < 16 || width > kMaxSide || height > kMaxSide || frameRate < 1 || frameRate > 240) {
+        setError(QStringLiteral("%1 x %2 pictures at %3 frames a second cannot be written")
+                     .arg(width)
+                     .arg(height)
+                     .arg(frameRate));
+        return false;
+    }
     m_audio = audio;
+    m_target = fileName;
+    const QString where = QDir::toNativeSeparators(fileName);
+    // The container follows the file's own name, not the temporary one.
     const QByteArray name = QFile::encodeName(fileName);
-    if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, name.constData()) < 0 || !m_output)
+    if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, name.constData()) < 0 || !m_output) {
+        setError(QStringLiteral("%1: no container is known for that name").arg(where));
         return false;
-    if (!addVideoStream(width, height, frameRate))
+    }
+    if (!addVideoStream(width, height, frameRate) || (audio && !addAudioStream())) {
+        setError(QStringLiteral("%1: the encoders could not be set up").arg(where));
         return false;
-    if (audio && !addAudioStream())
+    }
+    m_tempPath = AtomicTempPath(fileName);
+    const int opened = avio_open(&m_output->pb, QFile::encodeName(m_tempPath).constData(), AVIO_FLAG_WRITE);
+    if (opened < 0) {
+        m_tempPath.clear();
+        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(opened)));
         return false;
-    if (avio_open(&m_output->pb, name.constData(), AVIO_FLAG_WRITE) < 0)
-        return false;
+    }
     m_fileOpen = true;
-    if (avformat_write_header(m_output, nullptr) < 0)
+    const int header = avformat_write_header(m_output, nullptr);
+    if (header < 0) {
+        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(header)));
         return false;
+    }
     m_headerWritten = true;
     startWorkers();
     if (!m_fonts.created() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -565,11 +612,13 @@ bool CMp4Writer::runStampJob(const StampJob& job)
     // Without a decoded picture the last one (black before the first) is
     // encoded again.
     if (job.decoded && !stampPicture(job.decoded, job.record)) {
+        setError(QStringLiteral("A picture could not be converted for %1").arg(QDir::toNativeSeparators(m_target)));
         m_encodeFailed = true;
         return false;
     }
     AVFrame* picture = av_frame_clone(m_yuv);
     if (!picture) {
+        setError(QStringLiteral("Out of memory while writing %1").arg(QDir::toNativeSeparators(m_target)));
         m_encodeFailed = true;
         return false;
     }
@@ -587,20 +636,29 @@ bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* 
 {
     packet->stream_index = stream->index;
     av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-    return av_interleaved_write_frame(m_output, packet) >= 0;
+    const int written = av_interleaved_write_frame(m_output, packet);
+    if (written >= 0)
+        return true;
+    setError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_target), AvError(written)));
+    return false;
 }
 
 bool CMp4Writer::encodeVideo(AVFrame* frame)
 {
-    if (avcodec_send_frame(m_encoder, frame) < 0)
+    const int sent = avcodec_send_frame(m_encoder, frame);
+    if (sent < 0) {
+        setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(sent)));
         return false;
+    }
     bool ok = true;
     for (;;) {
         const int r = avcodec_receive_packet(m_encoder, m_outPacket);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             break;
-        if (r < 0)
+        if (r < 0) {
+            setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(r)));
             return false;
+        }
         ++m_videoPackets;
         if (!writePacket(m_encoder, m_videoStream, m_outPacket))
             ok = false;
@@ -707,15 +765,20 @@ bool CMp4Writer::sendAudioSamples(int count)
 
 bool CMp4Writer::encodeAudio(AVFrame* frame)
 {
-    if (avcodec_send_frame(m_audioEncoder, frame) < 0)
+    const int sent = avcodec_send_frame(m_audioEncoder, frame);
+    if (sent < 0) {
+        setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(sent)));
         return false;
+    }
     bool ok = true;
     for (;;) {
         const int r = avcodec_receive_packet(m_audioEncoder, m_audioOutPacket);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             break;
-        if (r < 0)
+        if (r < 0) {
+            setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(r)));
             return false;
+        }
         ++m_audioPackets;
         if (!writePacket(m_audioEncoder, m_audioStream, m_audioOutPacket))
             ok = false;
@@ -736,13 +799,31 @@ void CMp4Writer::flushAudio()
     submit({EncodeJob::Kind::Audio, nullptr});
 }
 
-void CMp4Writer::Close()
+bool CMp4Writer::Close()
 {
+    return finish(true);
+}
+
+void CMp4Writer::Discard()
+{
+    finish(false);
+}
+
+bool CMp4Writer::finish(bool keep)
+{
+    const QString where = QDir::toNativeSeparators(m_target);
+    bool ok = keep && m_headerWritten;
     if (m_headerWritten) {
-        FlushVideo();
-        flushAudio();
+        if (keep) {
+            FlushVideo();
+            flushAudio();
+        }
         stopWorkers();  // everything handed in is written first
-        av_write_trailer(m_output);
+        if (keep) {
+            const int trailer = av_write_trailer(m_output);
+            if (trailer < 0)
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(trailer)));
+        }
         m_headerWritten = false;
     }
     stopWorkers();
@@ -767,16 +848,34 @@ void CMp4Writer::Close()
     avcodec_free_context(&m_audioDecoder);
     avcodec_free_context(&m_audioEncoder);
     if (m_output) {
-        if (m_fileOpen)
-            avio_closep(&m_output->pb);
+        if (m_fileOpen) {
+            if (keep && m_output->pb && m_output->pb->error < 0)
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(m_output->pb->error)));
+            const int closed = avio_closep(&m_output->pb);
+            if (keep && closed < 0)
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(closed)));
+        }
         avformat_free_context(m_output);
         m_output = nullptr;
+    }
+    ok = ok && !m_encodeFailed && ErrorString().isEmpty();
+    // Only a whole file takes the name; anything less goes.
+    if (!m_tempPath.isEmpty()) {
+        QString error;
+        if (ok && !CommitAtomicTemp(m_tempPath, m_target, &error)) {
+            setError(error);
+            ok = false;
+        } else if (!ok) {
+            ::unlink(QFile::encodeName(m_tempPath).constData());
+        }
+        m_tempPath.clear();
     }
     m_fileOpen = false;
     m_videoStream = m_audioStream = nullptr;
     m_audioFifo.clear();
     m_pending.clear();
     m_encodeFailed = false;
+    return ok;
 }
 
 }  // namespace tl

@@ -7,6 +7,12 @@
 // FlushVideo, Close. Close (and FlushVideo) may be called after a failed
 // Open: they act only on what exists. One thread uses a writer at a time.
 //
+// The file is written under a temporary name beside it and takes its name
+// only when Close has written it whole: an earlier file of that name stays
+// as it was until then, and for good when the export fails, is discarded
+// or is killed. The first failure (a full disk, say) is kept with the
+// system's reason for ErrorString.
+//
 // Threads: the calling thread decodes each picture (with pipelined decode, on
 // the decoder's frame threads, the pictures then matched to their frames on
 // the calling thread) and cuts the sound into AAC frames; a stamp worker
@@ -32,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 struct AVCodecContext;
@@ -70,7 +77,8 @@ public:
     int RepeatedPictures() const { return m_repeatedPictures; }
 
     // Creates the file (container chosen from the name), its streams and
-    // header. False on any failure; what was made is freed by Close.
+    // header. False on any failure (the reason in ErrorString); what was made
+    // is freed by Close.
     bool Open(const QString& fileName, int width, int height, int frameRate, bool audio);
     // The texts and masks to stamp and the identities of bits 0x1 and 0x2.
     void SetOverlayInfo(OverlayItems items, const QString& vehicleId, const QString& userId);
@@ -90,10 +98,20 @@ public:
     // Drains the video encoder: every picture handed in reaches the file once.
     void FlushVideo();
     // Writes the rest of the sound and the trailer (when the header was
-    // written) and frees everything. Safe to call more than once.
-    void Close();
+    // written), frees everything and puts the file in place of any earlier
+    // one of its name. True when this call did so: the whole file was
+    // written; otherwise what was written is removed and the reason is in
+    // ErrorString. Safe to call more than once.
+    bool Close();
+    // Frees everything and removes what was written: an earlier file of the
+    // name stays as it was. The destructor discards an open writer.
+    void Discard();
 
     bool IsOpen() const { return m_headerWritten; }
+    // An encode or write has failed: nothing more reaches the file.
+    bool HasFailed() const { return m_encodeFailed; }
+    // The first failure, with the system's reason where there is one.
+    QString ErrorString() const;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int FrameRate() const { return m_frameRate; }
@@ -160,6 +178,9 @@ private:
     bool encodeVideo(AVFrame* frame);
     bool encodeAudio(AVFrame* frame);
     bool writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet);
+    // Keeps the first failure's reason (any thread).
+    void setError(const QString& reason);
+    bool finish(bool keep);
     bool sendAudioSamples(int count);
     void flushAudio();
 
@@ -170,6 +191,11 @@ private:
     int m_frameRate = 0;
     FrameInfoContext m_context;
     SharedFonts m_fonts;
+
+    QString m_target;    // the file Close puts in place
+    QString m_tempPath;  // where it is written until then
+    mutable std::mutex m_errorLock;
+    QString m_error;
 
     AVFormatContext* m_output = nullptr;
     AVStream* m_videoStream = nullptr;

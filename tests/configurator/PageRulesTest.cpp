@@ -2,9 +2,11 @@
 // daylight-saving text, the zone offset, identity files and zone rules.
 #include "configurator/pages/PageRules.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,19 @@ TEST(IdentityFiles, DecodeEncodeAndFiles)
     EXPECT_EQ(tl::ReadIdentityFile(file), korean);
     ASSERT_TRUE(tl::WriteIdentityFile(file, QString()));
     EXPECT_FALSE(QFile::exists(file));
+
+    // A full disk: the write of a few bytes fails, says why and keeps the old file.
+    ASSERT_TRUE(tl::WriteIdentityFile(file, "12GA3456"));
+    const QByteArray old = dir.read("vehicleid.ini");
+    const int status = tl::test::RunWithFileSizeLimit(10, [&] {
+        QString error;
+        if (tl::WriteIdentityFile(file, korean, &error))
+            return 0;
+        return error.contains("File too large") ? 1 : 2;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dir.read("vehicleid.ini"), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "vehicleid.ini");
 }
 
 TEST(ZoneRules, FromPosixTzTexts)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -50,7 +51,7 @@ int RunWithFileSizeLimit(std::size_t limitBytes, const std::function<int()>& bod
 }
 
 int RunProgramWithFileSizeLimit(std::size_t limitBytes, const QString& folder, const QStringList& argv,
-                                QString* stderrText)
+                                QString* stderrText, bool withStdout)
 {
     std::vector<QByteArray> args;
     for (const QString& a : argv)
@@ -69,6 +70,8 @@ int RunProgramWithFileSizeLimit(std::size_t limitBytes, const QString& folder, c
     if (pid == 0) {
         LimitFileSize(limitBytes);
         dup2(pipeFds[1], 2);
+        if (withStdout)
+            dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);
         if (chdir(dir.constData()) != 0)
@@ -99,6 +102,26 @@ SmallTmpfs::SmallTmpfs(const QString& folder, std::size_t bytes) : m_folder(fold
         return;
     const QByteArray options = "size=" + QByteArray::number(qulonglong(bytes));
     m_mounted = mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+bool FillFileSystem(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const std::vector<char> block(512, 'f');
+    int error = 0;
+    for (;;) {
+        if (write(fd, block.data(), block.size()) < 0) {
+            error = errno;
+            if (error == EINTR)
+                continue;
+            break;
+        }
+    }
+    close(fd);
+    return error == ENOSPC;
 }
 
 SmallTmpfs::~SmallTmpfs()

@@ -15,9 +15,10 @@ namespace tl::test {
 int RunWithFileSizeLimit(std::size_t limitBytes, const std::function<int()>& body);
 
 // Runs a program (argv[0] is its path) in folder with the file-size limit;
-// returns its exit code, or -1. Its standard error goes to *stderrText.
+// returns its exit code, or -1. Its standard error goes to *stderrText, and
+// with withStdout its standard output too.
 int RunProgramWithFileSizeLimit(std::size_t limitBytes, const QString& folder, const QStringList& argv,
-                                QString* stderrText = nullptr);
+                                QString* stderrText = nullptr, bool withStdout = false);
 
 // Mounts a small tmpfs on folder when this process may (root); the
 // destructor unmounts it. mounted() says whether it worked.
@@ -33,5 +34,9 @@ private:
     QString m_folder;
     bool m_mounted = false;
 };
+
+// Fills the file system of folder with a file named filler until it takes no
+// more bytes; true when it ended full (ENOSPC).
+bool FillFileSystem(const QString& folder);
 
 }  // namespace tl::test

@@ -3,9 +3,11 @@
 // the program, and a missing module is a clear error, not a crash.
 #include "tests/tools/SampleCardSupport.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/RunProgram.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using tl::test::RunProgram;
@@ -21,6 +25,127 @@ using tl::test::RunProgram;
 QString Trkprobe()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/trkprobe");
+}
+
+QStringList ExportCommand(const QString& mdt, const QString& mp4)
+{
+    return {Trkprobe(), QStringLiteral("export"), mdt, QStringLiteral("--mp4"), mp4};
+}
+
+// What ffprobe finds in a file: "codec,pictures" of its video ("" when the
+// file does not play).
+QString VideoOf(const QString& file)
+{
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    const auto r = RunProgram({ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                               "stream=codec_name,nb_read_frames", "-of", "csv=p=0", file});
+    return r.ok() ? QString::fromUtf8(r.out).trimmed() : QString();
+}
+
+QString Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ');
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class TrkprobeExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            GTEST_SKIP() << "ffprobe not installed";
+        ASSERT_TRUE(tl::test::SharedTinyCard().result.ok);
+        mdt = tl::test::SharedTinyCard().result.recordings[0].mdtPath;
+        // An earlier export of the recording, good and playable.
+        mp4 = tmp.file(QStringLiteral("r.mp4"));
+        const auto first = RunProgram(ExportCommand(mdt, mp4));
+        ASSERT_EQ(first.exitCode, 0) << first.describe();
+        ASSERT_EQ(VideoOf(mp4), QStringLiteral("h264,50"));
+        earlier = Bytes(mp4);
+    }
+    tl::test::TempDir tmp;
+    QString mdt, mp4;
+    QByteArray earlier;
+};
+
+// The disk fills up half-way through the file: the export fails with the
+// system's reason and the earlier file is left whole, with nothing beside it.
+TEST_F(TrkprobeExport, OntoAFullDiskFailsAndKeepsTheEarlierFile)
+{
+    QString output;
+    const int status = tl::test::RunProgramWithFileSizeLimit(std::size_t(earlier.size() / 2), tmp.path(),
+                                                             ExportCommand(mdt, mp4), &output, true);
+    EXPECT_EQ(status, 1) << qPrintable(output);
+    EXPECT_TRUE(output.contains("File too large")) << qPrintable(output);
+    EXPECT_EQ(Bytes(mp4), earlier);
+    EXPECT_EQ(Entries(tmp.path()), QStringLiteral("r.mp4"));
+
+    // A real full file system, with an earlier file and without one.
+    const QString small = tmp.file(QStringLiteral("small"));
+    QDir().mkpath(small);
+    tl::test::SmallTmpfs tmpfs(small, 256 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    tmp.write(QStringLiteral("small/r.mp4"), earlier);
+    ASSERT_TRUE(tl::test::FillFileSystem(small));
+    for (const char* name : {"r.mp4", "new.mp4"}) {
+        const auto r = RunProgram(ExportCommand(mdt, small + u'/' + QLatin1String(name)));
+        EXPECT_EQ(r.exitCode, 1) << name;
+        const QString error = QJsonDocument::fromJson(r.out).object()[QStringLiteral("error")].toString();
+        EXPECT_TRUE(error.contains("No space left")) << name << ": " << qPrintable(error);
+        EXPECT_EQ(Bytes(small + "/r.mp4"), earlier);
+        EXPECT_EQ(Entries(small), QStringLiteral("filler r.mp4"));
+    }
+}
+
+// Killed at any moment, an export leaves the earlier file as it was; the
+// next export of that name removes what the killed ones left.
+TEST_F(TrkprobeExport, AKilledExportKeepsTheEarlierFile)
+{
+    for (const int ms : {5, 20, 40, 80, 120, 200}) {
+        {
+            tl::test::SpawnedProgram run(ExportCommand(mdt, mp4), {.stopMs = 0});
+            ASSERT_TRUE(run.Started()) << qPrintable(run.StartError());
+            usleep(useconds_t(ms) * 1000);
+        }
+        EXPECT_EQ(VideoOf(mp4), QStringLiteral("h264,50")) << "killed after " << ms << " ms";
+    }
+    const auto again = RunProgram(ExportCommand(mdt, mp4));
+    ASSERT_EQ(again.exitCode, 0) << again.describe();
+    EXPECT_EQ(VideoOf(mp4), QStringLiteral("h264,50"));
+    EXPECT_EQ(Entries(tmp.path()), QStringLiteral("r.mp4"));
+}
+
+// A recording none of whose pictures can be decoded gives no file, not a
+// minute of black: the export fails and the earlier file stays.
+TEST_F(TrkprobeExport, NoReadablePictureIsAFailure)
+{
+    const auto& rec = tl::test::SharedTinyCard().result.recordings[0];
+    const QString broken = tmp.file(QFileInfo(rec.mdtPath).fileName());
+    ASSERT_TRUE(QFile::copy(rec.mdtPath, broken));
+    ASSERT_TRUE(QFile::copy(rec.mdxPath, tmp.file(QFileInfo(rec.mdxPath).fileName())));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    int spoilt = 0;
+    for (const tl::WalkedRecord& w : tl::WalkMediaFile(rec.mdtPath).records) {
+        if (w.info.kind != tl::kFrameVideo || w.info.channel != 0)
+            continue;
+        file.seek(w.info.dataOffset);
+        file.write(QByteArray(qsizetype(w.info.dataSize), '\xFF'));
+        ++spoilt;
+    }
+    file.close();
+    ASSERT_EQ(spoilt, 50);
+    const auto r = RunProgram(ExportCommand(broken, mp4));
+    EXPECT_EQ(r.exitCode, 1) << r.describe();
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object()[QStringLiteral("error")].toString().contains("no picture"))
+        << r.out.constData();
+    EXPECT_EQ(Bytes(mp4), earlier);
 }
 
 TEST(TrkprobeProgram, ReadingCommandsNeedNoCodecLibraries)

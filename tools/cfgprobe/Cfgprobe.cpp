@@ -195,7 +195,7 @@ ResaveResult Resave(const QString& in, const QString& out, int edition)
     if (isCardSettingFile(outInfo)) {
         const QString root = QFileInfo(outInfo.absolutePath()).absolutePath();
         const ConfigSaveResult saved =
-            SaveConfigFolder(root, false, [&dlg](const QString& path) { dlg.SavePages(path); });
+            SaveConfigFolder(root, false, [&dlg](const QString& path) { return dlg.SavePages(path); });
         if (!saved.ok)
             return failRestored(saved.error);
     } else {
@@ -204,7 +204,8 @@ ResaveResult Resave(const QString& in, const QString& out, int edition)
         const QString staged = stage.filePath(QStringLiteral("setting.ini"));
         if (!stage.isValid() || !WriteFileAtomically(staged, inBytes, &error))
             return failRestored(stage.isValid() ? error : stage.errorString());
-        dlg.SavePages(staged);
+        if (const QString saveError = dlg.SavePages(staged); !saveError.isEmpty())
+            return failRestored(saveError);
         QByteArray savedBytes;
         if (!readWhole(staged, &savedBytes, &error) || !WriteFileAtomically(out, savedBytes, &error))
             return failRestored(error);

@@ -1,9 +1,11 @@
 // JPEG encoding to memory and to files.
 #include "player/core/JpegImage.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -65,6 +67,31 @@ TEST(JpegImage, FailuresAreReported)
     EXPECT_FALSE(jpeg.SaveBitmapToFile(picture(64, 48), "/proc/snap.jpg"));
     EXPECT_FALSE(jpeg.SaveBitmapToFile(QImage(), dir.file("empty.jpg")));
     EXPECT_FALSE(QFile::exists(dir.file("empty.jpg")));
+}
+
+// A snapshot of a few kilobytes is smaller than a file's write buffer: a full
+// disk shows only when the buffer goes out, and must still fail the save and
+// leave no file (neither an empty one nor a temporary one).
+TEST(JpegImage, AFullDiskLeavesNoSnapshot)
+{
+    test::TempDir dir;
+    const QString name = dir.file("snap.jpg");
+    const int status = test::RunWithFileSizeLimit(1000, [&] {
+        CJpegImage jpeg;
+        return jpeg.SaveBitmapToFile(picture(64, 48), name) ? 0 : 1;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "");
+
+    const QString small = dir.file("small");
+    QDir().mkpath(small);
+    test::SmallTmpfs tmpfs(small, 64 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    ASSERT_TRUE(test::FillFileSystem(small));
+    CJpegImage jpeg;
+    EXPECT_FALSE(jpeg.SaveBitmapToFile(picture(64, 48), small + "/snap.jpg"));
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -261,8 +262,10 @@ TEST_F(Mp4WriterTest, BadInputIsRefused)
     writer.FlushVideo();
     writer.Close();
     EXPECT_FALSE(writer.Open(dir.file(QStringLiteral("x.mp4")), 0, 240, 10, false));
+    EXPECT_FALSE(writer.ErrorString().isEmpty());
     EXPECT_FALSE(writer.Open(dir.file(QStringLiteral("missing/x.mp4")), 320, 240, 10, false));
-    writer.Close();
+    EXPECT_TRUE(writer.ErrorString().contains("No such file or directory")) << qPrintable(writer.ErrorString());
+    EXPECT_FALSE(writer.Close());
 
     CMp4Writer second;
     ASSERT_TRUE(second.Open(dir.file(QStringLiteral("y.mp4")), 320, 240, 10, false));
@@ -271,11 +274,24 @@ TEST_F(Mp4WriterTest, BadInputIsRefused)
     EXPECT_TRUE(second.WriteVideoFrame(nullptr, 0, record));
     second.FlushVideo();
     EXPECT_FALSE(second.WriteVideoFrame(nullptr, 0, record));  // after the flush
-    second.Close();
+    EXPECT_TRUE(second.Close()) << qPrintable(second.ErrorString());
     EXPECT_EQ(StreamOf(Probe(dir.file(QStringLiteral("y.mp4"))), QStringLiteral("video"))[QStringLiteral("nb_read_frames")]
                   .toString()
                   .toInt(),
               1);
+
+    // A discarded export (and a writer let go without Close) leaves the
+    // earlier file of its name as it was and nothing beside it.
+    const QByteArray earlier = dir.read(QStringLiteral("y.mp4"));
+    for (const bool discard : {true, false}) {
+        CMp4Writer third;
+        ASSERT_TRUE(third.Open(dir.file(QStringLiteral("y.mp4")), 320, 240, 10, true));
+        EXPECT_TRUE(third.WriteVideoFrame(nullptr, 0, record));
+        if (discard)
+            third.Discard();
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("y.mp4")), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' '), QStringLiteral("y.mp4"));
 }
 
 // The encode worker writes every picture once, in order, with its own time,

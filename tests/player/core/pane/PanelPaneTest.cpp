@@ -6,6 +6,7 @@
 #include "player/core/ViewerSettings.h"
 #include "tests/player/core/AviProbe.h"
 #include "tests/player/core/pane/PaneFakes.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -117,6 +118,19 @@ TEST_F(Panel, SnapshotHasThePanelsSizeAndNeverReplacesAFile)
     SendUserMessage(panel.get(), msg::WM_USER_PANE_CAPTURE, 0);
     EXPECT_EQ(panel->LastSnapshot(), dir.file("jpg/20240305_090407_Cap-1.jpg"));
     EXPECT_TRUE(QFile::exists(first));
+}
+
+TEST_F(Panel, ASnapshotOnAFullDiskIsNotTaken)
+{
+    test::SmallTmpfs tmpfs(settings.jpgFolder, 64 * 1024);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    ASSERT_TRUE(test::FillFileSystem(settings.jpgFolder));
+    make();
+    panel->show();
+    SendUserMessage(panel.get(), msg::WM_USER_PANE_CAPTURE, 0);
+    EXPECT_TRUE(panel->LastSnapshot().isEmpty()) << qPrintable(panel->LastSnapshot());
+    EXPECT_EQ(QDir(settings.jpgFolder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "filler");
 }
 
 TEST_F(Panel, MissingFoldersAreReplacedByMadeOnesBelowTheOutputFolder)
