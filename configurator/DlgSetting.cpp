@@ -116,9 +116,7 @@ void CDlgSetting::OnSaveDefault()
     // Success says nothing; a failure is never passed over in silence.
     if (!error.isEmpty()) {
         const QString text = GetLangText(u"Message", u"SAVEDEFAULTFAIL", QStringLiteral("SAVEDEFAULTFAIL"));
-        ShowMessage(text + QStringLiteral("
-
-") + error, GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")),
+        ShowMessage(text + QStringLiteral("\n\n") + error, GetLangText(u"GUI", u"DRCONFIG", QStringLiteral("DRCONFIG")),
                     MB_OK, this);
     }
 }
