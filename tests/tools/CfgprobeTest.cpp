@@ -214,7 +214,7 @@ TEST_F(CfgprobeTest, FailuresLeaveOutAsItWas)
     const int code = tl::test::RunProgramWithFileSizeLimit(
         2000, m_dir.path(), {Cfgprobe(), QStringLiteral("resave"), sparse, out}, &err);
     EXPECT_EQ(code, 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("the save did not write")) << err.toStdString();
+    EXPECT_TRUE(err.contains("File too large")) << err.toStdString();  // the system's reason
     EXPECT_EQ(readFile(out), old);
 
     // A card whose config folder cannot be written keeps its file.
