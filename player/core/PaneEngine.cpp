@@ -11,10 +11,10 @@
 
 namespace tl {
 
-void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask)
+void CloseBackupMask(ViewerSettingsValues& settings, int& maskGiven, int& maskFound)
 {
-    backupSetMask = false;
-    fileListMask = false;
+    maskGiven = 0;
+    maskFound = 0;
     settings.backupMosaic = MosaicRegions{};
 }
 

@@ -75,9 +75,10 @@ public:
 };
 
 // The shell's closing of the loaded recording: the opened backup set's
-// privacy mask is no longer in force (both flags cleared) and its rows are
-// forgotten, so no pane, overlay or export applies it afterwards.
-void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask);
+// privacy mask is no longer in force (the mask-given and mask-found flags
+// cleared) and its rows are forgotten, so no pane, overlay or export applies
+// it afterwards.
+void CloseBackupMask(ViewerSettingsValues& settings, int& maskGiven, int& maskFound);
 
 // Picture sides a frame record may ask for before a buffer is made.
 inline constexpr int kMaxPanePictureSide = 4096;

@@ -5,6 +5,7 @@
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/HXImageList.h"
+#include "player/control/InfobarText.h"
 #include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/PulseVolumeBackend.h"
@@ -270,6 +271,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_panelPane->setObjectName(QStringLiteral("PanelPane"));
     m_panelMain->SetChildren(strip, m_panelPane, m_panelSearch);
     m_panelSearch->TimeLine().SetTimeFormat(app.Settings().timeFormat);
+    RefreshInfoBarSettings();
     m_panelSearch->TimeLine().SetTextFont(app.Fonts().font(6));
 
     m_paneType = new CDlgPaneType(this);
@@ -598,6 +600,7 @@ void CMainFrame::ClearSource()
     cardRoot.clear();
     deviceInfoRoot.clear();
     m_app.recordingPassword = 0;
+    CloseBackupMask(m_app.Settings(), maskGiven, maskFound);
     m_panelSearch->Engines().SetSourceKind(0);
 }
 
@@ -627,6 +630,17 @@ void CMainFrame::OpenListedFile(const QString& path, int givenMask)
     }
     if (maskGiven == 0)
         findPrivacyMask(path);
+    // The first picture was shown before the mask was known.
+    if (BackupMaskLoaded())
+        redrawPanes();
+}
+
+void CMainFrame::redrawPanes()
+{
+    for (int channel = 0; channel < kPanelPaneCount; ++channel) {
+        if (CPaneVideo* pane = m_panelPane->Pane(channel))
+            pane->Engine().RequestRedraw();
+    }
 }
 
 void CMainFrame::findPrivacyMask(const QString& path)
@@ -641,12 +655,13 @@ void CMainFrame::findPrivacyMask(const QString& path)
     // Sorted by name, so the same files always give the same mask.
     const QStringList names =
         dir.entryList({stem + QStringLiteral("*.ini")}, QDir::Files | QDir::Readable, QDir::Name);
+    // The set's mask goes into the playback mask, never over the viewer's own.
     for (const QString& name : names) {
         CViewerSettings& s = m_app.Settings();
-        s.mosaic = MosaicRegions{};
+        s.backupMosaic = MosaicRegions{};
         MosaicRegions read{};
         if (GetPrivateProfileStruct(u"GUI", u"MOSAIC", &read, sizeof(read), dir.filePath(name)))
-            s.mosaic = read;
+            s.backupMosaic = read;
         maskFound = 1;
     }
 }
@@ -699,6 +714,22 @@ void CMainFrame::ShowLoadingProgress(bool show, const QString& text)
 void CMainFrame::SetCurrentFiles(const QString& vehicleId, const QString& driverId)
 {
     m_panelSearch->InfoBar().SetIdTexts(vehicleId, driverId);
+}
+
+void CMainFrame::SetCardTitles(const CardTitles& titles)
+{
+    ApplyCardTitles(m_app.Settings(), titles);
+    if (titles.preEventRead)
+        preEventTime = titles.preEventSeconds;
+    RefreshInfoBarSettings();
+    redrawPanes();
+    if (QWidget* w = m_tools.gsensor)
+        w->update();
+}
+
+void CMainFrame::RefreshInfoBarSettings()
+{
+    m_panelSearch->InfoBar().SetSettings(InfobarSettingsFrom(m_app.Settings()));
 }
 
 // ---- PanelSearchHost ------------------------------------------------------------
@@ -934,6 +965,14 @@ std::int64_t CMainFrame::PlaybackTimeMs() const
 int CMainFrame::ChannelFrameCount(int channel) const
 {
     return m_panelSearch ? m_panelSearch->Engines().ChannelFrameCount(channel) : 0;
+}
+
+QString CMainFrame::CameraTitle(int channel) const
+{
+    const auto& names = m_app.Settings().cameraNames;
+    if (channel >= 0 && channel < int(names.size()) && !names[std::size_t(channel)].isEmpty())
+        return names[std::size_t(channel)];
+    return PaneHost::CameraTitle(channel);
 }
 
 bool CMainFrame::DebugMode() const

@@ -274,13 +274,24 @@ TEST(OpenListedFile, PrivacyMaskOfTheLastIniByName)
                                           folders.dir.file("set/0000000012_20170101_120000_001_b.ini")));
     ASSERT_TRUE(WritePrivateProfileStruct(u"GUI", u"MOSAIC", &a, sizeof a,
                                           folders.dir.file("set/0000000012_20170101_120000_001_a.ini")));
+    p.app.Settings().mosaic.rows[0] = 7;  // the viewer's own mask
+    const PaneHost& host = *p.frame;
+    EXPECT_FALSE(host.BackupMaskLoaded());
     p.frame->OpenListedFile(rec, 0);
     EXPECT_EQ(p.frame->maskFound, 1);
-    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 2u);
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 2u);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 7u);
+    EXPECT_TRUE(host.BackupMaskLoaded());
     // A mask given by the sender is kept.
-    p.app.Settings().mosaic.rows[0] = 9;
+    p.app.Settings().backupMosaic.rows[0] = 9;
     p.frame->OpenListedFile(rec, 1);
-    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 9u);
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 9u);
+    EXPECT_TRUE(host.BackupMaskLoaded());
+    // Closing the data puts the set's mask out of force and forgets it.
+    p.frame->CloseData();
+    EXPECT_FALSE(host.BackupMaskLoaded());
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 0u);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 7u);
 }
 
 // A sound server's master line: level 0..1000, mute; records writes.

@@ -200,10 +200,10 @@ TEST_F(PaneFixture, ClosingTheDataForgetsTheBackupMask)
 {
     host.settings.mosaicBackup = 1;
     host.settings.backupMosaic.rows[0] = 1u;
-    bool setFlag = true, listFlag = true;
-    CloseBackupMask(host.settings, setFlag, listFlag);
-    EXPECT_FALSE(setFlag);
-    EXPECT_FALSE(listFlag);
+    int given = 1, found = 1;
+    CloseBackupMask(host.settings, given, found);
+    EXPECT_EQ(given, 0);
+    EXPECT_EQ(found, 0);
     // Even a host that still says a mask is loaded has nothing to apply.
     host.backupLoaded = true;
     pane->ShowFrame(data, Frame(2, 128, 128));
