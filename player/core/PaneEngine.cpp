@@ -179,14 +179,25 @@ void PaneEngine::readyLocked()
 
 void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record)
 {
+    if (decode(data, record))
+        OnPaneSkip(record.info.frameType);
+}
+
+void PaneEngine::DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record)
+{
+    decode(data, record);
+}
+
+bool PaneEngine::decode(const std::uint8_t* data, const FrameIndexRecord& record)
+{
     if (!data)
-        return;
+        return false;
     m_record = record;
     const MediaFrameInfo& info = record.info;
     m_channelFrames = m_host.ChannelFrameCount(info.channel);
     // Fast playback shows key frames only.
     if (m_host.PlaybackSpeed() > 2.0 && info.frameType != 2)
-        return;
+        return false;
     // The switch between normal and event recording restarts at a key frame.
     const bool event = info.orderFlag != 0;
     if (event != m_inEvent)
@@ -199,7 +210,7 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
             TL_WRITE_LOG("*******Bad picture size ch: %d size: %d x %d", m_channel, int(info.width),
                          int(info.height));
             Reset();
-            return;
+            return false;
         }
         std::unique_lock lock(m_lock);
         waitNotDrawing(lock);
@@ -210,7 +221,7 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
     }
     if (m_waitKeyFrame) {
         if (info.frameType != 2)
-            return;
+            return false;
         m_waitKeyFrame = false;
     }
     if (!m_decoder->Decode(m_pictureWidth, m_pictureHeight, data, info.dataSize)) {
@@ -220,9 +231,30 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
                                      st.wMilliseconds / 10);
         TL_WRITE_LOG("*******Decode Error!!(FATAL) ch: %d time: %s ", m_channel, qUtf8Printable(when));
         Reset();
-        return;
+        return false;
     }
-    OnPaneSkip(info.frameType);
+    return true;
+}
+
+bool PaneEngine::RetakePicture()
+{
+    if (m_idle)
+        return false;
+    {
+        std::unique_lock lock(m_lock);
+        if (m_picture.empty() || m_clientSize.isEmpty())
+            return false;
+        waitNotDrawing(lock);
+        const ViewerSettingsValues& s = m_host.Settings();
+        const std::uint8_t* picture = m_decoder->GetPicture(m_mirror, s.deinterlace, m_host.PlaybackPlaying());
+        if (!picture)
+            return false;
+        std::memcpy(m_picture.data(), picture, m_picture.size());
+        m_redrawAfterPass = false;
+        readyLocked();
+    }
+    m_changed.notify_all();
+    return true;
 }
 
 int PaneEngine::OnPaneSkip(int wParam)
@@ -387,12 +419,15 @@ bool PaneEngine::ToggleMirror()
     return m_mirror;
 }
 
+// The converter's new value shows at once: the current picture is converted
+// again (a paused picture changes too).
 int PaneEngine::StepBrightness(int step)
 {
     const int value = StepColorValue(m_decoder->GetBrightness(), step);
     m_decoder->SetBrightness(value);
     m_brightnessShown = value != 0;
-    RequestRedraw();
+    if (!RetakePicture())
+        RequestRedraw();
     return value;
 }
 
@@ -401,7 +436,8 @@ int PaneEngine::StepContrast(int step)
     const int value = StepColorValue(m_decoder->GetContrast(), step);
     m_decoder->SetContrast(value);
     m_contrastShown = value != 0;
-    RequestRedraw();
+    if (!RetakePicture())
+        RequestRedraw();
     return value;
 }
 

@@ -100,6 +100,13 @@ public:
 
     // The navigator's hand-over of one frame of the pane's channel.
     void ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // A frame on the way to the one to be shown (decoding forward from a key
+    // frame): the decoder takes it, its picture is not taken.
+    void DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // Takes the decoder's current picture again (its brightness or contrast
+    // changed, or the pane is shown again) and composes it. False, changing
+    // nothing, when the pane is idle or the decoder holds no picture.
+    bool RetakePicture();
     // wParam 0 resets; 1 or 2 (the frame type) takes the decoded picture.
     int OnPaneSkip(int wParam);
     void Reset();
@@ -148,6 +155,8 @@ public:
 
 private:
     void run();
+    // ShowFrame's steps up to the decode; true when the frame was decoded.
+    bool decode(const std::uint8_t* data, const FrameIndexRecord& record);
     void waitNotDrawing(std::unique_lock<std::mutex>& lock);
     PaneComposeJob makeJobLocked();
     static QFont privateCopy(const QFont& font);

@@ -46,6 +46,11 @@ void CPaneVideo::ShowFrame(const std::uint8_t* bytes, const FrameIndexRecord& re
         update();
 }
 
+void CPaneVideo::DecodeFrame(const std::uint8_t* bytes, const FrameIndexRecord& record)
+{
+    m_engine->DecodeFrame(bytes, record);
+}
+
 void CPaneVideo::Reset()
 {
     m_engine->Reset();
@@ -80,6 +85,22 @@ void CPaneVideo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_engine->SetClientSize(size());
+}
+
+// A hidden pane goes on decoding what it is handed but takes and composes no
+// picture; shown again, it takes the decoder's newest picture.
+void CPaneVideo::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isVisible())
+        m_engine->SetClientSize(QSize());
+}
+
+void CPaneVideo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_engine->SetClientSize(size());
+    m_engine->RetakePicture();
 }
 
 void CPaneVideo::closeEvent(QCloseEvent* event)

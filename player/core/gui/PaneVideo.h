@@ -47,6 +47,9 @@ public:
     ~CPaneVideo() override;
 
     void ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // Decodes a frame on the way to the next one shown (its picture is not
+    // drawn).
+    void DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record);
     void Reset();
     void ClearPicture();
 
@@ -64,6 +67,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

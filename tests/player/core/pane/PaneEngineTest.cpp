@@ -271,6 +271,58 @@ TEST_F(PaneFixture, MirrorAndColourCommands)
     EXPECT_EQ(pane->Brightness(), 0);
 }
 
+// Decoding forward from a key frame: the frames on the way are decoded, only
+// the last one's picture is taken.
+TEST_F(PaneFixture, FramesOnTheWayAreDecodedNotShown)
+{
+    pane->DecodeFrame(data, Frame(1));  // before any key frame: nothing
+    EXPECT_EQ(decodes(), 0);
+    pane->DecodeFrame(data, Frame(2));
+    pane->DecodeFrame(data, Frame(1));
+    EXPECT_EQ(decodes(), 2);
+    EXPECT_EQ(decoder.pictures, 0);
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    pane->ShowFrame(data, Frame(1));
+    EXPECT_EQ(decodes(), 3);
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job && job->picture);
+    EXPECT_EQ(job->picture[0], 3);
+    pane->EndPass({});
+}
+
+// Brightness and contrast convert the shown picture again at once, also
+// while nothing new is decoded (paused); an idle pane only keeps the value.
+TEST_F(PaneFixture, ColourStepsRedrawTheCurrentPicture)
+{
+    pane->StepBrightness(2);
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    EXPECT_EQ(decoder.pictures, 0);
+    pane->Reset();
+
+    pane->ShowFrame(data, Frame(2));
+    ASSERT_TRUE(pane->BeginPass());
+    pane->EndPass({});
+    EXPECT_EQ(pane->CopyPicture().constBits()[0], 1);
+
+    struct Case {
+        bool brightness;
+        int step;
+        int want;  // decode 1 plus brightness plus contrast
+    };
+    for (const Case c : {Case{true, 2, 3}, Case{true, 2, 5}, Case{false, -2, 3}, Case{true, -2, 1}}) {
+        if (c.brightness)
+            pane->StepBrightness(c.step);
+        else
+            pane->StepContrast(c.step);
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+        std::optional<PaneComposeJob> job = pane->BeginPass();
+        ASSERT_TRUE(job && job->picture);
+        EXPECT_EQ(job->picture[0], c.want);
+        pane->EndPass({});
+    }
+    EXPECT_EQ(decodes(), 1);  // nothing decoded again
+}
+
 TEST_F(PaneFixture, ZoomNeedsAPictureAndResetsOnResize)
 {
     host.displayMode = kDisplayFit;
