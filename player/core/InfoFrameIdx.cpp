@@ -943,6 +943,13 @@ int CInfoFrameIdx::PrevVideoRecord(int from, int channel) const
     return frame_rules::PrevVideoRecord(Span(), from, channel);
 }
 
+std::vector<int> CInfoFrameIdx::KeyFrameRun(int target, int channel) const
+{
+    if (m_compact || !ValidChannel(channel))
+        return {};
+    return frame_rules::KeyFrameRun(Span(), channel, target, kMaxKeyFrameRun);
+}
+
 int CInfoFrameIdx::PrevVideoNear(int channel, int from, std::int64_t t) const
 {
     if (m_compact || !ValidChannel(channel))

@@ -156,6 +156,10 @@ public:
     int NextKeyFrameNear(int from, int channel, std::int64_t t, bool takeFirst) const;
     int PrevVideoRecord(int from, int channel) const;
     int PrevVideoNear(int channel, int from, std::int64_t t) const;
+    // The records to decode to draw video record target of the channel: from
+    // the key frame at or before it up to it (frame_rules::KeyFrameRun).
+    static constexpr int kMaxKeyFrameRun = 600;
+    std::vector<int> KeyFrameRun(int target, int channel) const;
     int NextAudioWithin(int from, int channel) const;
     bool FindAudioForTime(int channel, std::int64_t stMs);
     bool FindAudioForTime(int channel, SYSTEMTIME st);

@@ -129,6 +129,12 @@ void PlayerEngines::ShowFrame(int pane, const std::uint8_t* data, const FrameInd
         p->ShowFrame(data, rec);
 }
 
+void PlayerEngines::DecodeFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->DecodeFrame(data, rec);
+}
+
 void PlayerEngines::ClearPicture(int pane)
 {
     if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))

@@ -66,6 +66,7 @@ private:
     void ResetPane(int pane) override;
     void SkipPane(int pane) override;
     void ShowFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec) override;
+    void DecodeFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec) override;
     void ClearPicture(int pane) override;
 
     // PlaybackShell
