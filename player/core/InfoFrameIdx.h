@@ -132,8 +132,10 @@ public:
     int LoadFile(const QString& path, bool useIndexFile, bool compactForm);
     int ScanMediaFile(const QString& path);
     int LoadCompact(const QString& path);
-    // The video export's load: video and audio records of every channel.
-    int OpenIndex(const QString& path);
+    // The video export's load: video and audio records of every channel;
+    // with videoChannel 0 or more, that channel's video records only (a
+    // pane that shows another camera than the navigator's).
+    int OpenIndex(const QString& path, int videoChannel = -1);
     // The outcome of the last load.
     const FrameIndexLoad& LastLoad() const { return m_lastLoad; }
 
@@ -242,7 +244,7 @@ private:
     FrameIndexLoad LoadIndexOrScan(const QString& path);
     FrameIndexLoad ScanRecords(const QString& path);
     FrameIndexLoad LoadCompactRecords(const QString& path);
-    FrameIndexLoad OpenIndexRecords(const QString& path);
+    FrameIndexLoad OpenIndexRecords(const QString& path, int videoChannel);
     // The steps after the navigator's load: password, identity, views.
     FrameIndexLoad AcceptLoaded();
     int Finish(FrameIndexLoad load);

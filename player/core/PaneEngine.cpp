@@ -251,10 +251,22 @@ bool PaneEngine::RetakePicture()
             return false;
         std::memcpy(m_picture.data(), picture, m_picture.size());
         m_redrawAfterPass = false;
+        m_dropped = false;
         readyLocked();
     }
     m_changed.notify_all();
     return true;
+}
+
+void PaneEngine::RetakeDropped()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_dropped)
+            return;
+    }
+    if (!m_host.PlaybackPlaying())
+        RetakePicture();
 }
 
 int PaneEngine::OnPaneSkip(int wParam)
@@ -274,8 +286,10 @@ int PaneEngine::OnPaneSkip(int wParam)
         if (wParam == 2)
             m_skipCount = 0;
         ++m_skipCount;
+        m_dropped = true;
         return 1;
     }
+    m_dropped = false;
     if (!m_picture.empty()) {
         const ViewerSettingsValues& s = m_host.Settings();
         const std::uint8_t* picture =
@@ -300,6 +314,7 @@ void PaneEngine::Reset()
         waitNotDrawing(lock);
         m_state = PaneRenderState::Idle;
         m_redrawAfterPass = false;
+        m_dropped = false;
         std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
         m_shown = QImage();
     }
@@ -319,6 +334,7 @@ void PaneEngine::ClearPicture()
         waitNotDrawing(lock);
         m_state = PaneRenderState::Idle;
         m_redrawAfterPass = false;
+        m_dropped = false;
         std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
         m_shown = QImage();
     }
@@ -334,6 +350,9 @@ void PaneEngine::RequestRedraw()
         if (m_idle || m_picture.empty() || m_clientSize.isEmpty())
             return;
         if (m_state == PaneRenderState::Drawing) {
+            // The pass after this one composes with what holds now (a mask
+            // switched on, a title read): its job is made here.
+            m_job = makeJobLocked();
             m_redrawAfterPass = true;
             return;
         }

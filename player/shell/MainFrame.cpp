@@ -23,8 +23,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -363,6 +365,8 @@ void CMainFrame::SetRecordingList(std::unique_ptr<IRecordingList> list)
 
 void CMainFrame::SetToolMenu(QWidget* toolMenu)
 {
+    // The layout picker's choice goes through the tool menu, which stores it.
+    m_paneType->SetTarget(toolMenu ? static_cast<QObject*>(toolMenu) : this);
     m_tools.toolMenu = toolMenu;
     m_panelMain->SetToolMenu(toolMenu);
     if (toolMenu) {
@@ -410,8 +414,10 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
 {
     switch (message) {
     case msg::WM_USER_SET_LAYOUT:
-        if (wParam < 9)
+        if (wParam < 9) {
             m_panelPane->SetLayout(int(wParam) + 1, 0);
+            m_panelSearch->Engines().FollowCamera();
+        }
         return 0;
     case msg::WM_USER_OPEN_LISTED_FILE: OpenListedFile(text, int(lParam)); return 0;
     case msg::WM_USER_PLAY_OPTION: runPlayOption(); return 0;
@@ -539,6 +545,8 @@ void CMainFrame::swapCameras(std::uintptr_t wParam)
     std::swap(bySlot[slotA], bySlot[slotB]);
     m_app.Settings().SavePaneChannel(a, b);
     m_panelPane->SetLayout(m_panelPane->LayoutType(), m_panelPane->SelectedPosition());
+    // The pane now shown takes its camera's picture at the navigator's time.
+    m_panelSearch->Engines().FollowCamera();
 }
 
 void CMainFrame::runPlayOption()
@@ -973,6 +981,34 @@ QString CMainFrame::CameraTitle(int channel) const
     if (channel >= 0 && channel < int(names.size()) && !names[std::size_t(channel)].isEmpty())
         return names[std::size_t(channel)];
     return PaneHost::CameraTitle(channel);
+}
+
+int CMainFrame::CameraCount() const
+{
+    const int channels = m_panelSearch ? m_panelSearch->Engines().RecordingChannels() : 0;
+    return channels > 0 ? std::min(channels, MosaicRegions::kChannels) : MosaicRegions::kChannels;
+}
+
+void CMainFrame::ChooseCamera(int chosen, int shown)
+{
+    SendUserMessage(this, msg::WM_USER_CAMERA_POSITION, std::uintptr_t(chosen * 100 + shown), 0);
+}
+
+void CMainFrame::OpenLayoutPicker(QPoint screenPoint)
+{
+    HidePopups();
+    m_paneType->SetSelection(std::clamp(m_app.Settings().viewMode - 1, 0, 8));
+    // Kept on the screen the point lies on.
+    QRect r(screenPoint, m_paneType->size());
+    if (const QScreen* screen = QGuiApplication::screenAt(screenPoint)) {
+        const QRect area = screen->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+    }
+    m_paneType->move(r.topLeft());
+    m_paneType->show();
+    m_paneType->raise();
+    m_paneType->activateWindow();
 }
 
 bool CMainFrame::DebugMode() const

@@ -199,6 +199,9 @@ public:
     std::int64_t PlaybackTimeMs() const override;
     int ChannelFrameCount(int channel) const override;
     QString CameraTitle(int channel) const override;
+    int CameraCount() const override;
+    void ChooseCamera(int chosen, int shown) override;
+    void OpenLayoutPicker(QPoint screenPoint) override;
     bool DebugMode() const override;
     bool BackupMaskLoaded() const override { return maskGiven != 0 || maskFound != 0; }
     QFont TitleFont() const override;

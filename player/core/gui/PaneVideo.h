@@ -35,6 +35,8 @@ enum PaneCommand : int {
     kCmdContrastUp = 32819,
     kCmdContrastValue = 32820,
     kCmdContrastDown = 32821,
+    kCmdCamera1 = 167,  // to kCmdCamera1 + 7 for the eighth camera
+    kCmdLayoutPicker = 179,
 };
 
 class CPaneVideo : public QWidget {
@@ -77,6 +79,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void startRenderer();
+
     PaneHost& m_host;
     QImage m_idlePicture;
     std::unique_ptr<PaneEngine> m_engine;

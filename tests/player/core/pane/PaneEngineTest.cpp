@@ -290,6 +290,52 @@ TEST_F(PaneFixture, FramesOnTheWayAreDecodedNotShown)
     pane->EndPass({});
 }
 
+// A picture dropped while the renderer drew is taken after the pass when
+// playback is stopped (a frame step's picture is the last one to come);
+// while playing the next frame replaces it.
+TEST_F(PaneFixture, APictureDroppedWhilePausedIsTakenAfterThePass)
+{
+    for (const bool playing : {false, true}) {
+        host.playing = playing;
+        pane->Reset();
+        decoder.decodedSizes.clear();
+        pane->ShowFrame(data, Frame(2));
+        ASSERT_TRUE(pane->BeginPass());
+        pane->ShowFrame(data, Frame(1));  // dropped
+        pane->EndPass({});
+        pane->RetakeDropped();
+        if (playing) {
+            EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+            continue;
+        }
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+        std::optional<PaneComposeJob> job = pane->BeginPass();
+        ASSERT_TRUE(job && job->picture);
+        EXPECT_EQ(job->picture[0], 2);  // the second decode
+        pane->EndPass({});
+        pane->RetakeDropped();  // nothing dropped since
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    }
+}
+
+// A redraw asked for while a pass draws composes next with what holds then.
+TEST_F(PaneFixture, ARedrawDuringAPassTakesTheNewSettings)
+{
+    host.settings.backupMosaic.rows[0] = 1u;
+    pane->ShowFrame(data, Frame(2, 128, 128));
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(job->applyBackupMask);
+    host.backupLoaded = true;  // the set's mask became known meanwhile
+    pane->RequestRedraw();
+    pane->EndPass({});
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+    job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->applyBackupMask);
+    pane->EndPass({});
+}
+
 // Brightness and contrast convert the shown picture again at once, also
 // while nothing new is decoded (paused); an idle pane only keeps the value.
 TEST_F(PaneFixture, ColourStepsRedrawTheCurrentPicture)

@@ -63,6 +63,7 @@ public:
     const ViewerSettingsValues& Settings() const override { return settings; }
     int DisplayMode() const override { return displayMode; }
     double PlaybackSpeed() const override { return speed; }
+    bool PlaybackPlaying() const override { return playing; }
     bool BackupMaskLoaded() const override { return backupLoaded; }
     void SaveMirror(int channel, bool on) override { mirrorSaves.push_back({channel, on}); }
     void SetMosaicSwitch(bool backup, int value) override
@@ -72,15 +73,23 @@ public:
     void PanesRedraw(int mode) override { redraws.push_back(mode); }
     void ClearRecordingLists() override { ++clears; }
     void OpenRecordings(const QStringList& paths) override { opened = paths; }
+    QString CameraTitle(int channel) const override { return QStringLiteral("Cam-%1").arg(channel); }
+    int CameraCount() const override { return cameraCount; }
+    void ChooseCamera(int chosen, int shown) override { cameraChoices.push_back({chosen, shown}); }
+    void OpenLayoutPicker(QPoint at) override { pickerOpened.push_back(at); }
 
     ViewerSettingsValues settings;
     int displayMode = 0;
     double speed = 1.0;
+    bool playing = false;
     bool backupLoaded = false;
     std::vector<std::pair<int, bool>> mirrorSaves;
     std::vector<int> redraws;
     int clears = 0;
     QStringList opened;
+    int cameraCount = 8;
+    std::vector<std::pair<int, int>> cameraChoices;
+    std::vector<QPoint> pickerOpened;
 };
 
 inline FrameIndexRecord Frame(int type, int width = 64, int height = 64, int orderFlag = 0)

@@ -77,7 +77,8 @@ TEST(PaneVideo, MenuChecksTheCurrentStateAndCommandsReachTheHost)
     EXPECT_FALSE(findAction(menu, kCmdMosaicPcSetting)->isChecked());
     EXPECT_TRUE(findAction(menu, kCmdMosaicBackup)->isChecked());
     EXPECT_FALSE(findAction(menu, kCmdBrightnessValue)->isEnabled());
-    EXPECT_EQ(menu.actions().size(), 10);  // four submenus, mirror, five separators; no camera menu
+    // Five submenus, mirror, the layout picker, six separators.
+    EXPECT_EQ(menu.actions().size(), 13);
 
     pane.OnCommand(kCmdRatioFit);
     EXPECT_EQ(host.redraws, std::vector<int>{kDisplayFit});
@@ -93,6 +94,37 @@ TEST(PaneVideo, MenuChecksTheCurrentStateAndCommandsReachTheHost)
     pane.BuildMenu(again);
     EXPECT_EQ(findAction(again, kCmdBrightnessValue)->text(), "BRIGHTNESS : 50");  // no language file loaded
     EXPECT_TRUE(findAction(again, kCmdMirror)->isChecked());
+}
+
+// The camera menu lists the recording's cameras by their titles, the pane's
+// own checked; a choice asks the host to swap cameras; the layout item opens
+// the picker where the menu was asked for.
+TEST(PaneVideo, CameraMenuAndLayoutPicker)
+{
+    FakeHost host;
+    host.cameraCount = 4;
+    CPaneVideo pane(1, host, QImage());
+    pane.resize(320, 240);
+    QMenu menu;
+    pane.BuildMenu(menu);
+    QStringList titles;
+    for (int c = 0; c < 8; ++c) {
+        if (QAction* a = findAction(menu, kCmdCamera1 + c)) {
+            titles << a->text();
+            EXPECT_EQ(a->isChecked(), c == 1) << c;
+        }
+    }
+    EXPECT_EQ(titles, QStringList({"Cam-0", "Cam-1", "Cam-2", "Cam-3"}));
+    ASSERT_TRUE(findAction(menu, kCmdLayoutPicker));
+
+    pane.OnCommand(kCmdCamera1 + 3);
+    pane.OnCommand(kCmdCamera1 + 1);  // its own camera: nothing
+    EXPECT_EQ(host.cameraChoices, (std::vector<std::pair<int, int>>{{3, 1}}));
+
+    pane.Engine().SetClickPoint({30, 40});
+    pane.OnCommand(kCmdLayoutPicker);
+    ASSERT_EQ(host.pickerOpened.size(), 1u);
+    EXPECT_EQ(host.pickerOpened[0], pane.mapToGlobal(QPoint(30, 40)));
 }
 
 TEST(PaneVideo, DropOpensRecordingsOrSaysTheFileIsNotSupported)
