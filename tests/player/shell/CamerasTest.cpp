@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -286,6 +287,38 @@ TEST(Cameras, TheCardsNamesReachThePaneTheInfoBarAndTheEventList)
     auto* events = qobject_cast<CDlgEventList*>(frame.ToolWindows().eventList.data());
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->Title(), QString(row).replace(row.indexOf(u','), 1, u' '));
+}
+
+// The pane's menu opens the layout picker where it was asked for; a cell
+// chosen there is stored as the view mode by the tool menu and laid out by
+// the frame, the chosen camera staying in view.
+TEST(Cameras, ThePaneMenuOpensTheLayoutPicker)
+{
+    PlayerOnCard p;
+    ASSERT_TRUE(p.ok);
+    p.choose(kCmdCamera1 + 1);
+    CDlgPaneType& picker = p.frame().PaneTypePicker();
+    EXPECT_FALSE(picker.isVisible());
+    p.shownPane()->Engine().SetClickPoint({40, 30});
+    p.choose(kCmdLayoutPicker);
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(picker.pos(), p.shownPane()->mapToGlobal(QPoint(40, 30)));
+    EXPECT_EQ(picker.Selection(), p.app.Settings().viewMode - 1);
+
+    // The fourth cell (second row, first column).
+    const QSize cells = (picker.size() - QSize(2 * CDlgPaneType::kBorder, 2 * CDlgPaneType::kBorder)) / 3;
+    const QPoint cell4(CDlgPaneType::kBorder + cells.width() / 2, CDlgPaneType::kBorder + cells.height() * 3 / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, cell4, picker.mapToGlobal(cell4), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&picker, &press);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(p.app.Settings().viewMode, 4);
+    EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"VIEWMODE", -1, p.app.Settings().settingsFile), 4);
+    EXPECT_EQ(p.frame().PanelPane().SelectedPosition(), 0);
+    EXPECT_EQ(p.shownPane()->Engine().Channel(), 1);
+    EXPECT_TRUE(p.shownPane()->isVisible());
 }
 
 // Whether the whole picture is already mosaicked: mosaicking every cell
