@@ -466,12 +466,16 @@ TEST(CalendarSearchInTheFrame, OpenFolderSearchAndClose)
     folders.dir.write("card/media/20160303/20160303_10.rtt", rtt);
     const QString rec = folders.dir.write("card/media/20160303/10/0000000042_20160303_100500_001.mdt", "x");
     const QString root = folders.dir.file("card") + QLatin1Char('/');
+    folders.dir.write("card/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Dock\r\n[EVENT]\r\nALARMIN2_TITLE=Tailgate\r\n");
 
     PostUserMessageData(p.frame, msg::WM_USER_OPEN_FOLDER, root);
     QCoreApplication::processEvents();
     auto* calendar = qobject_cast<CDlgCalendar*>(p.frame->ToolWindows().calendar.data());
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
+    // The folder's titles, uncut, in the panes and the info bar.
+    EXPECT_EQ(static_cast<PaneHost*>(p.frame)->CameraTitle(0), QStringLiteral("Dock"));
+    EXPECT_EQ(p.frame->PanelSearch().InfoBar().Settings().alarmNames[2], QStringLiteral("Tailgate"));
     EXPECT_EQ(calendar->RecordedDays(), std::vector<int>{20160303});
     calendar->Calendar().SetSelectedDay(3);
     calendar->OnCalendarDay(2016, 3, 3);
