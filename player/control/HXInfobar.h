@@ -29,6 +29,7 @@ public:
     void SetIdTexts(const QString& first, const QString& second);
     // Speed display, unit and alarm names from the viewer settings.
     void SetSettings(const InfobarSettings& settings);
+    const InfobarSettings& Settings() const { return m_settings; }
 
     // How many times the bar has painted (tests).
     int PaintCount() const { return m_paints; }

@@ -274,6 +274,21 @@ int NextAudioWithin(RecordSpan records, int from, int channel)
     return j;
 }
 
+std::vector<int> KeyFrameRun(RecordSpan records, int channel, int target, int maxFrames)
+{
+    std::vector<int> run;
+    if (target < 0 || target >= int(records.size()) || !IsPlayableVideo(records[std::size_t(target)].info, channel))
+        return run;
+    for (int i = target; i >= 0 && int(run.size()) < maxFrames; i = PrevVideoRecord(records, i, channel)) {
+        run.push_back(i);
+        if (records[std::size_t(i)].info.frameType == 2) {
+            std::reverse(run.begin(), run.end());
+            return run;
+        }
+    }
+    return {};
+}
+
 }  // namespace frame_rules
 
 }  // namespace tl

@@ -204,6 +204,12 @@ int PrevVideoRecord(RecordSpan records, int from, int channel);
 int PrevVideoNear(RecordSpan records, int channel, int from, std::int64_t t);
 // The next audio record of the channel after from, when within a second of it.
 int NextAudioWithin(RecordSpan records, int from, int channel);
+// What a decoder needs to draw the playable video record target: the playable
+// video records of its channel from the key frame at or before it up to it,
+// in decoding (file) order, the key frame first. Empty when target is no
+// playable video record of the channel or no key frame lies within maxFrames
+// frames of it.
+std::vector<int> KeyFrameRun(RecordSpan records, int channel, int target, int maxFrames);
 
 }  // namespace frame_rules
 

@@ -719,12 +719,12 @@ FrameIndexLoad CInfoFrameIdx::LoadCompactRecords(const QString& path)
     return FrameIndexLoad::Done();
 }
 
-int CInfoFrameIdx::OpenIndex(const QString& path)
+int CInfoFrameIdx::OpenIndex(const QString& path, int videoChannel)
 {
-    return Finish(OpenIndexRecords(path));
+    return Finish(OpenIndexRecords(path, videoChannel));
 }
 
-FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
+FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path, int videoChannel)
 {
     BeginLoad(false);
     m_startMs = 0;
@@ -744,6 +744,8 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
         const std::uint8_t kind = IndexFileReader::RawKind(raw);
         if (kind != kFrameVideo && kind != kFrameAudio)
             return;
+        if (videoChannel >= 0 && (kind != kFrameVideo || IndexFileReader::RawChannel(raw) != videoChannel))
+            return;
         FrameIndexRecord slot = FullRecord(raw);
         MediaFrameInfo& info = slot.info;
         highestChannel = std::max<int>(highestChannel, info.channel);
@@ -761,7 +763,9 @@ FrameIndexLoad CInfoFrameIdx::OpenIndexRecords(const QString& path)
     if (!complete)
         return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
     if (records.empty())
-        return FrameIndexLoad::Failed(QStringLiteral("the index holds no video or audio record"));
+        return FrameIndexLoad::Failed(videoChannel >= 0
+                                          ? QStringLiteral("the index holds no video record of channel %1").arg(videoChannel)
+                                          : QStringLiteral("the index holds no video or audio record"));
     CommitRecords(std::move(records), std::move(streams));
     const bool headers = ReadMediaHeaders(path);
     // Every channel the export may ask for has its positions and buffers:
@@ -971,6 +975,13 @@ int CInfoFrameIdx::PrevVideoRecord(int from, int channel) const
     if (m_compact || !ValidChannel(channel))
         return -1;
     return frame_rules::PrevVideoRecord(Span(), from, channel);
+}
+
+std::vector<int> CInfoFrameIdx::KeyFrameRun(int target, int channel) const
+{
+    if (m_compact || !ValidChannel(channel))
+        return {};
+    return frame_rules::KeyFrameRun(Span(), channel, target, kMaxKeyFrameRun);
 }
 
 int CInfoFrameIdx::PrevVideoNear(int channel, int from, std::int64_t t) const

@@ -148,8 +148,10 @@ public:
     int LoadFile(const QString& path, bool useIndexFile, bool compactForm);
     int ScanMediaFile(const QString& path);
     int LoadCompact(const QString& path);
-    // The video export's load: video and audio records of every channel.
-    int OpenIndex(const QString& path);
+    // The video export's load: video and audio records of every channel;
+    // with videoChannel 0 or more, that channel's video records only (a
+    // pane that shows another camera than the navigator's).
+    int OpenIndex(const QString& path, int videoChannel = -1);
     // The outcome of the last load.
     const FrameIndexLoad& LastLoad() const { return m_lastLoad; }
 
@@ -175,6 +177,10 @@ public:
     int NextKeyFrameNear(int from, int channel, std::int64_t t, bool takeFirst) const;
     int PrevVideoRecord(int from, int channel) const;
     int PrevVideoNear(int channel, int from, std::int64_t t) const;
+    // The records to decode to draw video record target of the channel: from
+    // the key frame at or before it up to it (frame_rules::KeyFrameRun).
+    static constexpr int kMaxKeyFrameRun = 600;
+    std::vector<int> KeyFrameRun(int target, int channel) const;
     int NextAudioWithin(int from, int channel) const;
     bool FindAudioForTime(int channel, std::int64_t stMs);
     bool FindAudioForTime(int channel, SYSTEMTIME st);
@@ -269,7 +275,7 @@ private:
     FrameIndexLoad LoadIndexOrScan(const QString& path);
     FrameIndexLoad ScanRecords(const QString& path);
     FrameIndexLoad LoadCompactRecords(const QString& path);
-    FrameIndexLoad OpenIndexRecords(const QString& path);
+    FrameIndexLoad OpenIndexRecords(const QString& path, int videoChannel);
     // The steps after the navigator's load: password, identity, views.
     FrameIndexLoad AcceptLoaded();
     int Finish(FrameIndexLoad load);

@@ -109,6 +109,20 @@ void CMgrLocalSearch::ShowOnPane(int c, const std::uint8_t* data, const FrameInd
         m_panes.ShowFrame(c, data, rec);
 }
 
+bool CMgrLocalSearch::DecodeUpTo(int c, int pos)
+{
+    if (c < 0 || c >= m_panes.PaneCount() || Speed() > 2.0f)
+        return false;
+    const std::vector<int> run = m_index.KeyFrameRun(pos, c);
+    if (run.empty())
+        return false;
+    for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+        if (const FrameIndexRecord* rec = RecordAt(run[k]))
+            m_panes.DecodeFrame(c, m_index.ReadFrameData(run[k], c), *rec);
+    }
+    return true;
+}
+
 bool CMgrLocalSearch::GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME target)
 {
     if (m_loading) {
@@ -181,10 +195,12 @@ bool CMgrLocalSearch::GotoVideo(std::int64_t sequence, bool force, SYSTEMTIME ta
         if (rec) {
             const std::int64_t tRec = RecordTimeMs(rec->info);
             if (tRec - t >= 0 && tRec - t <= kGotoWindowMs) {
-                if (IsKeyFrame(*rec))
+                // A predicted frame is drawn from the key frame before it;
+                // without one the pane stays empty.
+                if (IsKeyFrame(*rec) || DecodeUpTo(c, pos))
                     ShowChannelFrame(c, rec, m_index.ReadFrameData(pos, c), false);
                 else if (hasPane)
-                    m_panes.ResetPane(c);  // a predicted frame alone cannot be drawn: the pane stays empty
+                    m_panes.ResetPane(c);
                 if (tRec < best) {
                     best = tRec;
                     bestRec = rec;
@@ -288,6 +304,8 @@ int CMgrLocalSearch::PrevVideoInCurFile()
         if (!rec || Distance(t, RecordTimeMs(rec->info)) > kStepNearBackMs)
             continue;
         m_index.SetVideoPos(c, j);
+        if (!IsKeyFrame(*rec))
+            DecodeUpTo(c, j);  // the decoder holds a later picture
         ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
         if (!latest || RecordTimeMs(rec->info) > RecordTimeMs(latest->info))
             latest = rec;
@@ -312,6 +330,8 @@ int CMgrLocalSearch::PrevVideoInCurFile()
     if (winIndex >= 0) {
         FrameIndexRecord* rec = RecordAt(winIndex);
         m_index.SetVideoPos(winChannel, winIndex);
+        if (!IsKeyFrame(*rec))
+            DecodeUpTo(winChannel, winIndex);
         ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
         NotifyFrameChanged(rec);
         return 1;

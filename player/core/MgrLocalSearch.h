@@ -34,6 +34,9 @@ public:
     virtual void SkipPane(int pane) = 0;   // WM_USER_PANE_SKIP (0x465, 0, 0)
     // CPaneVideo::ShowFrame; data is null when the frame could not be read.
     virtual void ShowFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec) = 0;
+    // CPaneVideo::DecodeFrame: a frame decoded on the way to the next one
+    // shown, its picture not drawn.
+    virtual void DecodeFrame(int /*pane*/, const std::uint8_t* /*data*/, const FrameIndexRecord& /*rec*/) {}
     virtual void ClearPicture(int pane) = 0;  // CPaneVideo::ClearPicture
 };
 
@@ -150,6 +153,11 @@ private:
     FrameIndexRecord* RecordAt(int index) { return m_index.Record(index); }
     std::int64_t TimeOf(int index) const;
     void ShowOnPane(int c, const std::uint8_t* data, const FrameIndexRecord& rec);
+    // Before a predicted frame that does not follow the pane's picture (after
+    // a jump or a step back): the frames from the key frame before it are
+    // decoded, so that it can be drawn. False when there is nothing to
+    // decode from (or at fast speeds, which show key frames only).
+    bool DecodeUpTo(int c, int pos);
     void SetCurrentTimeMs(std::int64_t ms);
     void PullClock(std::int64_t ms);
     float Speed() const;

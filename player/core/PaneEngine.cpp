@@ -11,10 +11,10 @@
 
 namespace tl {
 
-void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask)
+void CloseBackupMask(ViewerSettingsValues& settings, int& maskGiven, int& maskFound)
 {
-    backupSetMask = false;
-    fileListMask = false;
+    maskGiven = 0;
+    maskFound = 0;
     settings.backupMosaic = MosaicRegions{};
 }
 
@@ -179,14 +179,25 @@ void PaneEngine::readyLocked()
 
 void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record)
 {
+    if (decode(data, record))
+        OnPaneSkip(record.info.frameType);
+}
+
+void PaneEngine::DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record)
+{
+    decode(data, record);
+}
+
+bool PaneEngine::decode(const std::uint8_t* data, const FrameIndexRecord& record)
+{
     if (!data)
-        return;
+        return false;
     m_record = record;
     const MediaFrameInfo& info = record.info;
     m_channelFrames = m_host.ChannelFrameCount(info.channel);
     // Fast playback shows key frames only.
     if (m_host.PlaybackSpeed() > 2.0 && info.frameType != 2)
-        return;
+        return false;
     // The switch between normal and event recording restarts at a key frame.
     const bool event = info.orderFlag != 0;
     if (event != m_inEvent)
@@ -199,7 +210,7 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
             TL_WRITE_LOG("*******Bad picture size ch: %d size: %d x %d", m_channel, int(info.width),
                          int(info.height));
             Reset();
-            return;
+            return false;
         }
         std::unique_lock lock(m_lock);
         waitNotDrawing(lock);
@@ -210,7 +221,7 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
     }
     if (m_waitKeyFrame) {
         if (info.frameType != 2)
-            return;
+            return false;
         m_waitKeyFrame = false;
     }
     if (!m_decoder->Decode(m_pictureWidth, m_pictureHeight, data, info.dataSize)) {
@@ -220,9 +231,42 @@ void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec
                                      st.wMilliseconds / 10);
         TL_WRITE_LOG("*******Decode Error!!(FATAL) ch: %d time: %s ", m_channel, qUtf8Printable(when));
         Reset();
-        return;
+        return false;
     }
-    OnPaneSkip(info.frameType);
+    return true;
+}
+
+bool PaneEngine::RetakePicture()
+{
+    if (m_idle)
+        return false;
+    {
+        std::unique_lock lock(m_lock);
+        if (m_picture.empty() || m_clientSize.isEmpty())
+            return false;
+        waitNotDrawing(lock);
+        const ViewerSettingsValues& s = m_host.Settings();
+        const std::uint8_t* picture = m_decoder->GetPicture(m_mirror, s.deinterlace, m_host.PlaybackPlaying());
+        if (!picture)
+            return false;
+        std::memcpy(m_picture.data(), picture, m_picture.size());
+        m_redrawAfterPass = false;
+        m_dropped = false;
+        readyLocked();
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+void PaneEngine::RetakeDropped()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_dropped)
+            return;
+    }
+    if (!m_host.PlaybackPlaying())
+        RetakePicture();
 }
 
 int PaneEngine::OnPaneSkip(int wParam)
@@ -242,8 +286,10 @@ int PaneEngine::OnPaneSkip(int wParam)
         if (wParam == 2)
             m_skipCount = 0;
         ++m_skipCount;
+        m_dropped = true;
         return 1;
     }
+    m_dropped = false;
     if (!m_picture.empty()) {
         const ViewerSettingsValues& s = m_host.Settings();
         const std::uint8_t* picture =
@@ -268,6 +314,7 @@ void PaneEngine::Reset()
         waitNotDrawing(lock);
         m_state = PaneRenderState::Idle;
         m_redrawAfterPass = false;
+        m_dropped = false;
         std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
         m_shown = QImage();
     }
@@ -287,6 +334,7 @@ void PaneEngine::ClearPicture()
         waitNotDrawing(lock);
         m_state = PaneRenderState::Idle;
         m_redrawAfterPass = false;
+        m_dropped = false;
         std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
         m_shown = QImage();
     }
@@ -302,6 +350,9 @@ void PaneEngine::RequestRedraw()
         if (m_idle || m_picture.empty() || m_clientSize.isEmpty())
             return;
         if (m_state == PaneRenderState::Drawing) {
+            // The pass after this one composes with what holds now (a mask
+            // switched on, a title read): its job is made here.
+            m_job = makeJobLocked();
             m_redrawAfterPass = true;
             return;
         }
@@ -387,12 +438,15 @@ bool PaneEngine::ToggleMirror()
     return m_mirror;
 }
 
+// The converter's new value shows at once: the current picture is converted
+// again (a paused picture changes too).
 int PaneEngine::StepBrightness(int step)
 {
     const int value = StepColorValue(m_decoder->GetBrightness(), step);
     m_decoder->SetBrightness(value);
     m_brightnessShown = value != 0;
-    RequestRedraw();
+    if (!RetakePicture())
+        RequestRedraw();
     return value;
 }
 
@@ -401,7 +455,8 @@ int PaneEngine::StepContrast(int step)
     const int value = StepColorValue(m_decoder->GetContrast(), step);
     m_decoder->SetContrast(value);
     m_contrastShown = value != 0;
-    RequestRedraw();
+    if (!RetakePicture())
+        RequestRedraw();
     return value;
 }
 

@@ -56,6 +56,14 @@ public:
     virtual std::int64_t PlaybackTimeMs() const { return 0; }
     virtual int ChannelFrameCount(int /*channel*/) const { return 0; }
     virtual QString CameraTitle(int channel) const { return QStringLiteral("CAM%1").arg(channel + 1); }
+    // The cameras the pane's camera menu offers: those of the loaded
+    // recording, or all eight.
+    virtual int CameraCount() const { return MosaicRegions::kChannels; }
+    // The camera menu's choice: WM_USER_CAMERA_POSITION (0x46F) sent to the
+    // main frame with 100 x the chosen camera + the camera the pane shows.
+    virtual void ChooseCamera(int /*chosen*/, int /*shown*/) {}
+    // Opens the pane layout picker with its top left at a screen point.
+    virtual void OpenLayoutPicker(QPoint /*screenPoint*/) {}
     virtual bool DebugMode() const { return false; }
     virtual bool BackupMaskLoaded() const { return false; }
     virtual QFont TitleFont() const { return {}; }
@@ -75,9 +83,10 @@ public:
 };
 
 // The shell's closing of the loaded recording: the opened backup set's
-// privacy mask is no longer in force (both flags cleared) and its rows are
-// forgotten, so no pane, overlay or export applies it afterwards.
-void CloseBackupMask(ViewerSettingsValues& settings, bool& backupSetMask, bool& fileListMask);
+// privacy mask is no longer in force (the mask-given and mask-found flags
+// cleared) and its rows are forgotten, so no pane, overlay or export applies
+// it afterwards.
+void CloseBackupMask(ViewerSettingsValues& settings, int& maskGiven, int& maskFound);
 
 // Picture sides a frame record may ask for before a buffer is made.
 inline constexpr int kMaxPanePictureSide = 4096;
@@ -99,6 +108,17 @@ public:
 
     // The navigator's hand-over of one frame of the pane's channel.
     void ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // A frame on the way to the one to be shown (decoding forward from a key
+    // frame): the decoder takes it, its picture is not taken.
+    void DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // Takes the decoder's current picture again (its brightness or contrast
+    // changed, or the pane is shown again) and composes it. False, changing
+    // nothing, when the pane is idle or the decoder holds no picture.
+    bool RetakePicture();
+    // After a pass: a picture dropped because the renderer was drawing is
+    // taken now when playback is stopped (no next frame would replace it:
+    // a frame step's picture must not be lost).
+    void RetakeDropped();
     // wParam 0 resets; 1 or 2 (the frame type) takes the decoded picture.
     int OnPaneSkip(int wParam);
     void Reset();
@@ -147,6 +167,8 @@ public:
 
 private:
     void run();
+    // ShowFrame's steps up to the decode; true when the frame was decoded.
+    bool decode(const std::uint8_t* data, const FrameIndexRecord& record);
     void waitNotDrawing(std::unique_lock<std::mutex>& lock);
     PaneComposeJob makeJobLocked();
     static QFont privateCopy(const QFont& font);
@@ -182,6 +204,7 @@ private:
     bool m_redrawAfterPass = false;
     bool m_running = false;
     int m_skipCount = 0;
+    bool m_dropped = false;  // a decoded picture was dropped and none taken since
     std::vector<std::uint8_t> m_picture;
     PaneComposeJob m_job;
     QSize m_clientSize;

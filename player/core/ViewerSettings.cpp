@@ -304,7 +304,8 @@ void CViewerSettings::Load(const QLocale& locale)
 
     for (int i = 0; i < 4; ++i)
         alarmInputNames[std::size_t(i)] = QStringLiteral("ALARM%1").arg(i + 1);
-    cameraName = QStringLiteral("CAM%1").arg(1);
+    for (int i = 0; i < int(cameraNames.size()); ++i)
+        cameraNames[std::size_t(i)] = QStringLiteral("CAM%1").arg(i + 1);
     signalNames = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Brake"),
                    QStringLiteral("Reverse"), QStringLiteral("CarPluse")};
     eventSourceNames = {QStringLiteral("Turn"), QStringLiteral("Accel"), QStringLiteral("Brake"),

@@ -124,7 +124,10 @@ struct ViewerSettingsValues {
     std::array<QString, 2> alarmOutputNames;
     std::array<QString, 5> signalNames;
     std::array<QString, 4> eventSourceNames;
-    QString cameraName;
+    // The camera titles of channels 0 to 7 ("CAM1".. until a card names them).
+    std::array<QString, 8> cameraNames{QStringLiteral("CAM1"), QStringLiteral("CAM2"), QStringLiteral("CAM3"),
+                                       QStringLiteral("CAM4"), QStringLiteral("CAM5"), QStringLiteral("CAM6"),
+                                       QStringLiteral("CAM7"), QStringLiteral("CAM8")};
 
     int maxSpeed = 100;
     int checkMaxSpeed = 80;

@@ -54,6 +54,7 @@ void CFrameCalendar::OpenFolder(const QString& root)
 {
     m_frame.maskGiven = 0;
     m_frame.maskFound = 0;
+    m_frame.SetCardTitles(ReadFolderTitles(root));
     m_dialog->OpenFolder(root);
 }
 

@@ -43,6 +43,15 @@ QString readTitle(const ProfileFile& file, QStringView section, QStringView key,
     return value;
 }
 
+// CH%d_TITLE of every camera, whole; a camera the file does not name keeps
+// "CAM%d".
+void readCameraTitles(const ProfileFile& file, CardTitles& t)
+{
+    for (int c = 0; c < int(t.cameras.size()); ++c)
+        t.cameras[std::size_t(c)] = readTitle(file, u"DEVICE", QStringLiteral("CH%1_TITLE").arg(c),
+                                              QStringLiteral("CAM%1").arg(c + 1), 0);
+}
+
 }  // namespace
 
 float BytesToCutGB(qint64 bytes)
@@ -147,7 +156,7 @@ CardTitles ReadCardTitles(const QString& root)
     }
     ProfileFile file;
     file.load(CardSettingPath(root));
-    t.camera = readTitle(file, u"DEVICE", u"CH0_TITLE", QStringLiteral("CAM1"), 0);
+    readCameraTitles(file, t);
     for (int i = 0; i < 4; ++i)
         t.alarmIn[std::size_t(i)] = readTitle(file, u"EVENT", QStringLiteral("ALARMIN%1_TITLE").arg(i),
                                               QStringLiteral("Alarm%1").arg(i + 1), 6);
@@ -170,7 +179,7 @@ CardTitles ReadFolderTitles(const QString& root)
     ProfileFile file;
     if (!root.isEmpty())
         file.load(CardSettingPath(root));
-    t.camera = readTitle(file, u"DEVICE", u"CH0_TITLE", QStringLiteral("CAM1"), 0);
+    readCameraTitles(file, t);
     for (int i = 0; i < 4; ++i)
         t.alarmIn[std::size_t(i)] = readTitle(file, u"EVENT", QStringLiteral("ALARMIN%1_TITLE").arg(i),
                                               QStringLiteral("Alarm%1").arg(i + 1), 0);
@@ -185,7 +194,7 @@ CardTitles ReadFolderTitles(const QString& root)
 
 void ApplyCardTitles(ViewerSettingsValues& settings, const CardTitles& titles)
 {
-    settings.cameraName = titles.camera;
+    settings.cameraNames = titles.cameras;
     settings.alarmInputNames = titles.alarmIn;
     if (titles.alarmOutRead)
         settings.alarmOutputNames = titles.alarmOut;

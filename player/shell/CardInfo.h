@@ -60,7 +60,11 @@ QString ReadRecorderVersion(const QString& cardRoot);
 
 // The titles and the pre-event time a card's config/setting.ini gives.
 struct CardTitles {
-    QString camera = QStringLiteral("CAM1");
+    // CH0_TITLE to CH7_TITLE: the recorder names its first camera; cards
+    // that name the others too have them shown as well.
+    std::array<QString, 8> cameras{QStringLiteral("CAM1"), QStringLiteral("CAM2"), QStringLiteral("CAM3"),
+                                   QStringLiteral("CAM4"), QStringLiteral("CAM5"), QStringLiteral("CAM6"),
+                                   QStringLiteral("CAM7"), QStringLiteral("CAM8")};
     std::array<QString, 4> alarmIn{QStringLiteral("Alarm1"), QStringLiteral("Alarm2"), QStringLiteral("Alarm3"),
                                    QStringLiteral("Alarm4")};
     std::array<QString, 2> alarmOut{QStringLiteral("AlarmOut1"), QStringLiteral("AlarmOut2")};

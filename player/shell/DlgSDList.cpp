@@ -194,6 +194,17 @@ QStringList CDlgSDList::CurrentPaths() const
     }
 }
 
+QString CDlgSDList::SelectedEntryText() const
+{
+    const CHXListBox* list = m_currentTab == kTabNone ? nullptr : ListBox(m_currentTab);
+    if (!list)
+        return {};
+    const int row = list->currentRow();
+    if (row < 0 || std::int32_t(list->GetItemValue0(row)) < 0)
+        return {};
+    return list->item(row)->text();
+}
+
 bool CDlgSDList::ContinuousPlay() const
 {
     return m_contPlay->GetCheck();

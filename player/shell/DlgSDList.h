@@ -107,6 +107,9 @@ public:
     // The path list of the current tab (the navigator's next-file rule); empty
     // when no tab is current.
     QStringList CurrentPaths() const;
+    // The text of the current tab's selected row, when that row has its
+    // record (a value that is not negative); empty otherwise.
+    QString SelectedEntryText() const;
 
     bool ContinuousPlay() const;
     void SetContinuousPlay(bool on);

@@ -40,6 +40,7 @@ public:
     void OpenSelectedFile() override { m_list.OpenSelectedFile(); }
     QStringList ActiveList() const override { return m_list.CurrentPaths(); }
     int PlayAdjacentFile(int next) override { return m_list.PlayAdjacentFile(next != 0); }
+    QString SelectedEntryText() const override { return m_list.SelectedEntryText(); }
     QWidget* Window() override { return &m_list; }
 
 private:
@@ -275,10 +276,7 @@ void CFileListWiring::SetRecorderVersion(const QString& version)
 
 void CFileListWiring::SetCardTitles(const CardTitles& titles)
 {
-    ApplyCardTitles(m_app.Settings(), titles);
-    m_frame.preEventTime = titles.preEventSeconds;
-    if (QWidget* w = m_frame.ToolWindows().gsensor)
-        w->update();
+    m_frame.SetCardTitles(titles);
 }
 
 void CFileListWiring::SetSourceKind(int kind)

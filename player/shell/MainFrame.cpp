@@ -5,6 +5,7 @@
 #include "common/Profile.h"
 #include "common/UserMessage.h"
 #include "player/control/HXImageList.h"
+#include "player/control/InfobarText.h"
 #include "player/control/WindowFrame.h"
 #include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
@@ -24,8 +25,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -285,6 +288,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_panelPane->setObjectName(QStringLiteral("PanelPane"));
     m_panelMain->SetChildren(strip, m_panelPane, m_panelSearch);
     m_panelSearch->TimeLine().SetTimeFormat(app.Settings().timeFormat);
+    RefreshInfoBarSettings();
     m_panelSearch->TimeLine().SetTextFont(app.Fonts().font(6));
 
     m_paneType = new CDlgPaneType(this);
@@ -376,6 +380,8 @@ void CMainFrame::SetRecordingList(std::unique_ptr<IRecordingList> list)
 
 void CMainFrame::SetToolMenu(QWidget* toolMenu)
 {
+    // The layout picker's choice goes through the tool menu, which stores it.
+    m_paneType->SetTarget(toolMenu ? static_cast<QObject*>(toolMenu) : this);
     m_tools.toolMenu = toolMenu;
     m_panelMain->SetToolMenu(toolMenu);
     if (toolMenu) {
@@ -424,8 +430,10 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
 {
     switch (message) {
     case msg::WM_USER_SET_LAYOUT:
-        if (wParam < 9)
+        if (wParam < 9) {
             m_panelPane->SetLayout(int(wParam) + 1, 0);
+            m_panelSearch->Engines().FollowCamera();
+        }
         return 0;
     case msg::WM_USER_OPEN_LISTED_FILE: OpenListedFile(text, int(lParam)); return 0;
     case msg::WM_USER_PLAY_OPTION: runPlayOption(); return 0;
@@ -553,6 +561,8 @@ void CMainFrame::swapCameras(std::uintptr_t wParam)
     std::swap(bySlot[slotA], bySlot[slotB]);
     m_app.Settings().SavePaneChannel(a, b);
     m_panelPane->SetLayout(m_panelPane->LayoutType(), m_panelPane->SelectedPosition());
+    // The pane now shown takes its camera's picture at the navigator's time.
+    m_panelSearch->Engines().FollowCamera();
 }
 
 void CMainFrame::runPlayOption()
@@ -614,6 +624,7 @@ void CMainFrame::ClearSource()
     cardRoot.clear();
     deviceInfoRoot.clear();
     m_app.recordingPassword = 0;
+    CloseBackupMask(m_app.Settings(), maskGiven, maskFound);
     m_panelSearch->Engines().SetSourceKind(0);
 }
 
@@ -643,6 +654,17 @@ void CMainFrame::OpenListedFile(const QString& path, int givenMask)
     }
     if (maskGiven == 0)
         findPrivacyMask(path);
+    // The first picture was shown before the mask was known.
+    if (BackupMaskLoaded())
+        redrawPanes();
+}
+
+void CMainFrame::redrawPanes()
+{
+    for (int channel = 0; channel < kPanelPaneCount; ++channel) {
+        if (CPaneVideo* pane = m_panelPane->Pane(channel))
+            pane->Engine().RequestRedraw();
+    }
 }
 
 void CMainFrame::findPrivacyMask(const QString& path)
@@ -657,12 +679,13 @@ void CMainFrame::findPrivacyMask(const QString& path)
     // Sorted by name, so the same files always give the same mask.
     const QStringList names =
         dir.entryList({stem + QStringLiteral("*.ini")}, QDir::Files | QDir::Readable, QDir::Name);
+    // The set's mask goes into the playback mask, never over the viewer's own.
     for (const QString& name : names) {
         CViewerSettings& s = m_app.Settings();
-        s.mosaic = MosaicRegions{};
+        s.backupMosaic = MosaicRegions{};
         MosaicRegions read{};
         if (GetPrivateProfileStruct(u"GUI", u"MOSAIC", &read, sizeof(read), dir.filePath(name)))
-            s.mosaic = read;
+            s.backupMosaic = read;
         maskFound = 1;
     }
 }
@@ -715,6 +738,22 @@ void CMainFrame::ShowLoadingProgress(bool show, const QString& text)
 void CMainFrame::SetCurrentFiles(const QString& vehicleId, const QString& driverId)
 {
     m_panelSearch->InfoBar().SetIdTexts(vehicleId, driverId);
+}
+
+void CMainFrame::SetCardTitles(const CardTitles& titles)
+{
+    ApplyCardTitles(m_app.Settings(), titles);
+    if (titles.preEventRead)
+        preEventTime = titles.preEventSeconds;
+    RefreshInfoBarSettings();
+    redrawPanes();
+    if (QWidget* w = m_tools.gsensor)
+        w->update();
+}
+
+void CMainFrame::RefreshInfoBarSettings()
+{
+    m_panelSearch->InfoBar().SetSettings(InfobarSettingsFrom(m_app.Settings()));
 }
 
 // ---- PanelSearchHost ------------------------------------------------------------
@@ -960,6 +999,42 @@ std::int64_t CMainFrame::PlaybackTimeMs() const
 int CMainFrame::ChannelFrameCount(int channel) const
 {
     return m_panelSearch ? m_panelSearch->Engines().ChannelFrameCount(channel) : 0;
+}
+
+QString CMainFrame::CameraTitle(int channel) const
+{
+    const auto& names = m_app.Settings().cameraNames;
+    if (channel >= 0 && channel < int(names.size()) && !names[std::size_t(channel)].isEmpty())
+        return names[std::size_t(channel)];
+    return PaneHost::CameraTitle(channel);
+}
+
+int CMainFrame::CameraCount() const
+{
+    const int channels = m_panelSearch ? m_panelSearch->Engines().RecordingChannels() : 0;
+    return channels > 0 ? std::min(channels, MosaicRegions::kChannels) : MosaicRegions::kChannels;
+}
+
+void CMainFrame::ChooseCamera(int chosen, int shown)
+{
+    SendUserMessage(this, msg::WM_USER_CAMERA_POSITION, std::uintptr_t(chosen * 100 + shown), 0);
+}
+
+void CMainFrame::OpenLayoutPicker(QPoint screenPoint)
+{
+    HidePopups();
+    m_paneType->SetSelection(std::clamp(m_app.Settings().viewMode - 1, 0, 8));
+    // Kept on the screen the point lies on.
+    QRect r(screenPoint, m_paneType->size());
+    if (const QScreen* screen = QGuiApplication::screenAt(screenPoint)) {
+        const QRect area = screen->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+    }
+    m_paneType->move(r.topLeft());
+    m_paneType->show();
+    m_paneType->raise();
+    m_paneType->activateWindow();
 }
 
 bool CMainFrame::DebugMode() const

@@ -16,6 +16,7 @@
 #include "player/core/FeedInfoViews.h"
 #include "player/core/InfoFrameIdx.h"
 #include "player/core/PaneEngine.h"
+#include "player/shell/CardInfo.h"
 #include "player/shell/CloseData.h"
 #include "player/shell/PanelSearch.h"
 #include "player/shell/ProgressService.h"
@@ -111,6 +112,12 @@ public:
     void CloseData();
     void ShowLoadingProgress(bool show, const QString& text);
     void SetCurrentFiles(const QString& vehicleId, const QString& driverId);
+    // The titles a card's (or folder's) setting.ini gives: kept in the viewer
+    // settings and shown at once by the panes, the info bar and the sensor
+    // window; the pre-event time when the reading took it.
+    void SetCardTitles(const CardTitles& titles);
+    // The info bar takes the speed settings and alarm titles again.
+    void RefreshInfoBarSettings();
     // WM_USER_OPEN_LISTED_FILE.
     void OpenListedFile(const QString& path, int maskGiven);
     // WM_USER_OPEN_FILE: plays what the recording list's file-list paths hold.
@@ -140,7 +147,8 @@ public:
     void SetToolMenu(QWidget* toolMenu);
     IVolume* Volume() override;
 
-    // State other windows read.
+    // State other windows read. The opened backup set's privacy mask (the
+    // settings' backupMosaic) is in force while either mask flag is set.
     int maskGiven = 0;
     int maskFound = 0;
     QString recorderVersion;
@@ -190,7 +198,12 @@ public:
     bool PlaybackPlaying() const override;
     std::int64_t PlaybackTimeMs() const override;
     int ChannelFrameCount(int channel) const override;
+    QString CameraTitle(int channel) const override;
+    int CameraCount() const override;
+    void ChooseCamera(int chosen, int shown) override;
+    void OpenLayoutPicker(QPoint screenPoint) override;
     bool DebugMode() const override;
+    bool BackupMaskLoaded() const override { return maskGiven != 0 || maskFound != 0; }
     QFont TitleFont() const override;
     QFont TextFont() const override;
     void SaveZoom(int channel, const PaneZoom& zoom) override;
@@ -226,6 +239,7 @@ private:
     void adjustPicture(bool brightness, int step);
     void swapCameras(std::uintptr_t wParam);
     void findPrivacyMask(const QString& path);
+    void redrawPanes();
     void runPlayOption();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();

@@ -48,6 +48,12 @@ public:
     virtual int RecordCount() const = 0;
     // Video frames of a channel in the loaded recording.
     virtual int ChannelFrameCount(int /*channel*/) const { return 0; }
+    // Cameras of the loaded recording (0 when none is loaded).
+    virtual int RecordingChannels() const { return 0; }
+    // The pane at the selected position changed (a camera choice, a layout):
+    // when it shows another camera than channel 0, it takes that camera's
+    // picture at the navigator's time.
+    virtual void FollowCamera() {}
 };
 
 // Nothing loaded, nothing plays: what the panel has before the engines exist.

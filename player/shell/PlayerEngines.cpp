@@ -7,7 +7,25 @@
 #include "player/shell/MainFrame.h"
 #include "player/shell/ShellRules.h"
 
+#include <algorithm>
+
 namespace tl {
+
+namespace {
+
+// The camera feed's frames to a video pane.
+class FeedToPane final : public CameraFeedPane {
+public:
+    explicit FeedToPane(CPaneVideo& pane) : m_pane(pane) {}
+    void DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& rec) override { m_pane.DecodeFrame(data, rec); }
+    void ShowFrame(const std::uint8_t* data, const FrameIndexRecord& rec) override { m_pane.ShowFrame(data, rec); }
+    void ClearPicture() override { m_pane.ClearPicture(); }
+
+private:
+    CPaneVideo& m_pane;
+};
+
+}  // namespace
 
 PlayerEngines::PlayerEngines(CMainFrame& frame, std::unique_ptr<PlaybackAudio> audio) : m_frame(frame)
 {
@@ -34,12 +52,46 @@ void PlayerEngines::CloseVideo()
 {
     m_clock->Stop();
     m_nav->CloseVideo();
+    m_camera.Close();
     m_rangeStart = m_rangeEnd = 0;
 }
 
 int PlayerEngines::ChannelFrameCount(int channel) const
 {
+    if (channel != 0 && channel == m_camera.Channel() && m_camera.Loaded())
+        return m_camera.FrameCount();
     return int(m_nav->Index().VideoFrameCount(channel));
+}
+
+int PlayerEngines::RecordingChannels() const
+{
+    if (!m_nav->Loaded() || m_nav->Index().Count() == 0)
+        return 0;
+    return std::max(1, int(m_nav->Index().StreamHeader().channelCount));
+}
+
+CPaneVideo* PlayerEngines::cameraPane() const
+{
+    CPanelPane& panel = m_frame.PanelPane();
+    CPaneVideo* pane = panel.PaneAt(panel.SelectedPosition());
+    return pane && pane->Engine().Channel() != 0 ? pane : nullptr;
+}
+
+void PlayerEngines::FollowCamera()
+{
+    CPaneVideo* pane = cameraPane();
+    if (pane != m_cameraPane.data()) {
+        // Another pane: its decoder holds nothing of this camera's run.
+        m_camera.Forget();
+        m_cameraPane = pane;
+    }
+    if (!pane || !m_nav->Loaded() || m_nav->Index().Count() == 0)
+        return;
+    const CInfoFrameIdx& index = m_nav->Index();
+    const bool keyFramesOnly = m_clock->GetMode() == playback_rules::kBackward || m_clock->GetSpeed() > 2.0f;
+    FeedToPane feed(*pane);
+    m_camera.Follow(index.GetFilePath(), index.SettingsSnapshot(), pane->Engine().Channel(), m_nav->CurrentFrameMs(),
+                    keyFramesOnly, feed);
 }
 
 void PlayerEngines::followRange()
@@ -59,6 +111,7 @@ void PlayerEngines::PanelFrameChanged(const FrameIndexRecord& rec)
     // A step into the next recording brings a new range.
     followRange();
     m_frame.PanelSearch().SetFrameRecord(rec);
+    FollowCamera();
 }
 
 void PlayerEngines::InfoBarFrameChanged(const FrameIndexRecord& rec)
@@ -111,16 +164,26 @@ int PlayerEngines::PaneCount() const
     return kPanelPaneCount;
 }
 
+// What the navigator does to channel 0's pane (a reset before a jump, the
+// blanking of a stale picture) the selected camera's pane follows.
 void PlayerEngines::ResetPane(int pane)
 {
     if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
         p->Reset();
+    if (CPaneVideo* camera = pane == 0 ? cameraPane() : nullptr) {
+        camera->Reset();
+        m_camera.Forget();
+    }
 }
 
 void PlayerEngines::SkipPane(int pane)
 {
     if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
         p->Engine().OnPaneSkip(0);
+    if (CPaneVideo* camera = pane == 0 ? cameraPane() : nullptr) {
+        camera->Engine().OnPaneSkip(0);
+        m_camera.Forget();
+    }
 }
 
 void PlayerEngines::ShowFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec)
@@ -129,10 +192,20 @@ void PlayerEngines::ShowFrame(int pane, const std::uint8_t* data, const FrameInd
         p->ShowFrame(data, rec);
 }
 
+void PlayerEngines::DecodeFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec)
+{
+    if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+        p->DecodeFrame(data, rec);
+}
+
 void PlayerEngines::ClearPicture(int pane)
 {
     if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
         p->ClearPicture();
+    if (CPaneVideo* camera = pane == 0 ? cameraPane() : nullptr) {
+        camera->ClearPicture();
+        m_camera.Forget();
+    }
 }
 
 int PlayerEngines::PlayAdjacentFile(int next)

@@ -5,15 +5,19 @@
 // Threads: user-interface thread; the clock's sound feeder is the clock's.
 #pragma once
 
+#include "player/core/CameraFeed.h"
 #include "player/core/MgrLocalSearch.h"
 #include "player/core/MgrPlayback.h"
 #include "player/shell/PlayEngines.h"
+
+#include <QPointer>
 
 #include <memory>
 
 namespace tl {
 
 class CMainFrame;
+class CPaneVideo;
 class CPanelPane;
 class CPanelSearch;
 class CG711Codec;
@@ -45,6 +49,8 @@ public:
     void PrevVideo() override { m_nav->PrevVideo(); }
     int RecordCount() const override { return int(m_nav->Index().Count()); }
     int ChannelFrameCount(int channel) const override;
+    int RecordingChannels() const override;
+    void FollowCamera() override;
 
     CMgrLocalSearch& Navigator() { return *m_nav; }
     CMgrPlayback& Clock() { return *m_clock; }
@@ -66,6 +72,7 @@ private:
     void ResetPane(int pane) override;
     void SkipPane(int pane) override;
     void ShowFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec) override;
+    void DecodeFrame(int pane, const std::uint8_t* data, const FrameIndexRecord& rec) override;
     void ClearPicture(int pane) override;
 
     // PlaybackShell
@@ -74,10 +81,16 @@ private:
     void ShowSpeedLabel(float speed) override;
 
     void followRange();
+    // The pane at the selected position when it shows another camera than
+    // channel 0 (the navigator feeds channel 0's pane itself).
+    CPaneVideo* cameraPane() const;
 
     CMainFrame& m_frame;
     std::unique_ptr<CMgrLocalSearch> m_nav;
     std::unique_ptr<CMgrPlayback> m_clock;
+    // The selected pane's camera at the navigator's time.
+    CCameraFeed m_camera;
+    QPointer<CPaneVideo> m_cameraPane;
     std::int64_t m_rangeStart = 0;
     std::int64_t m_rangeEnd = 0;
 };

@@ -28,6 +28,9 @@ public:
     // Opens the recording after (next 1) or before (0) the playing one for
     // continuous play; non-zero when one was opened.
     virtual int PlayAdjacentFile(int /*next*/) { return 0; }
+    // The text of the selected row of the active tab (the event list's
+    // title); empty when none is selected.
+    virtual QString SelectedEntryText() const { return {}; }
     // The window itself, when there is one (hidden by the frame).
     virtual class QWidget* Window() { return nullptr; }
 };

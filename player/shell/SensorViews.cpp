@@ -81,6 +81,7 @@ public:
     int DateFormat() const override { return m_app.Settings().dateFormat; }
     int PreEventSeconds() const override { return int(m_frame.preEventTime); }
     void PausePlayback() override { m_frame.Pause(); }
+    QString SelectedRecordingText() const override { return m_frame.RecordingList().SelectedEntryText(); }
     void GotoVideo(SYSTEMTIME local) override
     {
         IPlayEngines& engines = m_frame.PanelSearch().Engines();

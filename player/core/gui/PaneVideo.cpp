@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tl {
 
 CPaneVideo::CPaneVideo(int channel, PaneHost& host, QImage idlePicture, QWidget* parent,
@@ -28,7 +30,22 @@ CPaneVideo::CPaneVideo(int channel, PaneHost& host, QImage idlePicture, QWidget*
     m_engine = std::make_unique<PaneEngine>(channel, host, std::move(decoder));
     if (channel < MosaicRegions::kChannels)
         m_engine->SetMirror(host.Settings().mirror[std::size_t(channel)] != 0);
-    m_engine->Start([this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); });
+    startRenderer();
+}
+
+void CPaneVideo::startRenderer()
+{
+    // After every pass: a picture dropped meanwhile is taken while paused,
+    // and the window shows the newest one.
+    m_engine->Start([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_engine->RetakeDropped();
+                update();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 CPaneVideo::~CPaneVideo()
@@ -39,11 +56,16 @@ CPaneVideo::~CPaneVideo()
 void CPaneVideo::ShowFrame(const std::uint8_t* bytes, const FrameIndexRecord& record)
 {
     if (!m_engine->Running())
-        m_engine->Start([this] { QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection); });
+        startRenderer();
     const bool wasIdle = m_engine->Idle();
     m_engine->ShowFrame(bytes, record);
     if (wasIdle != m_engine->Idle())
         update();
+}
+
+void CPaneVideo::DecodeFrame(const std::uint8_t* bytes, const FrameIndexRecord& record)
+{
+    m_engine->DecodeFrame(bytes, record);
 }
 
 void CPaneVideo::Reset()
@@ -80,6 +102,22 @@ void CPaneVideo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_engine->SetClientSize(size());
+}
+
+// A hidden pane goes on decoding what it is handed but takes and composes no
+// picture; shown again, it takes the decoder's newest picture.
+void CPaneVideo::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isVisible())
+        m_engine->SetClientSize(QSize());
+}
+
+void CPaneVideo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_engine->SetClientSize(size());
+    m_engine->RetakePicture();
 }
 
 void CPaneVideo::closeEvent(QCloseEvent* event)
@@ -140,6 +178,14 @@ void CPaneVideo::BuildMenu(QMenu& menu)
     mirror->setEnabled(m_engine->Channel() < MosaicRegions::kChannels);
     menu.addSeparator();
 
+    // The cameras by their titles; the choice puts that camera in this pane.
+    QMenu* camera = menu.addMenu(text(u"CAMERA"));
+    const int cameras = std::clamp(m_host.CameraCount(), 1, MosaicRegions::kChannels);
+    for (int c = 0; c < cameras; ++c)
+        item(camera, m_host.CameraTitle(c), kCmdCamera1 + c, c == m_engine->Channel());
+    item(&menu, text(u"LAYOUT"), kCmdLayoutPicker, false, false);
+    menu.addSeparator();
+
     const ViewerSettingsValues& s = m_host.Settings();
     QMenu* mosaic = menu.addMenu(text(u"MOSAIC"));
     item(mosaic, text(u"PCSETTING"), kCmdMosaicPcSetting, s.mosaicPcSetting != 0);
@@ -185,7 +231,15 @@ void CPaneVideo::OnCommand(int command)
     case kCmdBrightnessDown: m_engine->StepBrightness(-2); break;
     case kCmdContrastUp: m_engine->StepContrast(2); break;
     case kCmdContrastDown: m_engine->StepContrast(-2); break;
-    default: return;
+    case kCmdLayoutPicker: m_host.OpenLayoutPicker(mapToGlobal(m_engine->Zoom().click())); break;
+    default:
+        if (command >= kCmdCamera1 && command < kCmdCamera1 + MosaicRegions::kChannels) {
+            const int chosen = command - kCmdCamera1;
+            if (chosen != m_engine->Channel())
+                m_host.ChooseCamera(chosen, m_engine->Channel());
+            return;
+        }
+        return;
     }
     update();
 }

@@ -35,6 +35,8 @@ enum PaneCommand : int {
     kCmdContrastUp = 32819,
     kCmdContrastValue = 32820,
     kCmdContrastDown = 32821,
+    kCmdCamera1 = 167,  // to kCmdCamera1 + 7 for the eighth camera
+    kCmdLayoutPicker = 179,
 };
 
 class CPaneVideo : public QWidget {
@@ -47,6 +49,9 @@ public:
     ~CPaneVideo() override;
 
     void ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record);
+    // Decodes a frame on the way to the next one shown (its picture is not
+    // drawn).
+    void DecodeFrame(const std::uint8_t* data, const FrameIndexRecord& record);
     void Reset();
     void ClearPicture();
 
@@ -64,6 +69,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -72,6 +79,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void startRenderer();
+
     PaneHost& m_host;
     QImage m_idlePicture;
     std::unique_ptr<PaneEngine> m_engine;

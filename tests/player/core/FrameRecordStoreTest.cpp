@@ -143,6 +143,56 @@ TEST(FrameRecordRules, EdgeCases)
 }
 
 // Records out of time order are noticed, so the index walks them instead.
+// The frames a decoder needs for a picture: from the channel's key frame at
+// or before it, the other channel, audio and unplayable frames left out.
+TEST(FrameRecordRules, KeyFrameRunStartsAtTheKeyFrameBefore)
+{
+    // Kind, channel, ms after T0, frame type.
+    const int rows[][4] = {
+        {kFrameVideo, 0, 0, 2},    // 0
+        {kFrameVideo, 1, 0, 2},    // 1 other channel
+        {kFrameAudio, 0, 10, 0},   // 2
+        {kFrameVideo, 0, 100, 1},  // 3
+        {kFrameVideo, 1, 100, 1},  // 4
+        {kFrameVideo, 0, 200, 0},  // 5 not playable
+        {kFrameVideo, 0, 300, 1},  // 6
+        {kFrameVideo, 0, 400, 2},  // 7
+        {kFrameVideo, 0, 500, 1},  // 8
+        {kFrameVideo, 1, 500, 1},  // 9
+    };
+    std::vector<FrameIndexRecord> v;
+    for (const auto& r : rows)
+        v.push_back(Make(r[0], r[1], T0 + r[2], r[3]));
+    const RecordSpan records(v.data(), v.size());
+    struct Case {
+        int channel;
+        int target;
+        int max;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {0, 0, 10, {0}},           // a key frame alone
+        {0, 6, 10, {0, 3, 6}},
+        {0, 8, 10, {7, 8}},        // the nearest key frame
+        {1, 9, 10, {1, 4, 9}},
+        {0, 6, 2, {}},             // the key frame further back than allowed
+        {0, 6, 3, {0, 3, 6}},
+        {0, 5, 10, {}},            // no playable frame
+        {0, 2, 10, {}},            // audio
+        {1, 3, 10, {}},            // another channel's frame
+        {0, -1, 10, {}},
+        {0, 10, 10, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_rules::KeyFrameRun(records, c.channel, c.target, c.max), c.want)
+            << "channel " << c.channel << " target " << c.target;
+    // A channel whose first frames are predicted ones: nothing to start from.
+    std::vector<FrameIndexRecord> late;
+    late.push_back(Make(kFrameVideo, 0, T0, 1));
+    late.push_back(Make(kFrameVideo, 0, T0 + 100, 1));
+    EXPECT_TRUE(frame_rules::KeyFrameRun(RecordSpan(late.data(), late.size()), 0, 1, 10).empty());
+}
+
 TEST(FrameRecordRules, StreamsNoticeDisorder)
 {
     const std::vector<FrameIndexRecord> records = {Make(kFrameVideo, 0, T0 + 5), Make(kFrameAudio, 0, T0)};

@@ -41,11 +41,14 @@ TEST_F(NavigatorTest, GotoVideoReportsWhetherTheRecordingLoaded)
     EXPECT_EQ(shell.panel.back(), kT0);
 
     // The index settles on the first frame of the second before the target;
-    // a predicted frame leaves the pane empty but still becomes current.
+    // a predicted frame is drawn after the frames from its key frame on.
     const int resets = panes.resets;
     EXPECT_TRUE(Goto(kT0 + 1300));
-    EXPECT_EQ(panes.shown.size(), 1u);
     EXPECT_GT(panes.resets, resets);
+    ASSERT_EQ(panes.shown.size(), 2u);
+    EXPECT_EQ(panes.shown[1].ms, kT0 + 400);
+    EXPECT_TRUE(panes.shown[1].data);
+    EXPECT_EQ(panes.decoded, (std::vector<std::int64_t>{kT0, kT0 + 100, kT0 + 200, kT0 + 300}));
     EXPECT_EQ(nav->CurrentFrameMs(), kT0 + 400);
     EXPECT_EQ(shell.infoBar.back(), kT0 + 400);
     EXPECT_EQ(clock->CurrentTimeMs(), kT0 + 400);
@@ -74,8 +77,20 @@ TEST_F(NavigatorTest, FrameStepsAndTheEndOfTheRecording)
 
     ASSERT_EQ(nav->PrevVideo(), 1);
     EXPECT_EQ(nav->CurrentFrameMs(), kT0 + 4000);
+    // A step back onto a predicted frame decodes it from its key frame: the
+    // decoder holds a later picture.
+    panes.decoded.clear();
     ASSERT_EQ(nav->PrevVideo(), 1);
     EXPECT_EQ(nav->CurrentFrameMs(), kT0 + 900);
+    EXPECT_EQ(panes.shown.back().ms, kT0 + 900);
+    EXPECT_EQ(panes.decoded, (std::vector<std::int64_t>{kT0 + 500, kT0 + 600, kT0 + 700, kT0 + 800}));
+    panes.decoded.clear();
+    ASSERT_EQ(nav->PrevVideo(), 1);
+    EXPECT_EQ(panes.decoded.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(nav->PrevVideo(), 1);
+    EXPECT_EQ(nav->CurrentFrameMs(), kT0 + 500);  // the key frame itself: nothing more to decode
+    EXPECT_EQ(panes.decoded.size(), 3u + 2u + 1u);
 }
 
 TEST_F(NavigatorTest, ThrottlesOfTheInformationWindows)

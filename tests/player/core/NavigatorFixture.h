@@ -40,6 +40,12 @@ struct FakePanes : NavigatorPanes {
     {
         shown.push_back({RecordTimeMs(rec.info), rec.info.frameType == 2, data != nullptr});
     }
+    void DecodeFrame(int, const std::uint8_t* data, const FrameIndexRecord& rec) override
+    {
+        if (data)
+            decoded.push_back(RecordTimeMs(rec.info));
+    }
+    std::vector<std::int64_t> decoded;  // frames decoded on the way, not shown
     void ClearPicture(int) override { ++clears; }
 };
 

@@ -319,13 +319,24 @@ TEST(OpenListedFile, PrivacyMaskOfTheLastIniByName)
                                           folders.dir.file("set/0000000012_20170101_120000_001_b.ini")));
     ASSERT_TRUE(WritePrivateProfileStruct(u"GUI", u"MOSAIC", &a, sizeof a,
                                           folders.dir.file("set/0000000012_20170101_120000_001_a.ini")));
+    p.app.Settings().mosaic.rows[0] = 7;  // the viewer's own mask
+    const PaneHost& host = *p.frame;
+    EXPECT_FALSE(host.BackupMaskLoaded());
     p.frame->OpenListedFile(rec, 0);
     EXPECT_EQ(p.frame->maskFound, 1);
-    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 2u);
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 2u);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 7u);
+    EXPECT_TRUE(host.BackupMaskLoaded());
     // A mask given by the sender is kept.
-    p.app.Settings().mosaic.rows[0] = 9;
+    p.app.Settings().backupMosaic.rows[0] = 9;
     p.frame->OpenListedFile(rec, 1);
-    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 9u);
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 9u);
+    EXPECT_TRUE(host.BackupMaskLoaded());
+    // Closing the data puts the set's mask out of force and forgets it.
+    p.frame->CloseData();
+    EXPECT_FALSE(host.BackupMaskLoaded());
+    EXPECT_EQ(p.app.Settings().backupMosaic.rows[0], 0u);
+    EXPECT_EQ(p.app.Settings().mosaic.rows[0], 7u);
 }
 
 // A sound server's master line: level 0..1000, mute; records writes.
@@ -524,12 +535,16 @@ TEST(CalendarSearchInTheFrame, OpenFolderSearchAndClose)
     folders.dir.write("card/media/20160303/20160303_10.rtt", rtt);
     const QString rec = folders.dir.write("card/media/20160303/10/0000000042_20160303_100500_001.mdt", "x");
     const QString root = folders.dir.file("card") + QLatin1Char('/');
+    folders.dir.write("card/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Dock\r\n[EVENT]\r\nALARMIN2_TITLE=Tailgate\r\n");
 
     PostUserMessageData(p.frame, msg::WM_USER_OPEN_FOLDER, root);
     QCoreApplication::processEvents();
     auto* calendar = qobject_cast<CDlgCalendar*>(p.frame->ToolWindows().calendar.data());
     ASSERT_NE(calendar, nullptr);
     EXPECT_TRUE(calendar->isVisible());
+    // The folder's titles, uncut, in the panes and the info bar.
+    EXPECT_EQ(static_cast<PaneHost*>(p.frame)->CameraTitle(0), QStringLiteral("Dock"));
+    EXPECT_EQ(p.frame->PanelSearch().InfoBar().Settings().alarmNames[2], QStringLiteral("Tailgate"));
     EXPECT_EQ(calendar->RecordedDays(), std::vector<int>{20160303});
     calendar->Calendar().SetSelectedDay(3);
     calendar->OnCalendarDay(2016, 3, 3);

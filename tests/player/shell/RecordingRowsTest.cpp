@@ -208,13 +208,16 @@ TEST(CardTitles, ReadFromSettingIni)
     EXPECT_EQ(t.preEventSeconds, 20);
 
     const QByteArray garage = EscapeUnicodeText(QStringLiteral("Garage1")).toLatin1();
-    write("[DEVICE]\r\nCH0_TITLE=Front camera\r\nPOWERTYPE=0\r\n"
+    const QByteArray cabin = EscapeUnicodeText(QString::fromUtf8("실내")).toLatin1();
+    write("[DEVICE]\r\nCH0_TITLE=Front camera\r\nCH2_TITLE=" + cabin + "\r\nPOWERTYPE=0\r\n"
           "[EVENT]\r\nALARMIN0_TITLE=" + garage + "\r\nALARMIN10_TITLE=Other\r\n"
           "ALARMOUT0_TITLE=A very long output title\r\n"
           "SIGNAL0_TITLE=LeftTurnXY\r\n"
           "[RECORD]\r\nEVTREC_PRE=15\r\n");
     t = ReadCardTitles(dir.path());
-    EXPECT_EQ(t.camera, QStringLiteral("Front camera"));
+    EXPECT_EQ(t.cameras[0], QStringLiteral("Front camera"));
+    EXPECT_EQ(t.cameras[1], QStringLiteral("CAM2"));  // not named: its default
+    EXPECT_EQ(t.cameras[2], QString::fromUtf8("실내"));
     EXPECT_EQ(t.alarmIn[0], QStringLiteral("Garage"));   // cut to six
     EXPECT_EQ(t.alarmIn[1], QStringLiteral("Alarm2"));
     EXPECT_EQ(t.alarmOut[0], QStringLiteral("A very long output title"));  // never cut
@@ -241,7 +244,8 @@ TEST(CardTitles, ReadFromSettingIni)
     settings.alarmOutputNames = {QStringLiteral("Keep1"), QStringLiteral("Keep2")};
     ApplyCardTitles(settings, ReadCardTitles(QString()));
     EXPECT_EQ(settings.alarmOutputNames[0], QStringLiteral("Keep1"));
-    EXPECT_EQ(settings.cameraName, QStringLiteral("CAM1"));
+    EXPECT_EQ(settings.cameraNames[0], QStringLiteral("CAM1"));
+    EXPECT_EQ(settings.cameraNames[7], QStringLiteral("CAM8"));
     EXPECT_EQ(settings.signalNames[2], QStringLiteral("Brake"));
 }
 

@@ -200,10 +200,10 @@ TEST_F(PaneFixture, ClosingTheDataForgetsTheBackupMask)
 {
     host.settings.mosaicBackup = 1;
     host.settings.backupMosaic.rows[0] = 1u;
-    bool setFlag = true, listFlag = true;
-    CloseBackupMask(host.settings, setFlag, listFlag);
-    EXPECT_FALSE(setFlag);
-    EXPECT_FALSE(listFlag);
+    int given = 1, found = 1;
+    CloseBackupMask(host.settings, given, found);
+    EXPECT_EQ(given, 0);
+    EXPECT_EQ(found, 0);
     // Even a host that still says a mask is loaded has nothing to apply.
     host.backupLoaded = true;
     pane->ShowFrame(data, Frame(2, 128, 128));
@@ -269,6 +269,104 @@ TEST_F(PaneFixture, MirrorAndColourCommands)
     pane->EndPass({});
     pane->Reset();  // the decoder's close returns the values to 0
     EXPECT_EQ(pane->Brightness(), 0);
+}
+
+// Decoding forward from a key frame: the frames on the way are decoded, only
+// the last one's picture is taken.
+TEST_F(PaneFixture, FramesOnTheWayAreDecodedNotShown)
+{
+    pane->DecodeFrame(data, Frame(1));  // before any key frame: nothing
+    EXPECT_EQ(decodes(), 0);
+    pane->DecodeFrame(data, Frame(2));
+    pane->DecodeFrame(data, Frame(1));
+    EXPECT_EQ(decodes(), 2);
+    EXPECT_EQ(decoder.pictures, 0);
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    pane->ShowFrame(data, Frame(1));
+    EXPECT_EQ(decodes(), 3);
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job && job->picture);
+    EXPECT_EQ(job->picture[0], 3);
+    pane->EndPass({});
+}
+
+// A picture dropped while the renderer drew is taken after the pass when
+// playback is stopped (a frame step's picture is the last one to come);
+// while playing the next frame replaces it.
+TEST_F(PaneFixture, APictureDroppedWhilePausedIsTakenAfterThePass)
+{
+    for (const bool playing : {false, true}) {
+        host.playing = playing;
+        pane->Reset();
+        decoder.decodedSizes.clear();
+        pane->ShowFrame(data, Frame(2));
+        ASSERT_TRUE(pane->BeginPass());
+        pane->ShowFrame(data, Frame(1));  // dropped
+        pane->EndPass({});
+        pane->RetakeDropped();
+        if (playing) {
+            EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+            continue;
+        }
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+        std::optional<PaneComposeJob> job = pane->BeginPass();
+        ASSERT_TRUE(job && job->picture);
+        EXPECT_EQ(job->picture[0], 2);  // the second decode
+        pane->EndPass({});
+        pane->RetakeDropped();  // nothing dropped since
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    }
+}
+
+// A redraw asked for while a pass draws composes next with what holds then.
+TEST_F(PaneFixture, ARedrawDuringAPassTakesTheNewSettings)
+{
+    host.settings.backupMosaic.rows[0] = 1u;
+    pane->ShowFrame(data, Frame(2, 128, 128));
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(job->applyBackupMask);
+    host.backupLoaded = true;  // the set's mask became known meanwhile
+    pane->RequestRedraw();
+    pane->EndPass({});
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+    job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->applyBackupMask);
+    pane->EndPass({});
+}
+
+// Brightness and contrast convert the shown picture again at once, also
+// while nothing new is decoded (paused); an idle pane only keeps the value.
+TEST_F(PaneFixture, ColourStepsRedrawTheCurrentPicture)
+{
+    pane->StepBrightness(2);
+    EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
+    EXPECT_EQ(decoder.pictures, 0);
+    pane->Reset();
+
+    pane->ShowFrame(data, Frame(2));
+    ASSERT_TRUE(pane->BeginPass());
+    pane->EndPass({});
+    EXPECT_EQ(pane->CopyPicture().constBits()[0], 1);
+
+    struct Case {
+        bool brightness;
+        int step;
+        int want;  // decode 1 plus brightness plus contrast
+    };
+    for (const Case c : {Case{true, 2, 3}, Case{true, 2, 5}, Case{false, -2, 3}, Case{true, -2, 1}}) {
+        if (c.brightness)
+            pane->StepBrightness(c.step);
+        else
+            pane->StepContrast(c.step);
+        EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
+        std::optional<PaneComposeJob> job = pane->BeginPass();
+        ASSERT_TRUE(job && job->picture);
+        EXPECT_EQ(job->picture[0], c.want);
+        pane->EndPass({});
+    }
+    EXPECT_EQ(decodes(), 1);  // nothing decoded again
 }
 
 TEST_F(PaneFixture, ZoomNeedsAPictureAndResetsOnResize)

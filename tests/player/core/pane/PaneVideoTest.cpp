@@ -77,7 +77,8 @@ TEST(PaneVideo, MenuChecksTheCurrentStateAndCommandsReachTheHost)
     EXPECT_FALSE(findAction(menu, kCmdMosaicPcSetting)->isChecked());
     EXPECT_TRUE(findAction(menu, kCmdMosaicBackup)->isChecked());
     EXPECT_FALSE(findAction(menu, kCmdBrightnessValue)->isEnabled());
-    EXPECT_EQ(menu.actions().size(), 10);  // four submenus, mirror, five separators; no camera menu
+    // Five submenus, mirror, the layout picker, six separators.
+    EXPECT_EQ(menu.actions().size(), 13);
 
     pane.OnCommand(kCmdRatioFit);
     EXPECT_EQ(host.redraws, std::vector<int>{kDisplayFit});
@@ -93,6 +94,37 @@ TEST(PaneVideo, MenuChecksTheCurrentStateAndCommandsReachTheHost)
     pane.BuildMenu(again);
     EXPECT_EQ(findAction(again, kCmdBrightnessValue)->text(), "BRIGHTNESS : 50");  // no language file loaded
     EXPECT_TRUE(findAction(again, kCmdMirror)->isChecked());
+}
+
+// The camera menu lists the recording's cameras by their titles, the pane's
+// own checked; a choice asks the host to swap cameras; the layout item opens
+// the picker where the menu was asked for.
+TEST(PaneVideo, CameraMenuAndLayoutPicker)
+{
+    FakeHost host;
+    host.cameraCount = 4;
+    CPaneVideo pane(1, host, QImage());
+    pane.resize(320, 240);
+    QMenu menu;
+    pane.BuildMenu(menu);
+    QStringList titles;
+    for (int c = 0; c < 8; ++c) {
+        if (QAction* a = findAction(menu, kCmdCamera1 + c)) {
+            titles << a->text();
+            EXPECT_EQ(a->isChecked(), c == 1) << c;
+        }
+    }
+    EXPECT_EQ(titles, QStringList({"Cam-0", "Cam-1", "Cam-2", "Cam-3"}));
+    ASSERT_TRUE(findAction(menu, kCmdLayoutPicker));
+
+    pane.OnCommand(kCmdCamera1 + 3);
+    pane.OnCommand(kCmdCamera1 + 1);  // its own camera: nothing
+    EXPECT_EQ(host.cameraChoices, (std::vector<std::pair<int, int>>{{3, 1}}));
+
+    pane.Engine().SetClickPoint({30, 40});
+    pane.OnCommand(kCmdLayoutPicker);
+    ASSERT_EQ(host.pickerOpened.size(), 1u);
+    EXPECT_EQ(host.pickerOpened[0], pane.mapToGlobal(QPoint(30, 40)));
 }
 
 TEST(PaneVideo, DropOpensRecordingsOrSaysTheFileIsNotSupported)
@@ -111,47 +143,81 @@ TEST(PaneVideo, DropOpensRecordingsOrSaysTheFileIsNotSupported)
     EXPECT_EQ(host.clears, 2);
 }
 
+// A generated recording's channel 0 frames with their records.
+struct GeneratedFrames {
+    GeneratedFrames()
+    {
+        samplecard::SampleCardOptions o;
+        o.outDir = dir.file("card");
+        o.durationSeconds = 2;
+        o.recordingSeconds = 2;
+        o.channels = 1;
+        o.fps = 5;
+        o.width = 320;
+        o.height = 240;
+        const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
+        ok = card.ok;
+        if (!ok)
+            return;
+        const QString mdt = card.recordings.front().mdtPath;
+        QFile f(mdt);
+        ok = f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+        for (const WalkedRecord& w : WalkMediaFile(mdt).records) {
+            if (w.info.kind != kFrameVideo || w.info.channel != 0)
+                continue;
+            FrameIndexRecord r{};
+            r.info = w.info;
+            r.frameNumber = std::uint32_t(records.size() + 1);
+            ok = ok && qsizetype(w.info.dataOffset) + qsizetype(w.info.dataSize) <= bytes.size();
+            records.push_back(r);
+        }
+        ok = ok && !records.empty();
+    }
+    const std::uint8_t* data(const FrameIndexRecord& r) const
+    {
+        return reinterpret_cast<const std::uint8_t*>(bytes.constData()) + r.info.dataOffset;
+    }
+
+    test::TempDir dir;
+    bool ok = false;
+    QByteArray bytes;
+    std::vector<FrameIndexRecord> records;
+};
+
+void waitComposed(CPaneVideo& pane)
+{
+    QElapsedTimer t;
+    t.start();
+    while (pane.Engine().RenderState() != PaneRenderState::Idle && t.elapsed() < 5000)
+        QApplication::processEvents();
+}
+
+double meanGray(const QImage& image, const QRect& area)
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / double(area.width() * area.height());
+}
+
 // A generated recording decoded by the pane's own H.264 decoder and drawn
 // by its render thread.
 TEST(PaneVideo, ShowsADecodedFrameOfAGeneratedRecording)
 {
-    test::TempDir dir;
-    samplecard::SampleCardOptions o;
-    o.outDir = dir.file("card");
-    o.durationSeconds = 2;
-    o.recordingSeconds = 2;
-    o.channels = 1;
-    o.fps = 5;
-    o.width = 320;
-    o.height = 240;
-    const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
-    ASSERT_TRUE(card.ok) << qPrintable(card.error);
-    const QString mdt = card.recordings.front().mdtPath;
-    QFile f(mdt);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
-
+    const GeneratedFrames gen;
+    ASSERT_TRUE(gen.ok);
     FakeHost host;
     host.settings.mosaicPcSetting = 1;
     host.settings.mosaic.rows[16] = 1u << 16;  // one cell in the middle
     CPaneVideo pane(0, host, QImage());
     pane.resize(480, 360);
     pane.show();
-    int frames = 0;
-    for (const WalkedRecord& w : WalkMediaFile(mdt).records) {
-        if (w.info.kind != kFrameVideo || w.info.channel != 0)
-            continue;
-        FrameIndexRecord r{};
-        r.info = w.info;
-        r.frameNumber = std::uint32_t(++frames);
-        ASSERT_LE(qsizetype(w.info.dataOffset) + qsizetype(w.info.dataSize), bytes.size());
-        pane.ShowFrame(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + w.info.dataOffset, r);
-        QElapsedTimer t;
-        t.start();
-        while (pane.Engine().RenderState() != PaneRenderState::Idle && t.elapsed() < 5000)
-            QApplication::processEvents();
+    for (const FrameIndexRecord& r : gen.records) {
+        pane.ShowFrame(gen.data(r), r);
+        waitComposed(pane);
     }
-    ASSERT_GT(frames, 0);
     EXPECT_FALSE(pane.Engine().Idle());
     const QImage shown = pane.Engine().ShownPicture();
     ASSERT_EQ(shown.size(), QSize(480, 360));
@@ -160,6 +226,61 @@ TEST(PaneVideo, ShowsADecodedFrameOfAGeneratedRecording)
     for (int x = 20; x < 460; x += 20)
         lit += qGray(shown.pixel(x, 180)) > 16;
     EXPECT_GT(lit, 10);
+}
+
+// Paused on a picture, brightness and contrast change what is shown at once,
+// with no frame decoded after them.
+TEST(PaneVideo, BrightnessWhilePausedChangesTheShownPicture)
+{
+    const GeneratedFrames gen;
+    ASSERT_TRUE(gen.ok);
+    FakeHost host;
+    host.speed = 0.0;  // paused
+    CPaneVideo pane(0, host, QImage());
+    pane.resize(320, 240);
+    pane.show();
+    pane.ShowFrame(gen.data(gen.records[0]), gen.records[0]);
+    waitComposed(pane);
+    // The background below the texts and above the colour bars.
+    const QRect area(10, 110, 200, 40);
+    const double before = meanGray(pane.Engine().ShownPicture(), area);
+    for (int i = 0; i < 10; ++i)
+        pane.OnCommand(kCmdBrightnessUp);
+    waitComposed(pane);
+    const double brighter = meanGray(pane.Engine().ShownPicture(), area);
+    EXPECT_GT(brighter, before + 20) << before;
+    for (int i = 0; i < 20; ++i)
+        pane.OnCommand(kCmdBrightnessDown);
+    for (int i = 0; i < 10; ++i)
+        pane.OnCommand(kCmdContrastDown);
+    waitComposed(pane);
+    EXPECT_LT(meanGray(pane.Engine().ShownPicture(), area), before - 10);
+}
+
+// A hidden pane decodes but composes nothing; shown again, it shows the
+// newest picture decoded meanwhile.
+TEST(PaneVideo, AHiddenPaneTakesItsNewestPictureWhenShown)
+{
+    FakeHost host;
+    FakeDecoder::Shared shared;
+    CPaneVideo pane(0, host, QImage(), nullptr, std::make_unique<FakeDecoder>(shared));
+    pane.resize(64, 64);
+    pane.show();
+    const std::uint8_t bytes[4] = {0, 0, 0, 1};
+    pane.ShowFrame(bytes, Frame(2));
+    waitComposed(pane);
+    pane.hide();
+    const int taken = shared.pictures;
+    pane.ShowFrame(bytes, Frame(1));
+    pane.ShowFrame(bytes, Frame(1));
+    EXPECT_EQ(shared.decodedSizes.size(), 3u);
+    EXPECT_EQ(shared.pictures, taken);
+    EXPECT_EQ(pane.Engine().RenderState(), PaneRenderState::Idle);
+    pane.show();
+    waitComposed(pane);
+    const QImage picture = pane.Engine().CopyPicture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.constBits()[0], 3);
 }
 
 }  // namespace
