@@ -229,7 +229,11 @@ TEST(Cameras, APausedKeyboardJumpShowsTheTargetsPicture)
 {
     PlayerOnCard p;
     ASSERT_TRUE(p.ok);
-    p.engines()->GotoVideo(MsToSystemTime(p.t0 + 1000), 0, 0);
+    p.engines()->GotoVideo(MsToSystemTime(p.t0 + 6000), 0, 0);
+    // Each jump lands on the first frame less than a second before its
+    // target, so four jumps drift back about 4 s: start far enough in that the
+    // jumps back stay inside the recording (one before its first second is
+    // refused and moves nothing).
     p.settle();
     struct Case {
         int camera;
