@@ -4,6 +4,7 @@
 #include "common/LangText.h"
 #include "common/UserMessage.h"
 #include "player/core/GpsHelpers.h"
+#include "player/core/Log.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -121,6 +122,8 @@ void CDlgInfo::makeView()
 
 void CDlgInfo::showNotice(bool shown)
 {
+    if (shown && !m_notice->isVisibleTo(this))
+        TL_WRITE_LOG("[CDlgInfo] the map cannot be shown; the map window says so");
     m_notice->setVisible(shown);
     if (m_view && m_viewCreated)
         m_view->setVisible(!shown);

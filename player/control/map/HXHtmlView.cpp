@@ -166,8 +166,12 @@ void CHXHtmlView::onRendererEnded(int status, int code)
     OnPageLost();
     m_loadWatch->stop();
     if (++m_rendererEnds >= kRendererStarts) {
-        TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d) %d times in a row; the map is not shown",
-                     status, code, m_rendererEnds);
+        // Given up: a load already on its way may end the same way once more.
+        if (m_rendererEnds == kRendererStarts) {
+            TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d) %d times in a row; the map is "
+                         "not shown",
+                         status, code, m_rendererEnds);
+        }
         reportFailure(true);
         return;
     }
