@@ -163,6 +163,11 @@ protected:
         for (const char* name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINEPROCESS_PATH",
                                  "TRACKLENS_BENCH_FIRST_PICTURE"})
             m_env.remove(QString::fromLatin1(name));
+        // Under AddressSanitizer: the browser library frees some of its own
+        // objects through a base of another size (as the map tests allow).
+        const QString asan = m_env.value(QStringLiteral("ASAN_OPTIONS"));
+        m_env.insert(QStringLiteral("ASAN_OPTIONS"),
+                     asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("new_delete_type_mismatch=0"));
         // Not root, the sandbox's own needs are not what is tested here.
         if (!RunningAsRoot())
             m_env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
