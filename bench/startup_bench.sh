@@ -3,9 +3,9 @@
 # 60 s of a 1280x720 30 fps recording against `mpv --frames=1` on the MP4 the
 # player's export writes of the same recording (`trkprobe export`). The player
 # ends itself once its first picture is on the screen (the environment
-# variable TRACKLENS_BENCH_FIRST_PICTURE); mpv ends after showing one frame
-# (its sound goes nowhere: an Xvfb display has no sound device, on which mpv
-# would end with an error).
+# variable TRACKLENS_BENCH_FIRST_PICTURE); mpv ends after showing one frame,
+# its sound left out (an Xvfb display has no sound device: mpv would end with
+# an error, and its null sound output adds the wait for the sound to start).
 # Wall-clock time of each process from its start to its end, the median of
 # RUNS runs taken in turn, after one run of each that is not counted (it
 # writes the profile and fills the disk cache). The player is measured with
@@ -46,7 +46,7 @@ import os, re, shutil, statistics, subprocess, sys, time
 runs, player, recording, clip, config = int(sys.argv[1]), *sys.argv[2:]
 profile = os.path.join(config, "HARNOX", "RB7700D", "zodirovu.ini")
 player_cmd = [player, recording]
-mpv_cmd = ["mpv", "--frames=1", "--ao=null", "--really-quiet", clip]
+mpv_cmd = ["mpv", "--frames=1", "--no-audio", "--really-quiet", clip]
 env = dict(os.environ, TRACKLENS_BENCH_FIRST_PICTURE="1")
 
 def timed(cmd):
