@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
-// Qt's own modules reach the context every OpenGL context of the program
-// shares with through this; Qt makes one at start-up only when
-// AA_ShareOpenGLContexts is set by then, which costs every start.
+// Sets the context every OpenGL context of the program shares with. Exported
+// by Qt GUI for Qt's own modules (the web engine declares it the same way);
+// Qt makes that context itself only at start-up, when AA_ShareOpenGLContexts
+// is set by then, which would cost every start of the player.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 QT_END_NAMESPACE
 
