@@ -1,14 +1,13 @@
 #include "MapWindowLink.h"
 
-#include "common/UserMessage.h"
 #include "player/control/WindowFrame.h"
 #include "player/control/map/DlgInfo.h"
-#include "player/control/map/HXHtmlView.h"
 #include "player/core/FeedInfoViews.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/TracklensApp.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace tl {
 
@@ -59,39 +58,22 @@ private:
     CTracklensApp& m_app;
 };
 
-class RouteOfMap : public RouteSink {
-public:
-    explicit RouteOfMap(CHXHtmlView* view) : m_view(view) {}
-    bool Ready() const override { return m_view && m_view->IsReady(); }
-    void ClearRoute() override
-    {
-        if (m_view)
-            m_view->CallScript0(QStringLiteral("clearRoute"));
-    }
-    void AddPathPoint(SYSTEMTIME time, double latitude, double longitude) override
-    {
-        if (m_view)
-            m_view->AddPathPoint(time, latitude, longitude);
-    }
-    void DrawRoute() override { PostUserMessage(m_view.data(), msg::WM_USER_MAP_DRAW_ROUTE); }
-
-private:
-    QPointer<CHXHtmlView> m_view;
-};
-
 // Owns what the window needs of the frame; goes with the window.
 class MapWindow : public CDlgInfo {
 public:
     MapWindow(CTracklensApp& app, std::unique_ptr<FrameOfMap> frame)
-        : CDlgInfo(app.Settings(), frame.get(), app.MainFrame()), m_frame(std::move(frame)), m_route(view())
+        : CDlgInfo(app.Settings(), frame.get(), app.MainFrame()), m_frame(std::move(frame))
     {
     }
-    RouteSink* route() { return viewCreated() ? &m_route : nullptr; }
 
 private:
     std::unique_ptr<FrameOfMap> m_frame;
-    RouteOfMap m_route;
 };
+
+// A map shown at start-up makes its view (and starts the browser engine)
+// once the first picture is on the screen, or after this long when none
+// comes (nothing to open, or a recording that shows nothing).
+constexpr int kStartupViewHoldMs = 3000;
 
 }  // namespace
 
@@ -109,8 +91,17 @@ void AttachMapWindow(CTracklensApp& app)
             map->OnFrameChanged(rec);
     };
     tools.trackSinks.push_back([map](TrackViewSinks& sinks, CInfoFrameIdx&) {
-        sinks.route = map ? map->route() : nullptr;
+        sinks.route = map ? &map->Route() : nullptr;
     });
+    if (!frame->FirstPictureShown()) {
+        window->HoldView(true);
+        auto release = [map] {
+            if (map)
+                map->HoldView(false);
+        };
+        QObject::connect(frame, &CMainFrame::firstPictureShown, window, release, Qt::SingleShotConnection);
+        QTimer::singleShot(kStartupViewHoldMs, window, release);
+    }
     // Where and whether it was shown last time.
     const ProfileRect& r = app.Settings().mapRect;
     if (r.right > r.left && r.bottom > r.top)

@@ -2,14 +2,13 @@
 // .mdd/.mdx name) and "/debug".
 #include "MapWindowLink.h"
 #include "common/WidgetMessageSink.h"
+#include "player/shell/MainFrame.h"
 #include "player/shell/TracklensApp.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // The map page's browser shares the widgets' OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tracklens"));
     QApplication::setDesktopFileName(QStringLiteral("tracklens"));
@@ -21,6 +20,11 @@ int main(int argc, char** argv)
         if (!player.InitInstance(app.arguments().mid(1)))
             return 0;
         tl::AttachMapWindow(player);
+        // Start-up benchmarks only: the program ends once its first picture is shown.
+        if (qEnvironmentVariableIsSet("TRACKLENS_BENCH_FIRST_PICTURE"))
+            QObject::connect(player.MainFrame(), &tl::CMainFrame::firstPictureShown, &app, [] {
+                QCoreApplication::exit(0);
+            });
         result = QApplication::exec();
         player.ExitInstance();
     }

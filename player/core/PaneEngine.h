@@ -80,6 +80,8 @@ public:
     // collected recordings are opened (nothing to open: an empty list).
     virtual void ClearRecordingLists() {}
     virtual void OpenRecordings(const QStringList& /*paths*/) {}
+    // A pane has drawn a picture of a recording (every time it paints one).
+    virtual void PictureShown() {}
 };
 
 // The shell's closing of the loaded recording: the opened backup set's

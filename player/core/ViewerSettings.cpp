@@ -392,6 +392,7 @@ bool CViewerSettings::edit(Change change) const
         m_lastError = file.errorString();
         return false;
     }
+    const QByteArray before = QFileInfo::exists(settingsFile) ? file.toBytes() : QByteArray();
     change(file);
     // A value the file cannot carry leaves the file as it is.
     if (!file.errorString().isEmpty()) {
@@ -402,6 +403,12 @@ bool CViewerSettings::edit(Change change) const
     if (!m_legacyPassword.isEmpty() &&
         file.readString(kGui, u"VIEWERPASSWD").trimmed() == m_legacyPassword)
         file.writeString(kGui, u"VIEWERPASSWD", viewerPasswordVerifier);
+    // A file that already holds every value is not written again (the panes
+    // store their zoom each time a recording opens).
+    if (!before.isNull() && file.toBytes() == before) {
+        m_legacyPassword.clear();
+        return true;
+    }
     if (!file.save()) {
         m_lastError = file.errorString();
         return false;

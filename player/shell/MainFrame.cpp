@@ -1089,4 +1089,17 @@ void CMainFrame::OpenRecordings(const QStringList& paths)
         PostUserMessage(this, msg::WM_USER_OPEN_FILE, std::uintptr_t(paths.size()), 0);
 }
 
+void CMainFrame::PictureShown()
+{
+    if (m_firstPictureSeen)
+        return;
+    m_firstPictureSeen = true;
+    // The paint that drew it has ended, and with it the copy to the screen.
+    QTimer::singleShot(0, this, [this] {
+        m_firstPictureShown = true;
+        TL_WRITE_LOG("[PictureShown()] the first picture is on the screen");
+        emit firstPictureShown();
+    });
+}
+
 }  // namespace tl

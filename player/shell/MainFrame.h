@@ -212,6 +212,10 @@ public:
     void PanesRedraw(int displayMode) override;
     void ClearRecordingLists() override;
     void OpenRecordings(const QStringList& paths) override;
+    void PictureShown() override;
+
+    // Whether a pane has shown a recording's picture since the frame was made.
+    bool FirstPictureShown() const { return m_firstPictureShown; }
 
     // What the navigator's frame index borrows from the shell.
     FrameIndexShell& IndexShell() { return *m_indexShell; }
@@ -223,6 +227,9 @@ public:
 signals:
     // A modal dialog is about to run (the frame has paused).
     void dialogOpening();
+    // The first picture of a recording is on the screen (once per frame;
+    // logged too). What start-up holds back until then may begin.
+    void firstPictureShown();
 
 protected:
     bool event(QEvent* e) override;
@@ -260,6 +267,8 @@ private:
     std::unique_ptr<CFrameCalendar> m_calendar;
     FrameToolWindows m_tools;
     bool m_closing = false;
+    bool m_firstPictureSeen = false;
+    bool m_firstPictureShown = false;
 };
 
 // The frame's client area: tool strip on top, panes, play-control panel

@@ -59,6 +59,8 @@ public:
 
     bool Started() const { return m_started; }
     QString StartError() const { return m_error; }
+    // The program's process id (0 when it did not start).
+    pid_t Pid() const { return m_started ? m_pid : 0; }
     // True while the program has not ended.
     bool Running() const;
     // Asks it to end (SIGTERM), kills it when it has not ended in time, and

@@ -21,7 +21,6 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString file;
@@ -96,9 +95,9 @@ int main(int argc, char** argv)
     for (std::size_t i : route) {
         double lat = records[i].info.latitude, lng = records[i].info.longitude;
         tl::NmeaToDegrees(lat, lng);
-        window.view()->AddPathPoint(tl::MsToSystemTime(tl::RecordTimeMs(records[i].info)), lat, lng);
+        window.Route().AddPathPoint(tl::MsToSystemTime(tl::RecordTimeMs(records[i].info)), lat, lng);
     }
-    tl::PostUserMessage(window.view(), tl::msg::WM_USER_MAP_DRAW_ROUTE);
+    window.Route().DrawRoute();
     std::printf("mapview: %zu records, %zu route points\n", records.size(), route.size());
 
     std::size_t at = 0;

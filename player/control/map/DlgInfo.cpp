@@ -4,9 +4,12 @@
 #include "common/LangText.h"
 #include "common/UserMessage.h"
 #include "player/core/GpsHelpers.h"
+#include "player/core/Log.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace tl {
 
@@ -52,7 +55,7 @@ CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, QWidget* pa
 }
 
 CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory makeView, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_settings(settings), m_frame(frame)
+    : QDialog(parent, Qt::Tool), m_settings(settings), m_frame(frame), m_makeView(std::move(makeView))
 {
     setObjectName(QStringLiteral("MapWindow"));
     setMinimumSize(260, 260);
@@ -60,14 +63,14 @@ CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory
     m_strip->setGeometry(0, 0, width(), 240);
     m_strip->SetFormats(settings.useMile != 0, settings.dateFormat, settings.timeFormat);
     m_strip->show();
-    if (makeView)
-        m_view = makeView(this);
-    if (m_view)
-        m_viewCreated = m_view->CreateView(this, QRect());
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("MapNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(16);
+    m_notice->hide();
     OnLanguageChanged();
     layoutChildren();
-    if (m_viewCreated)
-        m_view->OnInitialUpdate();
 }
 
 CDlgInfo::~CDlgInfo()
@@ -78,6 +81,104 @@ CDlgInfo::~CDlgInfo()
 void CDlgInfo::OnLanguageChanged()
 {
     setWindowTitle(GetLangText(u"ToolTip", u"MAPWINDOW", QStringLiteral("MAPWINDOW")));
+    m_notice->setText(GetLangText(u"Message", u"MAPENGINEFAILED", QStringLiteral("MAPENGINEFAILED")));
+}
+
+void CDlgInfo::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    m_shown = true;
+    HoldView(m_viewHeld);
+}
+
+void CDlgInfo::HoldView(bool held)
+{
+    m_viewHeld = held;
+    if (held || !m_shown || m_viewAsked)
+        return;
+    m_viewAsked = true;
+    // Made from the event loop: the window appears with its strip first.
+    QTimer::singleShot(0, this, [this] { makeView(); });
+}
+
+void CDlgInfo::makeView()
+{
+    if (m_makeView)
+        m_view = m_makeView(this);
+    if (!m_view)
+        return;
+    m_view->SetFailureHandler([this](bool failed) { showNotice(failed); });
+    m_viewCreated = m_view->CreateView(this, QRect());
+    if (!m_viewCreated) {
+        // The engine cannot start here: no browser, and no page to wait for.
+        m_view.reset();
+        showNotice(true);
+        return;
+    }
+    layoutChildren();
+    m_view->OnInitialUpdate();
+    m_route.PassOn();
+}
+
+void CDlgInfo::showNotice(bool shown)
+{
+    if (shown && !m_notice->isVisibleTo(this))
+        TL_WRITE_LOG("[CDlgInfo] the map cannot be shown; the map window says so");
+    m_notice->setVisible(shown);
+    if (m_view && m_viewCreated)
+        m_view->setVisible(!shown);
+    layoutChildren();
+}
+
+QString CDlgInfo::notice() const
+{
+    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+}
+
+RouteSink& CDlgInfo::Route()
+{
+    return m_route;
+}
+
+bool CDlgInfo::RouteQueue::Ready() const
+{
+    return m_window.m_view ? m_window.m_view->IsReady() : true;
+}
+
+void CDlgInfo::RouteQueue::ClearRoute()
+{
+    if (m_window.m_view) {
+        m_window.m_view->CallScript0(QStringLiteral("clearRoute"));
+        return;
+    }
+    std::vector<Point>().swap(m_points);
+    m_drawPending = false;
+}
+
+void CDlgInfo::RouteQueue::AddPathPoint(SYSTEMTIME time, double latitude, double longitude)
+{
+    if (m_window.m_view)
+        m_window.m_view->AddPathPoint(time, latitude, longitude);
+    else
+        m_points.push_back({time, latitude, longitude});
+}
+
+void CDlgInfo::RouteQueue::DrawRoute()
+{
+    if (m_window.m_view)
+        PostUserMessage(m_window.m_view.get(), msg::WM_USER_MAP_DRAW_ROUTE);
+    else
+        m_drawPending = true;
+}
+
+void CDlgInfo::RouteQueue::PassOn()
+{
+    for (const Point& p : m_points)
+        m_window.m_view->AddPathPoint(p.time, p.latitude, p.longitude);
+    std::vector<Point>().swap(m_points);
+    if (m_drawPending)
+        PostUserMessage(m_window.m_view.get(), msg::WM_USER_MAP_DRAW_ROUTE);
+    m_drawPending = false;
 }
 
 void CDlgInfo::OnFrameChanged(const FrameIndexRecord& record)
@@ -119,11 +220,13 @@ void CDlgInfo::layoutChildren()
 {
     const int cx = width();
     const int cy = height();
+    const bool noticeShown = m_notice->isVisibleTo(this);
     if (m_view && m_viewCreated) {
         m_view->setGeometry(0, 0, cx, cy - CWndMapInfo::kHeight);
-        m_view->show();
+        m_view->setVisible(!noticeShown);
         m_view->raise();
     }
+    m_notice->setGeometry(0, 0, cx, cy - CWndMapInfo::kHeight);
     m_strip->setGeometry(0, cy - CWndMapInfo::kHeight, cx, CWndMapInfo::kHeight);
     m_strip->show();
     m_strip->raise();

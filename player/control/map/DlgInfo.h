@@ -2,10 +2,16 @@
 // navigator's current frame record while it is visible, and keeps itself
 // beside the main window and the sensor graph window when the layout
 // interlock is on. Owned by the main frame; user-interface thread only.
+//
+// The view, and with it the browser engine, is made when the window is first
+// shown: a player whose map stays hidden never starts the engine. When the
+// engine cannot start or cannot show the page, a notice takes the view's
+// place and the rest of the window (and of the player) goes on working.
 #pragma once
 
 #include "MapPageSetup.h"
 #include "WndMapInfo.h"
+#include "player/core/FeedInfoViews.h"
 #include "player/core/FrameRecordStore.h"
 #include "player/core/ViewerSettings.h"
 
@@ -15,6 +21,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class QLabel;
 
 namespace tl {
 
@@ -51,9 +60,9 @@ class CDlgInfo : public QDialog {
 public:
     using ViewFactory = std::function<std::unique_ptr<CHXHtmlView>(QWidget* parent)>;
 
-    // Creates the window with its strip and map view (made by the factory;
-    // none when it gives null) and lets the view load its page. settings
-    // and frame must outlive the window.
+    // Creates the window with its strip. The map view is made by the factory
+    // (none when it gives null) just after the window is first shown, and
+    // then loads its page. settings and frame must outlive the window.
     CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory makeView, QWidget* parent = nullptr);
     // The player's map window with the player's map page.
     CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, QWidget* parent = nullptr);
@@ -73,18 +82,55 @@ public:
     // window closes, and by the main frame before it destroys the window.
     void SaveWindowRect();
 
+    // While held, showing the window does not make the view; letting go
+    // makes it when the window has been shown. The player holds it during
+    // its start-up, so that the engine starts after the first picture.
+    void HoldView(bool held);
+
+    // The route hand-off's receiver: the view's page once the view exists.
+    // Until then the points wait here and go to the view when it is made;
+    // a clear empties them, as no page shows them yet.
+    RouteSink& Route();
+
     CHXHtmlView* view() const { return m_view.get(); }
     bool viewCreated() const { return m_viewCreated; }
+    // The text that stands in the view's place when the map cannot be
+    // shown; empty while it is not shown.
+    QString notice() const;
     CWndMapInfo* strip() const { return m_strip; }
     double centreLatitude() const { return m_centreLatitude; }
     double centreLongitude() const { return m_centreLongitude; }
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    class RouteQueue : public RouteSink {
+    public:
+        explicit RouteQueue(CDlgInfo& window) : m_window(window) {}
+        bool Ready() const override;
+        void ClearRoute() override;
+        void AddPathPoint(SYSTEMTIME time, double latitude, double longitude) override;
+        void DrawRoute() override;
+        // Hands the waiting points (and a waiting draw) to the new view.
+        void PassOn();
+
+    private:
+        struct Point {
+            SYSTEMTIME time;
+            double latitude;
+            double longitude;
+        };
+        CDlgInfo& m_window;
+        std::vector<Point> m_points;
+        bool m_drawPending = false;
+    };
+
+    void makeView();
+    void showNotice(bool shown);
     void layoutChildren();
     void interlock();
     ProfileRect screenRect() const;
@@ -95,9 +141,15 @@ private:
     double m_centreLongitude = 127.133799;
     bool m_viewCreated = false;
     bool m_inInterlock = false;
+    bool m_shown = false;     // the window has been shown
+    bool m_viewHeld = false;
+    bool m_viewAsked = false; // the view's making has begun
     FrameIndexRecord m_current{};
+    ViewFactory m_makeView;
     std::unique_ptr<CHXHtmlView> m_view;
     CWndMapInfo* m_strip = nullptr;
+    QLabel* m_notice = nullptr;
+    RouteQueue m_route{*this};
 };
 
 }  // namespace tl

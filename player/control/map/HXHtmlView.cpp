@@ -1,6 +1,6 @@
 #include "HXHtmlView.h"
 
-#include "MapHostBridge.h"
+#include "WebEngineStart.h"
 #include "common/UserMessage.h"
 #include "player/core/Log.h"
 
@@ -8,48 +8,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace tl {
 
 namespace {
-
-// The map page: it may navigate only to itself; new windows are refused (the
-// base class makes none); its console lines go to the log.
-class MapWebPage : public QWebEnginePage {
-public:
-    MapWebPage(QWebEngineProfile* profile, QUrl address, QObject* parent)
-        : QWebEnginePage(profile, parent), m_address(std::move(address))
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
-    {
-        if (!isMainFrame)
-            return false;
-        if (IsMapPageAddress(url, m_address))
-            return true;
-        TL_WRITE_LOG("[acceptNavigationRequest()] the map page may not leave for %s",
-                     qUtf8Printable(url.toDisplayString()));
-        return false;
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                  const QString& source) override
-    {
-        TL_WRITE_LOG("[javaScriptConsoleMessage()] %d %s:%d %s", int(level),
-                     qUtf8Printable(QUrl(source).fileName()), line, qUtf8Printable(message));
-    }
-
-private:
-    QUrl m_address;
-};
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -92,51 +54,43 @@ bool RightButtonGate::Swallow(QEvent::Type type, Qt::MouseButton button)
 // after the view began to go away are dropped.
 class CHXHtmlView::Runner : public MapScriptRunner {
 public:
-    explicit Runner(QWebEnginePage* page) : m_page(page) {}
+    explicit Runner(MapBrowser* browser) : m_browser(browser) {}
     ~Runner() override { *m_alive = false; }
 
     void Run(const std::vector<MapScriptCall>& calls, Done done) override
     {
-        if (!m_page || calls.empty())
+        if (!m_browser || calls.empty())
             return;
         const std::size_t count = calls.size();
         std::weak_ptr<bool> alive = m_alive;
-        m_page->runJavaScript(BuildBatchScript(calls), QWebEngineScript::MainWorld,
-                              [alive, count, done = std::move(done)](const QVariant& result) {
-                                  const auto flag = alive.lock();
-                                  if (!flag || !*flag || !done)
-                                      return;
-                                  done(ParseBatchResult(result, count));
-                              });
+        m_browser->RunScript(BuildBatchScript(calls), [alive, count, done = std::move(done)](const QVariant& result) {
+            const auto flag = alive.lock();
+            if (!flag || !*flag || !done)
+                return;
+            done(ParseBatchResult(result, count));
+        });
     }
 
 private:
-    QPointer<QWebEnginePage> m_page;
+    MapBrowser* m_browser;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-CHXHtmlView::CHXHtmlView(MapPageSetup setup, QWidget* parent)
-    : QWidget(parent), MapPageHost(setup.policy), m_setup(std::move(setup))
+CHXHtmlView::CHXHtmlView(MapPageSetup setup, QWidget* parent, BrowserMaker makeBrowser)
+    : QWidget(parent), MapPageHost(setup.policy), m_setup(std::move(setup)), m_makeBrowser(std::move(makeBrowser))
 {
+    if (!m_makeBrowser)
+        m_makeBrowser = MakeModuleMapBrowser;
     SetPageInit(m_setup.init);
     SetMessageOwner(this);
 }
 
 CHXHtmlView::~CHXHtmlView()
 {
-    // Outcomes still on their way are dropped, then the page goes before
-    // the profile it was made with.
+    // Outcomes still on their way are dropped, then the browser goes.
     SetScriptRunner(nullptr);
     m_runner.reset();
-    delete m_view;
-    m_view = nullptr;
-    delete m_channel;
-    delete m_profile;
-}
-
-QWebEnginePage* CHXHtmlView::page() const
-{
-    return m_view ? m_view->page() : nullptr;
+    m_browser.reset();
 }
 
 bool CHXHtmlView::CreateView(QWidget* parent, const QRect& rect)
@@ -148,61 +102,87 @@ bool CHXHtmlView::CreateView(QWidget* parent, const QRect& rect)
     setGeometry(rect);
     makeBrowser();
     show();
-    return true;
+    return m_browser != nullptr;
 }
 
 void CHXHtmlView::makeBrowser()
 {
-    if (m_view)
+    if (m_browser || !PrepareWebEngine())
         return;
     m_address = BuildLocalUrl(m_setup.pageFile);
 
-    // An off-the-record profile: the map keeps no cache or cookies on disk.
-    m_profile = new QWebEngineProfile();
-    m_profile->setHttpUserAgent(m_profile->httpUserAgent() + QStringLiteral(" Tracklens/") +
-                                QStringLiteral(TL_MAP_VERSION));
+    MapBrowser::Callbacks callbacks;
+    callbacks.loadStarted = [this] { m_loadWatch->start(); };
+    callbacks.loadFinished = [this](bool ok, const QUrl& url) { onLoadFinished(ok, url); };
+    callbacks.rendererEnded = [this](int status, int code) { onRendererEnded(status, code); };
+    callbacks.hostCall = [this](const QString& name) { CallHostFunc(name); };
+    callbacks.log = [](const QString& line) { TL_WRITE_LOG("%s", qUtf8Printable(line)); };
 
-    m_view = new QWebEngineView(this);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    auto* page = new MapWebPage(m_profile, m_address, m_view);
-    QWebEngineSettings* s = page->settings();
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);  // the icons and the library
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);  // the tiles
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    m_view->setPage(page);
-
-    m_bridge = new MapHostBridge([this](const QString& name) { CallHostFunc(name); });
-    m_channel = new QWebChannel(this);
-    m_channel->registerObject(QStringLiteral("host"), m_bridge);
-    m_bridge->setParent(m_channel);
-    page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
-
-    m_runner = std::make_unique<Runner>(page);
-    SetScriptRunner(m_runner.get());
-
-    QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        const QUrl url = m_view ? m_view->url() : QUrl();
-        if (!ok) {
-            TL_WRITE_LOG("[OnDocumentComplete()] the map page did not load: %s",
-                         qUtf8Printable(url.toDisplayString()));
+    m_loadWatch = new QTimer(this);
+    m_loadWatch->setSingleShot(true);
+    m_loadWatch->setInterval(kLoadTimeoutMs);
+    // A load that ends badly while the map page stays shown (a navigation
+    // the page may not make) is no failure of the map.
+    QObject::connect(m_loadWatch, &QTimer::timeout, this, [this] {
+        if (hasDocument())
             return;
-        }
-        OnDocumentComplete(IsMapPageAddress(url, m_address));
+        TL_WRITE_LOG("[OnDocumentComplete()] the map page has not loaded in %d s", kLoadTimeoutMs / 1000);
+        reportFailure(true);
     });
 
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, this,
-                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                         TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d); loading it again",
-                                      int(status), code);
-                         OnPageLost();
-                         QTimer::singleShot(1000, this, [this] { OnInitialUpdate(); });
-                     });
+    m_browser = m_makeBrowser(this, m_address, QStringLiteral(" Tracklens/") + QStringLiteral(TL_MAP_VERSION),
+                              std::move(callbacks));
+    if (!m_browser)
+        return;
+    m_runner = std::make_unique<Runner>(m_browser.get());
+    SetScriptRunner(m_runner.get());
 
-    m_view->installEventFilter(this);
-    for (QObject* child : m_view->children())
+    QWidget* widget = m_browser->Widget();
+    widget->installEventFilter(this);
+    for (QObject* child : widget->children())
         watch(child);
-    m_view->setGeometry(rect());
+    widget->setGeometry(rect());
+}
+
+void CHXHtmlView::onLoadFinished(bool ok, const QUrl& url)
+{
+    m_loadWatch->stop();
+    if (!ok) {
+        TL_WRITE_LOG("[OnDocumentComplete()] the map page did not load: %s", qUtf8Printable(url.toDisplayString()));
+        if (!hasDocument())
+            reportFailure(true);
+        return;
+    }
+    const bool isMapPage = IsMapPageAddress(url, m_address);
+    if (isMapPage) {
+        m_rendererEnds = 0;
+        reportFailure(false);
+    }
+    OnDocumentComplete(isMapPage);
+}
+
+void CHXHtmlView::onRendererEnded(int status, int code)
+{
+    OnPageLost();
+    m_loadWatch->stop();
+    if (++m_rendererEnds >= kRendererStarts) {
+        // Given up: a load already on its way may end the same way once more.
+        if (m_rendererEnds == kRendererStarts) {
+            TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d) %d times in a row; the map is "
+                         "not shown",
+                         status, code, m_rendererEnds);
+        }
+        reportFailure(true);
+        return;
+    }
+    TL_WRITE_LOG("[renderProcessTerminated()] the map page ended (%d, %d); loading it again", status, code);
+    QTimer::singleShot(1000, this, [this] { OnInitialUpdate(); });
+}
+
+void CHXHtmlView::reportFailure(bool failed)
+{
+    if (m_onFailure)
+        m_onFailure(failed);
 }
 
 void CHXHtmlView::watch(QObject* child)
@@ -213,9 +193,9 @@ void CHXHtmlView::watch(QObject* child)
 
 void CHXHtmlView::OnInitialUpdate()
 {
-    if (!pageEnabled() || !m_view)
+    if (!pageEnabled() || !m_browser)
         return;
-    m_view->load(m_address);
+    m_browser->Load(m_address);
 }
 
 bool CHXHtmlView::event(QEvent* e)
@@ -235,7 +215,7 @@ bool CHXHtmlView::event(QEvent* e)
 
 bool CHXHtmlView::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_view && e->type() == QEvent::ChildAdded)
+    if (m_browser && watched == m_browser->Widget() && e->type() == QEvent::ChildAdded)
         watch(static_cast<QChildEvent*>(e)->child());
     Qt::MouseButton button = Qt::NoButton;
     switch (e->type()) {
@@ -255,8 +235,8 @@ bool CHXHtmlView::eventFilter(QObject* watched, QEvent* e)
 void CHXHtmlView::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (m_view)
-        m_view->setGeometry(rect());
+    if (m_browser)
+        m_browser->Widget()->setGeometry(rect());
 }
 
 }  // namespace tl

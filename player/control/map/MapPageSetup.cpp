@@ -39,11 +39,4 @@ QUrl BuildLocalUrl(const QString& pageFile)
     return QUrl::fromLocalFile(pageFile);
 }
 
-bool IsMapPageAddress(const QUrl& address, const QUrl& pageUrl)
-{
-    return address.isLocalFile() &&
-           address.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) ==
-               pageUrl.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery);
-}
-
 }  // namespace tl

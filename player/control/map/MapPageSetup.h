@@ -3,6 +3,7 @@
 // window and the analysis map each make their own.
 #pragma once
 
+#include "MapBrowser.h"
 #include "MapPageHost.h"
 
 #include <QString>
@@ -30,8 +31,5 @@ MapPageSetup PlayerMapPageSetup(const QString& programFolder, const QString& til
 
 // The address the view navigates to for a page file.
 QUrl BuildLocalUrl(const QString& pageFile);
-// True when a completed document is the map page itself (not a blank, error
-// or other page).
-bool IsMapPageAddress(const QUrl& address, const QUrl& pageUrl);
 
 }  // namespace tl

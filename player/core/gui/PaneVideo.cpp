@@ -96,6 +96,7 @@ void CPaneVideo::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawImage(0, 0, shown);
+    m_host.PictureShown();
 }
 
 void CPaneVideo::resizeEvent(QResizeEvent* event)

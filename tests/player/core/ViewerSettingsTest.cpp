@@ -14,6 +14,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using tl::CViewerSettings;
@@ -401,6 +403,30 @@ TEST_F(ViewerSettingsTest, EarlierPasswordFormsAreReadAndReplaced)
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(tl::EncodeLegacyViewerPassword(1000)), 1000);
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(tl::EncodeLegacyViewerPassword(9999)), 9999);
     EXPECT_EQ(tl::DecodeLegacyViewerPassword(QString::number(tl::EncodeLegacyViewerPassword(5000).toInt() + 1)), 0);
+}
+
+// The panes store their zoom each time a recording opens: a file that already
+// holds the value is not written again; a new value is.
+TEST_F(ViewerSettingsTest, ASaveThatChangesNothingLeavesTheFileAlone)
+{
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(liveFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    CViewerSettings s;
+    s.Load();
+    ASSERT_TRUE(s.SaveZoom(0));
+    ASSERT_TRUE(s.SaveViewMode(s.viewMode));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ASSERT_TRUE(s.SaveZoom(0));
+    ASSERT_TRUE(s.SaveViewMode(s.viewMode));
+    EXPECT_EQ(inode(), first);
+
+    s.zoom[0] = {2, 5, 0, 0, 0, 0, 0, 0, 10, 20, 300, 200};
+    ASSERT_TRUE(s.SaveZoom(0));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(tl::GetPrivateProfileString(u"GUI", u"ZOOM0", {}, liveFile()), "2,5,0,0,0,0,0,0,10,20,300,200");
 }
 
 TEST_F(ViewerSettingsTest, FullDiskKeepsTheSettingsFile)

@@ -2,7 +2,6 @@
 // window with one page load for all of these tests.
 #include "player/control/map/DlgInfo.h"
 #include "player/control/map/HXHtmlView.h"
-#include "player/control/map/MapHostBridge.h"
 
 #include "common/MessageBox.h"
 #include "player/core/FrameRecordStore.h"
@@ -11,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -49,7 +47,7 @@ protected:
         });
         window->resize(640, 480);
         window->show();
-        waitFor([] { return window->view()->IsReady(); });
+        waitFor([] { return window->view() && window->view()->IsReady(); });
     }
     static void TearDownTestSuite()
     {
@@ -66,7 +64,7 @@ protected:
     {
         QVariant value;
         bool done = false;
-        view()->page()->runJavaScript(script, [&](const QVariant& v) {
+        view()->browser()->RunScript(script, [&](const QVariant& v) {
             value = v;
             done = true;
         });
@@ -152,7 +150,12 @@ TEST_F(MapPageTest, ChannelOffersOnlyTheOneCall)
     // registered with it.
     EXPECT_EQ(methods, (QStringList{QStringLiteral("CallHostFunc"), QStringLiteral("CallHostFunc(QString)"),
                                     QStringLiteral("deleteLater"), QStringLiteral("deleteLater()")}));
-    QPointer<MapHostBridge> bridge = view()->findChild<MapHostBridge*>();
+    // The bridge lives in the browser module: found by its class name.
+    QPointer<QObject> bridge;
+    for (QObject* o : view()->findChildren<QObject*>()) {
+        if (QLatin1String(o->metaObject()->className()) == QLatin1String("tl::MapHostBridge"))
+            bridge = o;
+    }
     ASSERT_TRUE(bridge);
     eval(QStringLiteral("hostObject.deleteLater();"));
     QTest::qWait(200);

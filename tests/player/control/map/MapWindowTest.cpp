@@ -1,14 +1,23 @@
-// The map window without a browser: GPS strip texts, following frames,
-// layout, the interlock with the main and sensor windows, the saved
-// rectangle; and the outside map link.
+// The map window without a browser engine: GPS strip texts, following
+// frames, layout, the interlock with the main and sensor windows, the saved
+// rectangle, when the view is made, the route kept until then and the notice
+// of a map that cannot be shown; the start of the engine; and the outside map
+// link.
 #include "player/control/map/DlgInfo.h"
 #include "player/control/map/HXHtmlView.h"
 #include "player/control/map/MappleLink.h"
+#include "player/control/map/WebEngineStart.h"
 
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
+#include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +219,220 @@ TEST_F(MapWindowTest, ClosingStoresTheRectangleOnlyForANormalMainWindow)
     window.close();
     reread.Load();
     EXPECT_EQ(reread.mapRect, settings.mapRect);
+}
+
+// A browser without an engine: records its loads and answers every batch of
+// page calls as a page whose functions all succeed.
+class FakeBrowser : public MapBrowser {
+public:
+    FakeBrowser(QWidget* parent, Callbacks cb) : widget(new QWidget(parent)), callbacks(std::move(cb)) {}
+    QWidget* Widget() override { return widget; }
+    void Load(const QUrl& a) override
+    {
+        loads.push_back(a);
+        address = a;
+    }
+    QUrl Address() const override { return address; }
+    void RunScript(const QString& script, std::function<void(const QVariant&)> done) override
+    {
+        // The batch script ends with its calls as JSON: "...})([[name, [args]], ...])".
+        const QString json = script.mid(script.lastIndexOf(QLatin1String("})(")) + 3).chopped(1);
+        QVariantList results;
+        for (const QJsonValue& call : QJsonDocument::fromJson(json.toUtf8()).array()) {
+            calls << call.toArray()[0].toString();
+            results << QVariant(QVariantList{true, QString(), QVariant()});
+        }
+        if (done)
+            done(results);
+    }
+
+    QPointer<QWidget> widget;
+    Callbacks callbacks;
+    std::vector<QUrl> loads;
+    QUrl address;
+    QStringList calls;
+};
+
+// The map window with a view whose browser is a FakeBrowser (or none).
+class MapViewMakingTest : public ::testing::Test {
+protected:
+    CViewerSettings settings;
+    FakeFrame frame;
+    int viewsMade = 0;
+    bool browserMissing = false;
+    FakeBrowser* browser = nullptr;
+    CDlgInfo window{settings, &frame, [this](QWidget* parent) {
+                        ++viewsMade;
+                        return std::make_unique<CHXHtmlView>(
+                            PlayerMapPageSetup(QStringLiteral("/opt/tracklens"), QString()), parent,
+                            [this](QWidget* p, const QUrl&, const QString&, MapBrowser::Callbacks cb) {
+                                std::unique_ptr<MapBrowser> made;
+                                if (!browserMissing) {
+                                    auto fake = std::make_unique<FakeBrowser>(p, std::move(cb));
+                                    browser = fake.get();
+                                    made = std::move(fake);
+                                }
+                                return made;
+                            });
+                    }};
+};
+
+TEST_F(MapViewMakingTest, TheViewIsMadeWhenTheWindowIsFirstShownNotWhileHeld)
+{
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewsMade, 0);
+    window.HoldView(true);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewsMade, 0);
+    EXPECT_EQ(window.view(), nullptr);
+
+    window.HoldView(false);
+    EXPECT_EQ(viewsMade, 0);  // from the event loop, once the window is up
+    QCoreApplication::processEvents();
+    ASSERT_EQ(viewsMade, 1);
+    ASSERT_TRUE(window.viewCreated());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->loads.size(), 1u);  // the page is on its way
+    EXPECT_EQ(window.view()->geometry(), QRect(0, 0, window.width(), window.height() - CWndMapInfo::kHeight));
+
+    window.hide();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewsMade, 1);
+    EXPECT_TRUE(window.notice().isEmpty());
+}
+
+TEST_F(MapViewMakingTest, ARouteGivenBeforeTheViewReachesItsPageAndOnlyTheNewestRoute)
+{
+    // Two loads before the map is shown: the first route must not reach the page.
+    RouteSink& route = window.Route();
+    ASSERT_TRUE(route.Ready());
+    route.AddPathPoint({}, 10.0, 20.0);
+    route.AddPathPoint({}, 11.0, 21.0);
+    route.DrawRoute();
+    ASSERT_TRUE(route.Ready());
+    route.ClearRoute();
+    route.AddPathPoint({}, 37.5, 127.1);
+    route.AddPathPoint({}, 37.6, 127.2);
+    route.DrawRoute();
+
+    window.show();
+    QCoreApplication::processEvents();  // the view is made
+    QCoreApplication::processEvents();  // the draw it was handed arrives
+    ASSERT_NE(browser, nullptr);
+    CHXHtmlView* view = window.view();
+    ASSERT_EQ(view->queue().size(), 2u);
+    EXPECT_DOUBLE_EQ(view->queue()[0].latitude, 37.5);
+    EXPECT_TRUE(view->replayPending());  // drawn once the page is ready
+    EXPECT_FALSE(route.Ready());
+
+    browser->callbacks.loadFinished(true, view->address());
+    browser->callbacks.hostCall(QStringLiteral("Initialized"));
+    EXPECT_EQ(browser->calls,
+              QStringList({"initialize", "addSingleRoute", "addSingleRoute", "doMoveCenter"}));
+
+    // From now on the page itself is cleared.
+    ASSERT_TRUE(route.Ready());
+    route.ClearRoute();
+    EXPECT_EQ(browser->calls.back(), "clearRoute");
+}
+
+TEST_F(MapViewMakingTest, ANoticeTakesTheViewsPlaceWhenTheMapCannotBeShown)
+{
+    // In the language of the program (English), the language file's text.
+    struct Language {
+        Language() { LoadLanguageFile(0, LangProgram::Player, QStringLiteral(TL_BIN_DIR)); }
+        ~Language() { LoadLanguageFile(0, LangProgram::Player, none.path()); }
+        test::TempDir none;
+    } english;
+    window.OnLanguageChanged();
+    const QString text = QStringLiteral("The map cannot be shown: its web engine did not start. "
+                                        "Everything else works as usual.");
+
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(browser, nullptr);
+    CHXHtmlView* view = window.view();
+
+    // A renderer that ends is replaced, twice; the third end gives up.
+    browser->callbacks.rendererEnded(2, 139);
+    EXPECT_TRUE(window.notice().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->loads.size() == 2; }, 3000));
+    browser->callbacks.rendererEnded(2, 139);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->loads.size() == 3; }, 3000));
+    browser->callbacks.rendererEnded(2, 139);
+    EXPECT_EQ(window.notice(), text);
+    EXPECT_FALSE(view->isVisibleTo(&window));
+    QTest::qWait(1300);
+    EXPECT_EQ(browser->loads.size(), 3u);
+
+    // The page loads after all: the map comes back.
+    browser->callbacks.loadFinished(true, view->address());
+    EXPECT_TRUE(window.notice().isEmpty());
+    EXPECT_TRUE(view->isVisibleTo(&window));
+
+    // A load that fails while no page is shown.
+    browser->callbacks.rendererEnded(1, 1);
+    browser->callbacks.loadFinished(false, QUrl(QStringLiteral("about:blank")));
+    EXPECT_EQ(window.notice(), text);
+}
+
+TEST_F(MapViewMakingTest, WithoutABrowserTheWindowSaysSoAndTheStripWorks)
+{
+    browserMissing = true;
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewsMade, 1);
+    EXPECT_EQ(window.view(), nullptr);
+    EXPECT_FALSE(window.viewCreated());
+    EXPECT_EQ(window.notice(), "MAPENGINEFAILED");  // no language file loaded: the key
+    window.resize(400, 300);
+    EXPECT_EQ(window.strip()->geometry(), QRect(0, 280, 400, 20));
+
+    window.OnFrameChanged(gpsRecord(1, 3724.7394, 12708.0));
+    EXPECT_EQ(double(window.strip()->record().info.latitude), 3724.7394);
+    window.Route().ClearRoute();
+    window.Route().AddPathPoint({}, 37.5, 127.1);
+    window.Route().DrawRoute();
+    QCoreApplication::processEvents();
+}
+
+TEST(WebEngineStart, TheSandboxGoesOnlyForRootAndOnlyWhenNothingTurnedItOffYet)
+{
+    struct Case {
+        bool root;
+        const char* variable;
+        const char* flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, "", "", true},
+        {true, "", "--disable-gpu --no-proxy-server", true},
+        {true, "1", "", false},
+        {true, "", "--disable-gpu  --no-sandbox", false},
+        {true, "", "--no-sandboxes", true},
+        {false, "", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebEngineNeedsNoSandbox(c.root, c.variable, c.flags), c.expected)
+            << c.root << " '" << c.variable << "' '" << c.flags << "'";
+}
+
+TEST(WebEngineStart, TheHelperProgramIsLookedForWhereTheEngineLooks)
+{
+    const QByteArray kept = qgetenv("QTWEBENGINEPROCESS_PATH");
+    test::TempDir dir;
+    const QString helper = dir.write("helper", "");
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(helper));
+    EXPECT_EQ(WebEngineHelperPath(), helper);
+    // Set, the variable is the only place the engine looks.
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(dir.file("missing")));
+    EXPECT_EQ(WebEngineHelperPath(), QString());
+    qunsetenv("QTWEBENGINEPROCESS_PATH");
+    EXPECT_TRUE(WebEngineHelperPath().endsWith("/QtWebEngineProcess"));  // installed with the engine
+    if (!kept.isEmpty())
+        qputenv("QTWEBENGINEPROCESS_PATH", kept);
 }
 
 TEST(MapRightButton, NeverReachesThePage)

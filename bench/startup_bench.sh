@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Start to first picture, whole process, on an Xvfb display: the player opening
+# 60 s of a 1280x720 30 fps recording against `mpv --frames=1` on the MP4 the
+# player's export writes of the same recording (`trkprobe export`). The player
+# ends itself once its first picture is on the screen (the environment
+# variable TRACKLENS_BENCH_FIRST_PICTURE); mpv ends after showing one frame,
+# its sound left out (an Xvfb display has no sound device: mpv would end with
+# an error, and its null sound output adds the wait for the sound to start).
+# Wall-clock time of each process from its start to its end, the median of
+# RUNS runs taken in turn, after one run of each that is not counted (it
+# writes the profile and fills the disk cache). The player is measured with
+# the map window hidden (a fresh profile's choice) and shown at start-up.
+# A last run under strace counts the web-engine processes the player starts
+# before its first picture (goal: none).
+#   bench/startup_bench.sh [BUILD_BIN_DIR] [RUNS]
+set -euo pipefail
+bin=${1:-build/default/bin}
+runs=${2:-11}
+for tool in Tracklens samplecard trkprobe; do
+  [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
+done
+missing=()
+command -v mpv >/dev/null || missing+=("mpv (Debian mpv)")
+command -v xvfb-run >/dev/null || missing+=("xvfb-run (Debian xvfb)")
+if ((${#missing[@]})); then
+  echo "this benchmark needs ${missing[*]}; it is not installed" >&2
+  exit 1
+fi
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$bin/samplecard" --out "$dir/card" --minutes 1 --recording-seconds 60 --channels 1 --fps 30 \
+  --size 1280x720 >/dev/null
+recording=$(find "$dir/card/media" -path '*/event/*' -prune -o -name '*.mdt' -print | sort | head -n 1)
+[[ -n $recording ]] || { echo "the sample card holds no recording" >&2; exit 1; }
+"$bin/trkprobe" export "$recording" --mp4 "$dir/clip.mp4" >/dev/null
+mkdir -p "$dir/home" "$dir/runtime"
+chmod 700 "$dir/runtime"
+export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_RUNTIME_DIR=$dir/runtime
+unset QT_QPA_PLATFORM
+
+xvfb-run -a -s "-screen 0 1600x1000x24" python3 - "$runs" "$bin/Tracklens" "$recording" "$dir/clip.mp4" \
+  "$XDG_CONFIG_HOME" <<'PY'
+import os, re, shutil, statistics, subprocess, sys, time
+
+runs, player, recording, clip, config = int(sys.argv[1]), *sys.argv[2:]
+profile = os.path.join(config, "HARNOX", "RB7700D", "zodirovu.ini")
+player_cmd = [player, recording]
+mpv_cmd = ["mpv", "--frames=1", "--no-audio", "--really-quiet", clip]
+env = dict(os.environ, TRACKLENS_BENCH_FIRST_PICTURE="1")
+
+def timed(cmd):
+    start = time.monotonic()
+    done = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+    seconds = time.monotonic() - start
+    if done.returncode != 0:
+        sys.exit(f"{cmd[0]} ended with status {done.returncode}: {done.stderr.decode(errors='replace')[-3000:]}")
+    # Helper processes a run leaves behind end before the next run starts.
+    time.sleep(0.5)
+    return seconds
+
+def set_map_visible(visible):
+    # The GUI section's MAPVISIBLE key of the player's profile.
+    with open(profile, encoding="utf-8") as f:
+        lines = [l for l in f.read().splitlines() if not l.upper().startswith("MAPVISIBLE=")]
+    at = next(i for i, l in enumerate(lines) if l.strip().upper() == "[GUI]") + 1
+    lines.insert(at, f"MAPVISIBLE={1 if visible else 0}")
+    with open(profile, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+timed(player_cmd)
+timed(mpv_cmd)
+times = {"hidden": [], "shown": [], "mpv": []}
+for _ in range(runs):
+    for case in ("hidden", "shown"):
+        set_map_visible(case == "shown")
+        times[case].append(timed(player_cmd))
+    times["mpv"].append(timed(mpv_cmd))
+
+engines = "not counted (strace is missing)"
+if shutil.which("strace"):
+    set_map_visible(True)
+    trace = os.path.join(os.path.dirname(profile), "execve.txt")
+    subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-o", trace] + player_cmd, env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+    with open(trace, encoding="utf-8", errors="replace") as f:
+        engines = str(sum(1 for l in f if re.search(r'execve\("[^"]*QtWebEngineProcess"', l)))
+
+mpv = statistics.median(times["mpv"])
+print(f"{'':44} {'median (s)':>10} {'least':>8} {'most':>8}")
+rows = [("Tracklens, map window hidden", "hidden"), ("Tracklens, map window shown at start-up", "shown"),
+        ("mpv --frames=1 on the exported MP4", "mpv")]
+for label, key in rows:
+    t = times[key]
+    print(f"{label:44} {statistics.median(t):10.3f} {min(t):8.3f} {max(t):8.3f}")
+for label, key in rows[:2]:
+    print(f"ratio to mpv, {label.split(', ')[1]} (goal <= 1.2): {statistics.median(times[key]) / mpv:.2f}")
+print(f"web-engine processes started before the first picture (goal: 0): {engines}")
+PY

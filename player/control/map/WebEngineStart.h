@@ -1,0 +1,50 @@
+// Starting the browser engine (Qt WebEngine) that map pages run in. The
+// engine starts with the first browser object a process makes and cannot be
+// set up again after that, so every map view calls PrepareWebEngine first.
+//
+// Two ways the engine ends the whole program rather than fail on its own:
+// run as root with its sandbox on, it refuses to start; and it aborts when it
+// cannot find its helper program. The first is avoided as browsers built on
+// the engine do (they start it without the sandbox), the second by looking
+// for the helper beforehand.
+#pragma once
+
+#include "MapBrowser.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tl {
+
+// True when the engine must be told to run without its sandbox: the program
+// runs as root and neither QTWEBENGINE_DISABLE_SANDBOX nor a --no-sandbox in
+// QTWEBENGINE_CHROMIUM_FLAGS turns it off yet.
+bool WebEngineNeedsNoSandbox(bool root, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags);
+
+// The engine's helper program where the engine looks for it: only the path
+// in QTWEBENGINEPROCESS_PATH when that is set, else QtWebEngineProcess in
+// Qt's folder of library programs, in Qt's program folder or beside this
+// program. Empty when none of them exists.
+QString WebEngineHelperPath();
+
+// Run on the user-interface thread before a browser object is made. The
+// first call settles it for the process: as root it turns the sandbox off
+// (one log line), and it looks for the helper program. False when the
+// engine cannot start here (no helper program; logged).
+bool PrepareWebEngine();
+
+// The browser module's file name, and where it is looked for: beside the
+// program, then in the folder the installation puts it in.
+inline constexpr char kMapBrowserModule[] = "Tracklens-map.so";
+QStringList MapBrowserModulePaths();
+
+// A browser made by the browser module, which is loaded with the first one
+// (after the OpenGL context the engine shares with the widgets is made).
+// Null, logged, when the module cannot be loaded.
+std::unique_ptr<MapBrowser> MakeModuleMapBrowser(QWidget* parent, const QUrl& pageAddress,
+                                                 const QString& userAgentSuffix, MapBrowser::Callbacks callbacks);
+
+}  // namespace tl
