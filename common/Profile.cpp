@@ -114,14 +114,12 @@ bool ProfileFile::load(const QString& path)
     m_path = path;
     m_error.clear();
     m_modified = false;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         loadBytes({});
         return true;
     }
-    const QString notAFile = CheckRegularFile(path);
-    if (!notAFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        m_error = notAFile.isEmpty() ? file.errorString() : notAFile;
+    QFile file;
+    if (!OpenRegularFile(file, path, &m_error)) {
         loadBytes({});
         return false;
     }

@@ -1,5 +1,6 @@
 #include "PageRules.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 
 #include <QDir>
@@ -93,8 +94,8 @@ QByteArray EncodeIdentityText(const QString& text)
 
 QString ReadIdentityFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, path))
         return {};
     return DecodeIdentityBytes(f.read(510));
 }

@@ -1,5 +1,6 @@
 #include "RecordingRows.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 #include "player/core/FileNameKeys.h"
 #include "player/core/RecordingLookup.h"
@@ -32,19 +33,22 @@ bool hasRecordingExtension(const char* name)
     return n > 4 && strncasecmp(name + n - 4, ".mdt", 4) == 0;
 }
 
-// Whether an entry is a folder (or, with wantFolder false, anything else),
+// Whether an entry is a folder (or, with wantFolder false, a regular file),
 // following links as the card's file search does. path holds the entry's
-// full path.
+// full path. Named pipes, sockets and devices are neither: a reader would
+// wait on them for ever.
 bool entryIs(const std::string& path, const dirent* e, bool wantFolder)
 {
     if (e->d_type == DT_DIR)
         return wantFolder;
     if (e->d_type == DT_REG)
         return !wantFolder;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+        return false;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    return S_ISDIR(st.st_mode) == wantFolder;
+    return wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
 // Calls visit(path) for every entry of the folder in path that is a folder
@@ -179,8 +183,8 @@ CardRecordings BuildRecordingLists(const QString& root)
 
 SYSTEMTIME ReadIndexEndTime(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return SYSTEMTIME{};
     const QByteArray h = file.read(36);
     if (h.size() < 36)

@@ -16,7 +16,7 @@ namespace tl {
 // The tabs of the recording list window; 0 is "none".
 enum RecordingTab : int { kTabNone = 0, kTabNormal = 1, kTabEvent = 2, kTabFileList = 3 };
 
-// Every recording (a file whose name ends in ".mdt", any case) exactly two
+// Every recording (a regular file whose name ends in ".mdt", any case) exactly two
 // folder levels below folder, in the order the file system gives them; the
 // paths keep their case. Nothing when folder is not a folder.
 QStringList ListRecordingFiles(const QString& folder);
