@@ -33,12 +33,18 @@ namespace tl {
 
 enum class TextEncoding { Utf8, Utf8Bom, Utf16Le, Latin1 };
 
+// The largest profile file read: a recorder's setting.ini holds a few
+// kilobytes, the language files some tens. A larger file is no profile and
+// is refused rather than held in memory.
+inline constexpr qint64 kMaxProfileBytes = 4 << 20;
+
 class ProfileFile {
 public:
     ProfileFile() = default;
 
     // Loads a file. A missing file gives an empty profile and true (as the
-    // Windows functions treat a missing file); an unreadable one gives false.
+    // Windows functions treat a missing file); an unreadable one, or one over
+    // kMaxProfileBytes, gives an empty profile, false and the reason.
     bool load(const QString& path);
     // Parses bytes as a profile file would be read.
     void loadBytes(const QByteArray& bytes);

@@ -8,6 +8,7 @@
 #include "configurator/pages/TypingLimit.h"
 
 #include "common/LangText.h"
+#include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/UnicodeText.h"
 #include "tests/configurator/ConfiguratorRun.h"
@@ -377,6 +378,28 @@ TEST_F(PagesTest, NamedPipesOnTheCardReadAsMissing)
         ASSERT_TRUE(QFile::remove(file));
         m_card.write(file.mid(m_card.path().size() + 1), bytes);
     }
+}
+
+// A chosen setting.ini too large to be one (a sparse 512 MiB file) is not
+// read: the pages show the defaults and the user is told why.
+TEST_F(PagesTest, AnOversizedSettingFileIsRefusedAndSaidSo)
+{
+    const QString setting = m_card.write("big/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Front\r\n");
+    ASSERT_TRUE(QFile::remove(setting));
+    tl::MessageRecorder none;
+    Load(setting);
+    const QStringList defaults = Shown(m_dlg.get());
+    EXPECT_TRUE(none.shown.empty());
+
+    m_card.write("big/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Front\r\n");
+    QFile f(setting);
+    ASSERT_TRUE(f.resize(512ll << 20));
+    tl::MessageRecorder said;
+    Load(setting);
+    EXPECT_EQ(Shown(m_dlg.get()).join(u'\n').toStdString(), defaults.join(u'\n').toStdString());
+    ASSERT_EQ(said.shown.size(), 1u);
+    EXPECT_TRUE(said.shown[0].text.startsWith(QStringLiteral("LOADCONFIGFAIL\n"))) << said.shown[0].text.toStdString();
+    EXPECT_TRUE(said.shown[0].text.contains(QStringLiteral("larger than a settings file")));
 }
 
 TEST_F(PagesTest, EventPagePowerTypesAndHiddenControlsStillSaved)
