@@ -84,7 +84,12 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
         args << QStringLiteral("full");
         break;
     }
-    args << request.target << QStringLiteral("--label") << request.label << QStringLiteral("--fs")
+    // The helper follows no link: /dev/disk/by-label/... and the like are
+    // resolved here, as the user who chose them.
+    const QFileInfo given(request.target);
+    const QString target =
+        given.isSymLink() && !given.canonicalFilePath().isEmpty() ? given.canonicalFilePath() : request.target;
+    args << target << QStringLiteral("--label") << request.label << QStringLiteral("--fs")
          << (request.plan.fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT"));
     if (request.expectSize >= 0)
         args << QStringLiteral("--expect-size") << QString::number(request.expectSize);
@@ -94,7 +99,7 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
 
     QString program = m_helper;
     // A device needs root; an image file of the user's does not.
-    if (geteuid() != 0 && !QFileInfo(request.target).isFile()) {
+    if (geteuid() != 0 && !QFileInfo(target).isFile()) {
         const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
         if (pkexec.isEmpty()) {
             m_lastError = QStringLiteral("pkexec is not installed");
