@@ -1,12 +1,12 @@
 #include "FormatRunner.h"
 
-#include "common/Folders.h"
-
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,8 +64,15 @@ FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked)
 
 HelperFormatRunner::HelperFormatRunner(QString helper) : m_helper(std::move(helper))
 {
-    if (m_helper.isEmpty())
-        m_helper = StandardFolder(Folder::Program) + QStringLiteral("/trkformat");
+    // Beside the running program, where it is installed (the program folder
+    // of StandardFolder is the data folder once installed). pkexec runs it
+    // only under the path its polkit action names.
+    if (m_helper.isEmpty()) {
+        const QString own = QCoreApplication::instance()
+                                ? QCoreApplication::applicationDirPath()
+                                : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+        m_helper = own + QStringLiteral("/trkformat");
+    }
 }
 
 int HelperFormatRunner::Run(const FormatRequest& request, const std::function<void(int)>& progress,

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,61 @@ TEST(Trkformat, ALoopDeviceOnlyForTheOwnerOfItsFile)
     ASSERT_EQ(done.exitCode, kTrkformatOk) << done.describe();
     EXPECT_EQ(run(tool("fsck.fat"), {QStringLiteral("-n"), node}).code, 0);
     EXPECT_EQ(ReadFat32Label(image).value_or(QString()), QStringLiteral("TRKVL"));
+}
+
+// cmake --install puts the helper and its polkit action side by side; the
+// action names the helper's installed path (pkexec runs nothing else under
+// it) and asks for an administrator's password, kept for the session, from
+// the active user only.
+TEST(Trkformat, ThePolkitActionIsInstalledWithTheHelper)
+{
+    tl::test::TempDir prefix;
+    const auto installed = tl::test::RunProgram({QStringLiteral(TL_CMAKE_COMMAND), QStringLiteral("--install"),
+                                                 QStringLiteral(TL_BUILD_DIR), QStringLiteral("--prefix"),
+                                                 prefix.path(), QStringLiteral("--component"),
+                                                 QStringLiteral("trkformat")});
+    ASSERT_EQ(installed.exitCode, 0) << installed.describe();
+    const QString helper = prefix.file(QStringLiteral("bin/trkformat"));
+    EXPECT_TRUE(QFileInfo(helper).isExecutable());
+    const QString policy = prefix.file(QStringLiteral("share/polkit-1/actions/org.tracklens.trkformat.policy"));
+    QFile file(policy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << policy.toStdString();
+
+    QXmlStreamReader xml(&file);
+    QString action, execPath;
+    QMap<QString, QString> defaults;
+    bool inDefaults = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("action"))
+                action = xml.attributes().value(QLatin1String("id")).toString();
+            else if (name == QLatin1String("defaults"))
+                inDefaults = true;
+            else if (name == QLatin1String("annotate") &&
+                     xml.attributes().value(QLatin1String("key")) == QLatin1String("org.freedesktop.policykit.exec.path"))
+                execPath = xml.readElementText();
+            else if (inDefaults)
+                defaults[name] = xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("defaults")) {
+            inDefaults = false;
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(action, QStringLiteral("org.tracklens.trkformat"));
+    EXPECT_EQ(execPath, helper);
+    EXPECT_EQ(defaults.value(QStringLiteral("allow_active")), QStringLiteral("auth_admin_keep"));
+    EXPECT_EQ(defaults.value(QStringLiteral("allow_inactive")), QStringLiteral("no"));
+    EXPECT_EQ(defaults.value(QStringLiteral("allow_any")), QStringLiteral("no"));
+
+    // Valid by polkit's own document type, where polkit is installed.
+    const QString dtd = QStringLiteral("/usr/share/polkit-1/policyconfig-1.dtd");
+    const QString xmllint = tool("xmllint");
+    if (!xmllint.isEmpty() && QFileInfo::exists(dtd)) {
+        const ToolRun valid = run(xmllint, {QStringLiteral("--noout"), QStringLiteral("--dtdvalid"), dtd, policy});
+        EXPECT_EQ(valid.code, 0) << valid.out.toStdString();
+    }
 }
 
 TEST(Trkformat, MountTableParsing)
