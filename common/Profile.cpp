@@ -3,11 +3,13 @@
 #include "FileIo.h"
 #include "Text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -114,18 +116,33 @@ bool ProfileFile::load(const QString& path)
     m_path = path;
     m_error.clear();
     m_modified = false;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         loadBytes({});
         return true;
     }
-    const QString notAFile = CheckRegularFile(path);
-    if (!notAFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        m_error = notAFile.isEmpty() ? file.errorString() : notAFile;
+    QFile file;
+    if (!OpenRegularFile(file, path, &m_error)) {
         loadBytes({});
         return false;
     }
-    loadBytes(file.readAll());
+    // The size is checked again on what was read: the file may grow meanwhile.
+    QByteArray bytes;
+    if (file.size() <= kMaxProfileBytes)
+        bytes = file.read(kMaxProfileBytes + 1);
+    if (file.size() > kMaxProfileBytes || bytes.size() > kMaxProfileBytes) {
+        m_error = QStringLiteral("%1 is larger than a settings file can be (%2 bytes, at most %3)")
+                      .arg(QDir::toNativeSeparators(path))
+                      .arg(std::max<qint64>(file.size(), bytes.size()))
+                      .arg(kMaxProfileBytes);
+        loadBytes({});
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        loadBytes({});
+        return false;
+    }
+    loadBytes(bytes);
     return true;
 }
 

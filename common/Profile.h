@@ -44,6 +44,11 @@ enum class ValueQuoting {
     EdgeBlanks,
 };
 
+// The largest profile file read: a recorder's setting.ini holds a few
+// kilobytes, the language files some tens. A larger file is no profile and
+// is refused rather than held in memory.
+inline constexpr qint64 kMaxProfileBytes = 4 << 20;
+
 class ProfileFile {
 public:
     // Reading is the same for every file; quoting only decides how writes
@@ -51,7 +56,8 @@ public:
     explicit ProfileFile(ValueQuoting quoting = ValueQuoting::AsGiven) : m_quoting(quoting) {}
 
     // Loads a file. A missing file gives an empty profile and true (as the
-    // Windows functions treat a missing file); an unreadable one gives false.
+    // Windows functions treat a missing file); an unreadable one, or one over
+    // kMaxProfileBytes, gives an empty profile, false and the reason.
     bool load(const QString& path);
     // Parses bytes as a profile file would be read.
     void loadBytes(const QByteArray& bytes);

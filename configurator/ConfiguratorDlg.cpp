@@ -239,7 +239,11 @@ int CConfiguratorDlg::LoadSettings(int flag)
         // setting.ini is read once; every page that can takes its values
         // from that one reading.
         ProfileFile ini;
-        ini.load(path);  // a missing or unreadable file gives the defaults
+        // A missing or unreadable file gives the defaults; a chosen file
+        // that cannot be read (too large, not a file) is said so.
+        if (!ini.load(path) && flag != 0)
+            message(this, GetLangText(u"Message", u"LOADCONFIGFAIL", QStringLiteral("LOADCONFIGFAIL")) + u'\n' +
+                              ini.errorString());
         m_loading = true;
         for (int index : {PAGE_DEVICE, PAGE_RECORD, PAGE_EVENT, PAGE_CONNECTIVITY, PAGE_SERVERSERVICE,
                           PAGE_SYSTEM}) {

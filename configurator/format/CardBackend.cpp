@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace tl::format {
 
@@ -98,6 +100,48 @@ QStringList mountedNodesOf(const QString& device)
 
 }  // namespace
 
+std::optional<DriveFacts> FindDriveFacts(const UDisksObjectMap& objects, quint64 rdev)
+{
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto block = it.value().constFind(kBlock);
+        if (block == it.value().cend() || block.value().value(QStringLiteral("DeviceNumber")).toULongLong() != rdev)
+            continue;
+        DriveFacts facts;
+        const QString drivePath =
+            qvariant_cast<QDBusObjectPath>(block.value().value(QStringLiteral("Drive"))).path();
+        // A block without a drive names "/".
+        const auto drive = drivePath.size() > 1 ? objects.constFind(QDBusObjectPath(drivePath)) : objects.cend();
+        if (drive != objects.cend() && drive.value().contains(kDrive)) {
+            const QVariantMap d = drive.value().value(kDrive);
+            facts.removable = d.value(QStringLiteral("Removable")).toBool();
+            facts.mediaRemovable = d.value(QStringLiteral("MediaRemovable")).toBool();
+            facts.connectionBus = d.value(QStringLiteral("ConnectionBus")).toString();
+        }
+        return facts;
+    }
+    return std::nullopt;
+}
+
+std::optional<DriveFacts> SystemCardBackend::DriveOf(dev_t rdev)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+        qDBusRegisterMetaType<UDisksObjectMap>();
+        return true;
+    }();
+    (void)registered;
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/UDisks2"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusReply<UDisksObjectMap> reply = bus.call(call, QDBus::Block, 5000);
+    if (!reply.isValid())
+        return std::nullopt;
+    return FindDriveFacts(reply.value(), quint64(rdev));
+}
+
 std::optional<CardVolume> SystemCardBackend::VolumeAt(const QString& root)
 {
     const QString clean = QDir::cleanPath(root);
@@ -111,7 +155,8 @@ std::optional<CardVolume> SystemCardBackend::VolumeAt(const QString& root)
     v.totalBytes = info.bytesTotal();
     const TargetInfo t = InspectTarget(v.device);
     v.deviceBytes = t.size;
-    v.removable = t.kind == TargetKind::BlockDevice && t.removable;
+    v.removable = t.kind == TargetKind::BlockDevice &&
+                  RemovableRefusal(ReadSysfsDisk(t.rdev), DriveOf(t.rdev), getuid()).isEmpty();
     return v;
 }
 

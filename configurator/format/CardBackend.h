@@ -4,10 +4,17 @@
 // tests use a fake.
 #pragma once
 
+#include "FormatTarget.h"
+
+#include <QDBusObjectPath>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
+
+#include <sys/types.h>
 
 namespace tl::format {
 
@@ -33,7 +40,19 @@ public:
     virtual QString Mount(const QString& device, QString* error) = 0;
     // Unmounts the device's file systems, then ejects or powers off its drive.
     virtual bool Eject(const QString& device, QString* error) = 0;
+    // UDisks2's view of the drive of the block device with number rdev;
+    // nullopt when UDisks2 does not answer or does not know the device.
+    virtual std::optional<DriveFacts> DriveOf(dev_t rdev) = 0;
 };
+
+// UDisks2's objects as GetManagedObjects gives them: object path ->
+// interface -> property -> value.
+using UDisksObjectMap = QMap<QDBusObjectPath, QMap<QString, QVariantMap>>;
+
+// The drive of the block whose Block.DeviceNumber is rdev: nullopt when no
+// block has it, a drive of no properties when the block has none (loop and
+// device-mapper devices).
+std::optional<DriveFacts> FindDriveFacts(const UDisksObjectMap& objects, quint64 rdev);
 
 // The mount table, sysfs and UDisks2 on the system bus.
 class SystemCardBackend : public ICardBackend {
@@ -43,6 +62,7 @@ public:
     bool Unmount(const QString& device, QString* error) override;
     QString Mount(const QString& device, QString* error) override;
     bool Eject(const QString& device, QString* error) override;
+    std::optional<DriveFacts> DriveOf(dev_t rdev) override;
 };
 
 }  // namespace tl::format

@@ -1,5 +1,6 @@
 #include "CardInit.h"
 
+#include "common/FileIo.h"
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
@@ -21,8 +22,8 @@ void say(QObject* owner, const QString& text)
 
 QByteArray contents(const QString& path, bool* ok)
 {
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
+    QFile f;
+    *ok = OpenRegularFile(f, path);
     return *ok ? f.readAll() : QByteArray();
 }
 

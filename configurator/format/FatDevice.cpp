@@ -1,5 +1,7 @@
 #include "FatDevice.h"
 
+#include "FormatTarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,13 +111,9 @@ TargetInfo InspectTarget(const QString& path)
     } else if (S_ISBLK(st.st_mode)) {
         t.kind = TargetKind::BlockDevice;
         t.rdev = st.st_rdev;
-        const QString disk = diskSysfs(st.st_rdev);
-        const QString name = QFileInfo(disk).fileName();
         const qint64 sectors = readSmallFile(sysfsOf(st.st_rdev) + QStringLiteral("/size")).toLongLong();
         t.size = sectors > 0 ? sectors * 512 : -1;
-        t.removable = readSmallFile(disk + QStringLiteral("/removable")) == QLatin1String("1") ||
-                      name.startsWith(QLatin1String("mmcblk")) || major(st.st_rdev) == 7 /* loop */ ||
-                      disk.contains(QLatin1String("/usb"));
+        t.removable = RemovableRefusal(ReadSysfsDisk(st.st_rdev), std::nullopt, getuid()).isEmpty();
     } else {
         t.kind = TargetKind::Other;
     }
@@ -214,6 +212,26 @@ std::unique_ptr<PosixFat32Device> PosixFat32Device::Open(const QString& path, QS
             *error = QStringLiteral("%1: %2").arg(path, errnoText());
         return nullptr;
     }
+    return d;
+}
+
+std::unique_ptr<PosixFat32Device> PosixFat32Device::Adopt(int fd, QString* error, std::uint32_t imageSectorSize,
+                                                          bool flushOnFinish)
+{
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode))) {
+        if (error)
+            *error = QStringLiteral("the target is neither a block device nor an image file");
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    std::unique_ptr<PosixFat32Device> d(new PosixFat32Device);
+    d->m_fd = fd;
+    d->m_block = S_ISBLK(st.st_mode);
+    d->m_rdev = d->m_block ? st.st_rdev : 0;
+    d->m_imageSectorSize = imageSectorSize;
+    d->m_flushOnFinish = flushOnFinish;
     return d;
 }
 
@@ -375,6 +393,18 @@ bool WriteFat32Label(const QString& path, const QString& label, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, errnoText());
         return false;
     }
+    const bool ok = WriteFat32Label(fd, label, error);
+    close(fd);
+    return ok;
+}
+
+bool WriteFat32Label(int fd, const QString& label, QString* error)
+{
+    if (!IsValidFatLabel(label)) {
+        if (error)
+            *error = QStringLiteral("invalid volume label");
+        return false;
+    }
     QByteArray name = label.toLatin1().leftJustified(11, ' ');
     bool ok = false;
     if (const auto g = readGeometry(fd, error)) {
@@ -419,7 +449,6 @@ bool WriteFat32Label(const QString& path, const QString& label, QString* error)
         if (!ok && error && error->isEmpty())
             *error = QStringLiteral("the label cannot be written: %1").arg(errnoText());
     }
-    close(fd);
     return ok;
 }
 
@@ -431,6 +460,13 @@ std::optional<QString> ReadFat32Label(const QString& path, QString* error)
             *error = QStringLiteral("%1: %2").arg(path, errnoText());
         return std::nullopt;
     }
+    const auto label = ReadFat32Label(fd, error);
+    close(fd);
+    return label;
+}
+
+std::optional<QString> ReadFat32Label(int fd, QString* error)
+{
     std::optional<QString> label;
     if (const auto g = readGeometry(fd, error)) {
         std::vector<std::uint8_t> cluster(std::size_t(g->spc) * g->bps);
@@ -449,7 +485,6 @@ std::optional<QString> ReadFat32Label(const QString& path, QString* error)
             *error = QStringLiteral("the root directory cannot be read");
         }
     }
-    close(fd);
     return label;
 }
 

@@ -18,7 +18,7 @@ struct TargetInfo {
     QString path;
     qint64 size = -1;   // bytes, -1 when unknown
     dev_t rdev = 0;     // block devices: the device number
-    bool removable = false;  // block devices: removable medium, SD slot, USB reader or loop device
+    bool removable = false;  // block devices: a removable card by sysfs alone (see RemovableRefusal)
 };
 
 TargetInfo InspectTarget(const QString& path);
@@ -41,6 +41,11 @@ public:
     // (the label) and flushes the whole volume once at the end.
     static std::unique_ptr<PosixFat32Device> Open(const QString& path, QString* error,
                                                   std::uint32_t imageSectorSize = 512, bool flushOnFinish = true);
+    // Takes over a descriptor already opened (and checked) by the caller:
+    // read-write, and for a block device exclusive. It is closed by Finish
+    // or the destructor.
+    static std::unique_ptr<PosixFat32Device> Adopt(int fd, QString* error, std::uint32_t imageSectorSize = 512,
+                                                   bool flushOnFinish = true);
 
     std::optional<DiskGeometry> Geometry() override;
     std::optional<PartitionInfo> Partition() override;
@@ -65,7 +70,10 @@ bool IsValidFatLabel(const QString& label);
 // Writes `label` as the volume label of a FAT32 volume (root directory
 // entry and the label field of both boot sectors) and flushes it.
 bool WriteFat32Label(const QString& path, const QString& label, QString* error);
+// The same through an open descriptor (read-write, not opened for direct I/O).
+bool WriteFat32Label(int fd, const QString& label, QString* error);
 // The volume label from the root directory's first cluster; empty when none.
 std::optional<QString> ReadFat32Label(const QString& path, QString* error = nullptr);
+std::optional<QString> ReadFat32Label(int fd, QString* error = nullptr);
 
 }  // namespace tl::format

@@ -1,12 +1,12 @@
 #include "FormatRunner.h"
 
-#include "common/Folders.h"
-
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,8 +64,15 @@ FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked)
 
 HelperFormatRunner::HelperFormatRunner(QString helper) : m_helper(std::move(helper))
 {
-    if (m_helper.isEmpty())
-        m_helper = StandardFolder(Folder::Program) + QStringLiteral("/trkformat");
+    // Beside the running program, where it is installed (the program folder
+    // of StandardFolder is the data folder once installed). pkexec runs it
+    // only under the path its polkit action names.
+    if (m_helper.isEmpty()) {
+        const QString own = QCoreApplication::instance()
+                                ? QCoreApplication::applicationDirPath()
+                                : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+        m_helper = own + QStringLiteral("/trkformat");
+    }
 }
 
 int HelperFormatRunner::Run(const FormatRequest& request, const std::function<void(int)>& progress,
@@ -84,7 +91,12 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
         args << QStringLiteral("full");
         break;
     }
-    args << request.target << QStringLiteral("--label") << request.label << QStringLiteral("--fs")
+    // The helper follows no link: /dev/disk/by-label/... and the like are
+    // resolved here, as the user who chose them.
+    const QFileInfo given(request.target);
+    const QString target =
+        given.isSymLink() && !given.canonicalFilePath().isEmpty() ? given.canonicalFilePath() : request.target;
+    args << target << QStringLiteral("--label") << request.label << QStringLiteral("--fs")
          << (request.plan.fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT"));
     if (request.expectSize >= 0)
         args << QStringLiteral("--expect-size") << QString::number(request.expectSize);
@@ -94,7 +106,7 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
 
     QString program = m_helper;
     // A device needs root; an image file of the user's does not.
-    if (geteuid() != 0 && !QFileInfo(request.target).isFile()) {
+    if (geteuid() != 0 && !QFileInfo(target).isFile()) {
         const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
         if (pkexec.isEmpty()) {
             m_lastError = QStringLiteral("pkexec is not installed");

@@ -48,7 +48,7 @@ public:
 // overstays it is stopped and the run fails.
 class HelperFormatRunner : public IFormatRunner {
 public:
-    // helper: path of trkformat (empty: beside the program).
+    // helper: path of trkformat (empty: beside the running program).
     explicit HelperFormatRunner(QString helper = {});
     int Run(const FormatRequest& request, const std::function<void(int)>& progress,
             const std::atomic<bool>& cancel) override;

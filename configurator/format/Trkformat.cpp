@@ -2,15 +2,20 @@
 
 #include "FatDevice.h"
 #include "FormatFat32.h"
+#include "FormatTarget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,17 +116,136 @@ std::optional<Options> parse(const QStringList& args, QString* why)
     return o;
 }
 
-std::uint32_t logicalSectorSize(const TargetInfo& t, const Options& o)
+// The target, opened once. fd is read-write and never exclusive, since
+// mkfs.fat claims the device exclusively itself; every later open of the
+// target goes through fd (/proc/self/fd/N), never through the path again.
+struct Target {
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    QString viaFd() const { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
+
+    QString given;  // the path as given, for messages
+    int fd = -1;
+    TargetKind kind = TargetKind::Other;
+    dev_t rdev = 0;
+    qint64 size = -1;
+};
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens the target without following a link, checks the open descriptor and
+// reopens it through that descriptor for writing. Returns kTrkformatOk or
+// the exit status of a refusal or failure, which it has reported.
+int openTarget(const Options& o, ICardBackend& backend, TrkformatIo& io, Target& t)
+{
+    t.given = o.target;
+    const int pathFd = open(QFile::encodeName(o.target).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pathFd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            io.err << "trkformat: " << o.target << " does not exist\n";
+        else
+            io.err << "trkformat: " << o.target << " cannot be opened: " << errnoText(error) << "\n";
+        return kTrkformatRefused;
+    }
+    struct stat st {};
+    const bool known = fstat(pathFd, &st) == 0;
+    const auto refuse = [&](const char* why) {
+        close(pathFd);
+        io.err << "trkformat: " << o.target << why << "\n";
+        return kTrkformatRefused;
+    };
+    if (!known)
+        return refuse(" cannot be examined");
+    if (S_ISLNK(st.st_mode))
+        return refuse(" is a symbolic link: name the device or the image itself");
+    if (S_ISDIR(st.st_mode))
+        return refuse(" is a folder, not a card");
+    if (!S_ISBLK(st.st_mode) && !S_ISREG(st.st_mode))
+        return refuse(" is neither a block device nor an image file");
+    // An image needs no root: formatted through pkexec, it could be any
+    // file of the system's, not the caller's.
+    if (S_ISREG(st.st_mode) && io.caller.viaPkexec)
+        return refuse(" is an image file: image files are not formatted through pkexec; run trkformat as their owner");
+
+    t.fd = open(QStringLiteral("/proc/self/fd/%1").arg(pathFd).toLocal8Bit().constData(),
+                O_RDWR | O_CLOEXEC | O_NOCTTY);
+    const int openError = errno;
+    close(pathFd);
+    if (t.fd < 0) {
+        io.err << "trkformat: " << o.target << " cannot be opened for writing: " << errnoText(openError) << "\n";
+        return kTrkformatFailed;
+    }
+    struct stat now {};
+    if (fstat(t.fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino ||
+        (now.st_mode & S_IFMT) != (st.st_mode & S_IFMT)) {
+        io.err << "trkformat: " << o.target << " changed while it was opened\n";
+        return kTrkformatFailed;
+    }
+    if (S_ISREG(now.st_mode)) {
+        t.kind = TargetKind::ImageFile;
+        t.size = now.st_size;
+        if (flock(t.fd, LOCK_EX | LOCK_NB) != 0) {
+            io.err << "trkformat: " << o.target << " is in use\n";
+            return kTrkformatFailed;
+        }
+        return kTrkformatOk;
+    }
+    t.kind = TargetKind::BlockDevice;
+    t.rdev = now.st_rdev;
+    const QString why = RemovableRefusal(ReadSysfsDisk(t.rdev, io.sysfsRoot), backend.DriveOf(t.rdev), io.caller.uid);
+    if (!why.isEmpty()) {
+        io.err << "trkformat: " << o.target << " is not a removable card: " << why << "\n";
+        return kTrkformatRefused;
+    }
+    std::uint64_t bytes = 0;
+    if (ioctl(t.fd, BLKGETSIZE64, &bytes) == 0)
+        t.size = qint64(bytes);
+    return kTrkformatOk;
+}
+
+// A second, exclusive descriptor of a block device (it fails while the
+// device or a partition of it is mounted or claimed); the same open file
+// of an image. -1 with the reason reported.
+int exclusiveFd(const Target& t, TrkformatIo& io, int extraFlags = 0)
+{
+    if (t.kind != TargetKind::BlockDevice) {
+        const int fd = fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            io.err << "trkformat: " << t.given << ": " << errnoText(errno) << "\n";
+        return fd;
+    }
+    const int fd = open(t.viaFd().toLocal8Bit().constData(), O_RDWR | O_CLOEXEC | O_EXCL | extraFlags);
+    if (fd < 0) {
+        const int error = errno;
+        io.err << "trkformat: " << t.given << " is in use: " << errnoText(error) << "\n";
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != t.rdev) {
+        close(fd);
+        io.err << "trkformat: " << t.given << " changed while it was opened\n";
+        return -1;
+    }
+    return fd;
+}
+
+std::uint32_t logicalSectorSize(const Target& t, const Options& o)
 {
     if (t.kind != TargetKind::BlockDevice)
         return o.sectorSize;
-    const int fd = open(QFile::encodeName(t.path).constData(), O_RDONLY | O_CLOEXEC);
     int size = 512;
-    if (fd >= 0) {
-        if (ioctl(fd, BLKSSZGET, &size) != 0 || size <= 0)
-            size = 512;
-        close(fd);
-    }
+    if (ioctl(t.fd, BLKSSZGET, &size) != 0 || size <= 0)
+        size = 512;
     return std::uint32_t(size);
 }
 
@@ -136,8 +260,10 @@ QString mkfsPath(const TrkformatIo& io)
     return found;
 }
 
-// Runs mkfs.fat with a time limit; a run that overstays it is stopped.
-int runMkfs(const TargetInfo& t, const Options& o, TrkformatIo& io)
+// Runs mkfs.fat with a time limit; a run that overstays it is stopped. It
+// gets the target as /proc/self/fd/N of a descriptor it inherits: the very
+// file that was checked, whatever is at the path by now.
+int runMkfs(const Target& t, const Options& o, TrkformatIo& io)
 {
     const QString program = mkfsPath(io);
     if (program.isEmpty()) {
@@ -145,6 +271,12 @@ int runMkfs(const TargetInfo& t, const Options& o, TrkformatIo& io)
         return kTrkformatFailed;
     }
     const std::uint32_t bps = logicalSectorSize(t, o);
+    // Without FD_CLOEXEC, so that mkfs.fat has it.
+    const int inherited = fcntl(t.fd, F_DUPFD, 3);
+    if (inherited < 0) {
+        io.err << "trkformat: " << t.given << ": " << errnoText(errno) << "\n";
+        return kTrkformatFailed;
+    }
     QStringList args;
     if (o.fat32)
         args << QStringLiteral("-F") << QStringLiteral("32") << QStringLiteral("-s")
@@ -153,37 +285,35 @@ int runMkfs(const TargetInfo& t, const Options& o, TrkformatIo& io)
         args << QStringLiteral("-F") << QStringLiteral("16");
     if (t.kind == TargetKind::ImageFile)
         args << QStringLiteral("-S") << QString::number(bps);
-    args << QStringLiteral("-n") << o.label << t.path;
+    args << QStringLiteral("-n") << o.label << QStringLiteral("--") << QStringLiteral("/proc/self/fd/%1").arg(inherited);
     QProcess mkfs;
     mkfs.setProcessChannelMode(QProcess::MergedChannels);
     mkfs.start(program, args);
-    if (!mkfs.waitForStarted(10000)) {
+    const bool started = mkfs.waitForStarted(10000);
+    int result = kTrkformatOk;
+    if (!started) {
         io.err << "trkformat: mkfs.fat cannot be started: " << mkfs.errorString() << "\n";
-        return kTrkformatFailed;
-    }
-    if (!mkfs.waitForFinished(o.timeoutSeconds * 1000)) {
+        result = kTrkformatFailed;
+    } else if (!mkfs.waitForFinished(o.timeoutSeconds * 1000)) {
         mkfs.kill();
         mkfs.waitForFinished(5000);
         io.err << "trkformat: mkfs.fat did not finish within " << o.timeoutSeconds << " seconds and was stopped\n";
-        return kTrkformatFailed;
-    }
-    if (mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0) {
+        result = kTrkformatFailed;
+    } else if (mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0) {
         io.err << "trkformat: mkfs.fat failed: " << QString::fromLocal8Bit(mkfs.readAll()).trimmed() << "\n";
-        return kTrkformatFailed;
+        result = kTrkformatFailed;
     }
-    return kTrkformatOk;
+    close(inherited);
+    return result;
 }
 
 // The full format's pass over the whole medium: zeros on a device, holes in
 // an image file. Reports progress up to 90 and stops when cancelled.
-int zeroWhole(const TargetInfo& t, TrkformatIo& io)
+int zeroWhole(const Target& t, TrkformatIo& io)
 {
-    const int flags = O_RDWR | O_CLOEXEC | (t.kind == TargetKind::BlockDevice ? O_EXCL : 0);
-    const int fd = open(QFile::encodeName(t.path).constData(), flags);
-    if (fd < 0) {
-        io.err << "trkformat: " << t.path << " cannot be opened for writing\n";
+    const int fd = exclusiveFd(t, io);
+    if (fd < 0)
         return kTrkformatFailed;
-    }
     struct stat st {};
     qint64 total = t.size;
     if (t.kind == TargetKind::ImageFile && fstat(fd, &st) == 0)
@@ -222,10 +352,10 @@ int zeroWhole(const TargetInfo& t, TrkformatIo& io)
 }
 
 // The label is what makes the card a recorder card: read it back.
-int checkLabel(const TargetInfo& t, const Options& o, TrkformatIo& io)
+int checkLabel(const Target& t, const Options& o, TrkformatIo& io)
 {
     QString error;
-    const auto label = ReadFat32Label(t.path, &error);
+    const auto label = ReadFat32Label(t.fd, &error);
     if (!label || *label != o.label) {
         io.err << "trkformat: the volume label reads back as \"" << label.value_or(QString()) << "\" " << error
                << "\n";
@@ -234,26 +364,34 @@ int checkLabel(const TargetInfo& t, const Options& o, TrkformatIo& io)
     return kTrkformatOk;
 }
 
-int runOwn(const TargetInfo& t, const Options& o, TrkformatIo& io)
+int runOwn(const Target& t, const Options& o, TrkformatIo& io)
 {
+    // Direct I/O on a device; the exclusive claim is held until the label
+    // is written (through the plain descriptor), so that nothing mounts the
+    // new file system halfway.
+    const int held = exclusiveFd(t, io, t.kind == TargetKind::BlockDevice ? O_DIRECT : 0);
+    if (held < 0)
+        return kTrkformatFailed;
     QString error;
     // One flush at the end, after the label, covers the whole format.
-    auto device = PosixFat32Device::Open(t.path, &error, o.sectorSize, false);
+    auto device = PosixFat32Device::Adopt(fcntl(held, F_DUPFD_CLOEXEC, 0), &error, o.sectorSize, false);
+    int result = kTrkformatOk;
     if (!device) {
         io.err << "trkformat: " << error << "\n";
-        return kTrkformatFailed;
+        result = kTrkformatFailed;
+    } else {
+        const Fat32Result r = FormatFat32(*device);
+        device.reset();
+        if (!r.ok) {
+            io.err << "trkformat: " << r.error << "\n";
+            result = kTrkformatFailed;
+        } else if (!WriteFat32Label(t.fd, o.label, &error)) {
+            io.err << "trkformat: " << error << "\n";
+            result = kTrkformatFailed;
+        }
     }
-    const Fat32Result r = FormatFat32(*device);
-    device.reset();
-    if (!r.ok) {
-        io.err << "trkformat: " << r.error << "\n";
-        return kTrkformatFailed;
-    }
-    if (!WriteFat32Label(t.path, o.label, &error)) {
-        io.err << "trkformat: " << error << "\n";
-        return kTrkformatFailed;
-    }
-    return checkLabel(t, o, io);
+    close(held);
+    return result == kTrkformatOk ? checkLabel(t, o, io) : result;
 }
 
 }  // namespace
@@ -276,7 +414,9 @@ QString TrkformatUsage()
         "  --timeout SECONDS    time limit of mkfs.fat (default 600)\n"
         "\n"
         "A mounted device is unmounted first and refused when it stays mounted;\n"
-        "folders, fixed disks and other files are refused.\n"
+        "folders, fixed disks, eMMC, loop devices of other users' files and other\n"
+        "files are refused, and so are image files when started through pkexec.\n"
+        "A symbolic link is not followed: name the device or the image itself.\n"
         "Exit status: 0 done, 1 failed, 2 cancelled, 3 refused, 64 usage.\n");
 }
 
@@ -293,40 +433,35 @@ int TrkformatMain(const QStringList& args, ICardBackend& backend, TrkformatIo& i
         return kTrkformatUsage;
     }
     // Everything about the target is settled before any mount is touched.
-    const TargetInfo t = InspectTarget(o->target);
-    switch (t.kind) {
-    case TargetKind::Missing:
-        io.err << "trkformat: " << o->target << " does not exist\n";
-        return kTrkformatRefused;
-    case TargetKind::Folder:
-        io.err << "trkformat: " << o->target << " is a folder, not a card\n";
-        return kTrkformatRefused;
-    case TargetKind::Other:
-        io.err << "trkformat: " << o->target << " is neither a block device nor an image file\n";
-        return kTrkformatRefused;
-    case TargetKind::BlockDevice:
-    case TargetKind::ImageFile:
-        break;
-    }
-    if (!t.removable) {
-        io.err << "trkformat: " << o->target << " is not a removable card\n";
-        return kTrkformatRefused;
-    }
+    Target t;
+    if (const int refused = openTarget(*o, backend, io, t); refused != kTrkformatOk)
+        return refused;
     if (o->expectSize >= 0 && t.size != o->expectSize) {
         io.err << "trkformat: " << o->target << " has changed since it was chosen (size " << t.size << ", expected "
                << o->expectSize << ")\n";
         return kTrkformatRefused;
     }
-    if (t.kind == TargetKind::BlockDevice && !backend.MountPointsOf(t.path).isEmpty()) {
+    // mkfs.fat's FAT32 has the own format's 32 KiB clusters: the same sizes
+    // are too small (too few clusters) or too large (over 2 TiB) for it.
+    if (o->mode != QLatin1String("own") && o->fat32) {
+        const Fat32Layout plan = PlanFat32(DiskGeometry{}, PartitionInfo{0, std::uint64_t(std::max<qint64>(0, t.size))});
+        if (!plan.ok) {
+            io.err << "trkformat: " << o->target << " cannot hold FAT32: " << plan.refusal << "\n";
+            return kTrkformatRefused;
+        }
+    }
+    if (t.kind == TargetKind::BlockDevice && !backend.MountPointsOf(t.viaFd()).isEmpty()) {
         QString error;
-        if (!backend.Unmount(t.path, &error))
+        if (!backend.Unmount(t.viaFd(), &error))
             io.err << "trkformat: unmounting " << o->target << " failed: " << error << "\n";
-        const QStringList still = backend.MountPointsOf(t.path);
+        const QStringList still = backend.MountPointsOf(t.viaFd());
         if (!still.isEmpty()) {
             io.err << "trkformat: " << o->target << " is mounted at " << still.join(QStringLiteral(", ")) << "\n";
             return kTrkformatRefused;
         }
     }
+    if (io.afterChecks)
+        io.afterChecks();
 
     int result;
     if (o->mode == QLatin1String("own")) {

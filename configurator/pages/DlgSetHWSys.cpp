@@ -5,6 +5,7 @@
 #include "configurator/LocalTimeText.h"
 #include "configurator/pages/TypingLimit.h"
 
+#include "common/FileIo.h"
 #include "common/Profile.h"
 #include "common/Text.h"
 
@@ -314,9 +315,8 @@ void CDlgSetHWSys::SaveCustomKey(ProfileFile& ini, const PageKey& key)
 void CDlgSetHWSys::loadTimeFile(const QString& settingPath)
 {
     const QString file = CompanionFile(settingPath, QStringLiteral("time.ini"));
-    QFile probe(file);
     QString text;
-    if (probe.open(QIODevice::ReadOnly)) {
+    if (QFile probe; OpenRegularFile(probe, file)) {
         probe.close();
         m_manualTime->setChecked(true);
         text = GetPrivateProfileString(u"SET", u"LOCALTIME", QString(), file).left(255);
@@ -363,7 +363,7 @@ void CDlgSetHWSys::LoadFromProfile(const ProfileFile& ini, const QString& path)
     OnSpeedUnitChange();
 
     QString vehicleFile = CompanionFile(path, QStringLiteral("vehicleid.ini"));
-    if (!QFileInfo::exists(vehicleFile)) {
+    if (!QFileInfo(vehicleFile).isFile()) {
         const QString deviceInfo = FindFileNoCase(CardRootOf(path), QStringLiteral("device_info"));
         const QString found =
             deviceInfo.isEmpty() ? QString() : FindFileNoCase(deviceInfo, QStringLiteral("vehicleid.ini"));

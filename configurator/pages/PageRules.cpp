@@ -93,8 +93,8 @@ QByteArray EncodeIdentityText(const QString& text)
 
 QString ReadIdentityFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, path))
         return {};
     return DecodeIdentityBytes(f.read(510));
 }

@@ -2,6 +2,7 @@
 
 #include "ControlFonts.h"
 
+#include "common/FileIo.h"
 #include "common/LangText.h"
 #include "common/Text.h"
 
@@ -23,8 +24,8 @@ CHXMemo::CHXMemo(QWidget* parent) : QWidget(parent)
 
 bool CHXMemo::LoadMemoFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return false;
     const QByteArray bytes = file.read(kMaxMemoBytes);
     if (file.error() != QFileDevice::NoError)

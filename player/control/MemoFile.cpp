@@ -34,6 +34,36 @@ MemoText ParseMemo(const QByteArray& bytes)
     return memo;
 }
 
+namespace {
+
+// The longest leading part of line that fits, and at least one character.
+// A leading part is never narrower than a shorter one, so the length is
+// doubled until the part no longer fits and the gap then halved: a few calls
+// of fits, none on more than twice the part kept, however long the line
+// (a memo may be a megabyte on one line).
+qsizetype fittingLength(const QString& line, const MemoFits& fits)
+{
+    const qsizetype size = line.size();
+    if (size <= 1 || fits(line))
+        return size;
+    qsizetype good = 1;    // fits, or the one character taken anyway
+    qsizetype bad = size;  // does not fit
+    for (qsizetype n = 2; n < bad; n *= 2) {
+        if (!fits(line.left(n))) {
+            bad = n;
+            break;
+        }
+        good = n;
+    }
+    while (bad - good > 1) {
+        const qsizetype middle = good + (bad - good) / 2;
+        (fits(line.left(middle)) ? good : bad) = middle;
+    }
+    return good;
+}
+
+}  // namespace
+
 std::vector<MemoLine> MemoBodyLines(const QString& body, const MemoFits& fits)
 {
     constexpr int kLines = 6;
@@ -47,9 +77,7 @@ std::vector<MemoLine> MemoBodyLines(const QString& body, const MemoFits& fits)
         line.remove(u'\r');
         line.remove(u'\n');
         while (k < kLines) {
-            int n = int(line.size());
-            while (n > 1 && !fits(line.left(n)))
-                --n;
+            const qsizetype n = fittingLength(line, fits);
             if (n > 0)
                 out.push_back(MemoLine{line.left(n), 20 + 15 * k});
             if (n >= line.size())

@@ -27,7 +27,9 @@ struct MemoLine {
     int baseline = 0;
 };
 
-// The longest leading part of `line` that `fits` accepts (at least one
+// Whether a text fits the panel's width. A leading part of a line must never
+// be wider than a longer one (true of the font's advance widths), so that
+// each line breaks after the longest leading part that fits (at least one
 // character of a line that has one, so a narrow panel still moves on).
 using MemoFits = std::function<bool(const QString&)>;
 

@@ -1,5 +1,6 @@
 #include "CardInfo.h"
 
+#include "common/FileIo.h"
 #include "common/Profile.h"
 #include "common/Text.h"
 #include "common/UnicodeText.h"
@@ -134,8 +135,8 @@ QString ReadRecorderVersion(const QString& cardRoot)
         return {};
     const QString folder = childNoCase(cleanRoot(cardRoot), QStringLiteral("device_info"));
     const QString path = childNoCase(folder, QStringLiteral("version.ini"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return {};
     return ParseRecorderVersion(file.read(255));
 }

@@ -1,7 +1,9 @@
 #include "RecordingRows.h"
 
+#include "common/FileIo.h"
 #include "common/Text.h"
 #include "player/core/FileNameKeys.h"
+#include "player/core/Log.h"
 #include "player/core/RecordingLookup.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -32,26 +35,52 @@ bool hasRecordingExtension(const char* name)
     return n > 4 && strncasecmp(name + n - 4, ".mdt", 4) == 0;
 }
 
-// Whether an entry is a folder (or, with wantFolder false, anything else),
-// following links as the card's file search does. path holds the entry's
-// full path.
-bool entryIs(const std::string& path, const dirent* e, bool wantFolder)
+// The real path of a path, empty when it does not resolve.
+std::string realPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+// Whether real (a resolved path) is the folder within or below it.
+bool isWithin(const std::string& real, const std::string& within)
+{
+    if (within == "/")
+        return true;
+    return real.size() >= within.size() && real.compare(0, within.size(), within) == 0 &&
+           (real.size() == within.size() || real[within.size()] == '/');
+}
+
+// Whether an entry is a folder (or, with wantFolder false, a regular file),
+// following links as the card's file search does, but only links that stay
+// within `within` (the card's real path): a link to "/" would list files
+// from anywhere. path holds the entry's full path. Named pipes, sockets and
+// devices are neither: a reader would wait on them for ever.
+bool entryIs(const std::string& path, const dirent* e, bool wantFolder, const std::string& within)
 {
     if (e->d_type == DT_DIR)
         return wantFolder;
     if (e->d_type == DT_REG)
         return !wantFolder;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0)
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
         return false;
-    return S_ISDIR(st.st_mode) == wantFolder;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) && (!isWithin(realPath(path), within) || ::stat(path.c_str(), &st) != 0))
+        return false;
+    return wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
 // Calls visit(path) for every entry of the folder in path that is a folder
 // (wantFolder) or a file, in the order readdir gives them. path is extended
 // with "/name" during each call and restored afterwards.
 template <typename Visit>
-void forEachEntry(std::string& path, bool wantFolder, Visit visit)
+void forEachEntry(std::string& path, bool wantFolder, const std::string& within, Visit visit)
 {
     DIR* dir = ::opendir(path.c_str());
     if (!dir)
@@ -63,28 +92,56 @@ void forEachEntry(std::string& path, bool wantFolder, Visit visit)
         path.resize(base);
         path += '/';
         path += e->d_name;
-        if (entryIs(path, e, wantFolder))
+        if (entryIs(path, e, wantFolder, within))
             visit(path, e->d_name);
     }
     path.resize(base);
     ::closedir(dir);
 }
 
-template <typename Take>
-void walkTwoLevels(const QString& folder, Take take)
+// Calls take(path) for every recording two folder levels below folder whose
+// name the rest of the program can open, and skip(path) for those it cannot:
+// Qt's file names are text, and a name that is not valid UTF-8 loses its
+// bytes on the way (the file would be listed but never open). Nothing is
+// visited outside `within` (folder when empty).
+template <typename Take, typename Skip>
+void walkTwoLevels(const QString& folder, const QString& within, Take take, Skip skip)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    const std::string card = realPath(within.isEmpty() ? path : QFile::encodeName(within).toStdString());
+    if (card.empty() || !isWithin(realPath(path), card))
+        return;
     path.reserve(path.size() + 512);
-    forEachEntry(path, true, [&](std::string& level1, const char*) {
-        forEachEntry(level1, true, [&](std::string& level2, const char*) {
-            forEachEntry(level2, false, [&](const std::string& file, const char* name) {
-                if (hasRecordingExtension(name))
-                    take(file);
+    forEachEntry(path, true, card, [&](std::string& level1, const char*) {
+        forEachEntry(level1, true, card, [&](std::string& level2, const char*) {
+            forEachEntry(level2, false, card, [&](const std::string& file, const char* name) {
+                if (!hasRecordingExtension(name))
+                    return;
+                const QByteArray bytes(file.data(), qsizetype(file.size()));
+                const bool ascii = std::all_of(file.begin(), file.end(), [](char c) { return (c & 0x80) == 0; });
+                if (ascii || QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+                    take(bytes);
+                else
+                    skip(bytes);
             });
         });
     });
+}
+
+QStringList listRecordings(const QString& folder, const QString& within, QStringList* leftOut)
+{
+    QStringList files;
+    walkTwoLevels(
+        folder, within, [&files](const QByteArray& path) { files.append(QFile::decodeName(path)); },
+        [leftOut](const QByteArray& path) {
+            TL_WRITE_LOG("[ListRecordingFiles] left out %s: its name is not valid UTF-8",
+                         qUtf8Printable(QFile::decodeName(path)));
+            if (leftOut)
+                leftOut->append(QFile::decodeName(path));
+        });
+    return files;
 }
 
 // The leading number of a text as the C library reads it, in the C locale.
@@ -150,19 +207,15 @@ QString childNoCase(const QString& folder, const QString& name)
 
 }  // namespace
 
-QStringList ListRecordingFiles(const QString& folder)
+QStringList ListRecordingFiles(const QString& folder, QStringList* leftOut)
 {
-    QStringList files;
-    walkTwoLevels(folder, [&files](const std::string& path) {
-        files.append(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
-    });
-    return files;
+    return listRecordings(folder, {}, leftOut);
 }
 
 int CountRecordingFiles(const QString& folder)
 {
     int n = 0;
-    walkTwoLevels(folder, [&n](const std::string&) { ++n; });
+    walkTwoLevels(folder, {}, [&n](const QByteArray&) { ++n; }, [](const QByteArray&) {});
     return n;
 }
 
@@ -171,16 +224,17 @@ CardRecordings BuildRecordingLists(const QString& root)
     CardRecordings lists;
     if (root.isEmpty())
         return lists;
-    const QString media = childNoCase(QDir::cleanPath(root), QStringLiteral("media"));
-    lists.normal = ListRecordingFiles(childNoCase(media, QStringLiteral("normal")));
-    lists.event = ListRecordingFiles(childNoCase(media, QStringLiteral("event")));
+    const QString card = QDir::cleanPath(root);
+    const QString media = childNoCase(card, QStringLiteral("media"));
+    lists.normal = listRecordings(childNoCase(media, QStringLiteral("normal")), card, &lists.leftOut);
+    lists.event = listRecordings(childNoCase(media, QStringLiteral("event")), card, &lists.leftOut);
     return lists;
 }
 
 SYSTEMTIME ReadIndexEndTime(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return SYSTEMTIME{};
     const QByteArray h = file.read(36);
     if (h.size() < 36)

@@ -16,18 +16,22 @@ namespace tl {
 // The tabs of the recording list window; 0 is "none".
 enum RecordingTab : int { kTabNone = 0, kTabNormal = 1, kTabEvent = 2, kTabFileList = 3 };
 
-// Every recording (a file whose name ends in ".mdt", any case) exactly two
-// folder levels below folder, in the order the file system gives them; the
-// paths keep their case. Nothing when folder is not a folder.
-QStringList ListRecordingFiles(const QString& folder);
+// Every recording (a regular file whose name ends in ".mdt", any case) exactly
+// two folder levels below folder, in the order the file system gives them;
+// the paths keep their case. Nothing when folder is not a folder. Links are
+// followed only when they lead to a place within folder. A recording whose
+// path is not valid UTF-8 cannot be opened through Qt: it is left out, and
+// its name (with the bad bytes replaced) goes to leftOut and the log.
+QStringList ListRecordingFiles(const QString& folder, QStringList* leftOut = nullptr);
 int CountRecordingFiles(const QString& folder);
 
 // The normal and event recordings of a card root or of a folder holding a
 // copy of a card (its media/normal and media/event folders; the folder names
-// are found in any case).
+// are found in any case). Links are followed only within the card.
 struct CardRecordings {
     QStringList normal;
     QStringList event;
+    QStringList leftOut;  // recordings whose names cannot be opened (see ListRecordingFiles)
 };
 CardRecordings BuildRecordingLists(const QString& root);
 

@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -386,6 +387,48 @@ TEST(ProfileFileIo, NamedPipeIsNotOpened)
     EXPECT_EQ(tl::GetLangText(u"GUI", u"AM", "AM"), "AM");
     TempDir empty;
     tl::LoadLanguageFile(0, tl::LangProgram::Player, empty.path());
+}
+
+// A settings file is a few kilobytes: a huge one (a sparse 512 MiB file
+// here) is refused before it is read, with the reason, and is never
+// replaced by a write through the profile functions.
+TEST(ProfileFileIo, AFileOverTheSizeCapIsRefusedUnread)
+{
+    TempDir dir;
+    const QByteArray head("[A]\r\nb=1\r\n");
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at-cap.ini", tl::kMaxProfileBytes, true},
+        {"over-cap.ini", tl::kMaxProfileBytes + 1, false},
+        {"huge.ini", 512ll << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.write(c.name, head);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            // Blank lines after the key: still a valid profile of that size.
+            if (c.size <= tl::kMaxProfileBytes + 1) {
+                f.seek(head.size());
+                f.write(QByteArray(c.size - head.size(), '\n'));
+            }
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        ProfileFile p;
+        EXPECT_EQ(p.load(path), c.loads);
+        EXPECT_EQ(p.readInt(u"A", u"b", -1), c.loads ? 1 : -1);
+        if (!c.loads) {
+            EXPECT_TRUE(p.errorString().contains("larger than a settings file")) << p.errorString().toStdString();
+            EXPECT_EQ(tl::GetPrivateProfileInt(u"A", u"b", -1, path), -1);
+            EXPECT_FALSE(tl::WritePrivateProfileString(u"A", u"b", "2", path));
+            EXPECT_EQ(QFileInfo(path).size(), c.size);
+        }
+    }
 }
 
 TEST(ProfileQuoting, OwnFilesReadValuesBackAsWritten)

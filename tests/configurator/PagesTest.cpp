@@ -8,9 +8,11 @@
 #include "configurator/pages/TypingLimit.h"
 
 #include "common/LangText.h"
+#include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/UnicodeText.h"
 #include "tests/configurator/ConfiguratorRun.h"
+#include "tests/support/NamedPipe.h"
 #include "tools/samplecard/SampleCard.h"
 
 #include <QCheckBox>
@@ -344,6 +346,70 @@ TEST_F(PagesTest, TimeFileBesideTheGivenSettingFile)
     Load(plain);
     EXPECT_TRUE(manual->isChecked());
     EXPECT_EQ(date->date(), QDate(2025, 6, 7));
+}
+
+// What the dialog shows: every edit, list and box by name.
+QStringList Shown(QWidget* dialog)
+{
+    QStringList out;
+    for (const QLineEdit* e : dialog->findChildren<QLineEdit*>())
+        out << e->objectName() + u'=' + e->text();
+    for (const QComboBox* c : dialog->findChildren<QComboBox*>())
+        out << c->objectName() + u'=' + c->currentText();
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        out << b->objectName() + u'=' + QString::number(b->isChecked());
+    return out;
+}
+
+// Every card file the pages read, as a named pipe, loads as if it were not
+// there, at once (opening a pipe for reading waits for a writer).
+TEST_F(PagesTest, NamedPipesOnTheCardReadAsMissing)
+{
+    const QString setting = m_card.write("p/config/setting.ini", "[SYSTEM]\r\nGPSTIMESYNC=1\r\n[DEVICE]\r\nCH0_TITLE=Front\r\n");
+    const QStringList files{
+        setting,
+        m_card.write("p/config/time.ini", "[SET]\r\nLOCALTIME=2024.02.29;23:58:07\r\n"),
+        m_card.write("p/config/vehicleid.ini", tl::EncodeIdentityText("CAR-1")),
+        m_card.write("p/config/sdid.ini", tl::EncodeIdentityText("SD-1")),
+        m_card.write("p/device_info/vehicleid.ini", tl::EncodeIdentityText("DEVICE-7")),
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray bytes = readFile(file);
+        ASSERT_TRUE(QFile::remove(file));
+        Load(setting);
+        const QStringList missing = Shown(m_dlg.get());
+        ASSERT_TRUE(tl::test::MakeNamedPipe(file));
+        EXPECT_TRUE(tl::test::ReturnsWithoutWaiting([&] { Load(setting); }, {file}));
+        EXPECT_EQ(Shown(m_dlg.get()).join(u'\n').toStdString(), missing.join(u'\n').toStdString());
+        if (file.endsWith(QLatin1String("id.ini"))) {
+            EXPECT_EQ(tl::ReadIdentityFile(file), QString());
+        }
+        ASSERT_TRUE(QFile::remove(file));
+        m_card.write(file.mid(m_card.path().size() + 1), bytes);
+    }
+}
+
+// A chosen setting.ini too large to be one (a sparse 512 MiB file) is not
+// read: the pages show the defaults and the user is told why.
+TEST_F(PagesTest, AnOversizedSettingFileIsRefusedAndSaidSo)
+{
+    const QString setting = m_card.write("big/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Front\r\n");
+    ASSERT_TRUE(QFile::remove(setting));
+    tl::MessageRecorder none;
+    Load(setting);
+    const QStringList defaults = Shown(m_dlg.get());
+    EXPECT_TRUE(none.shown.empty());
+
+    m_card.write("big/config/setting.ini", "[DEVICE]\r\nCH0_TITLE=Front\r\n");
+    QFile f(setting);
+    ASSERT_TRUE(f.resize(512ll << 20));
+    tl::MessageRecorder said;
+    Load(setting);
+    EXPECT_EQ(Shown(m_dlg.get()).join(u'\n').toStdString(), defaults.join(u'\n').toStdString());
+    ASSERT_EQ(said.shown.size(), 1u);
+    EXPECT_TRUE(said.shown[0].text.startsWith(QStringLiteral("LOADCONFIGFAIL\n"))) << said.shown[0].text.toStdString();
+    EXPECT_TRUE(said.shown[0].text.contains(QStringLiteral("larger than a settings file")));
 }
 
 TEST_F(PagesTest, EventPagePowerTypesAndHiddenControlsStillSaved)

@@ -1,7 +1,11 @@
 #include "tests/tools/SampleCardSupport.h"
 
 #include "tools/trkprobe/Probe.h"
+#include "tests/support/NamedPipe.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +82,47 @@ TEST(TrkprobeList, AnEmptyFolderAndBadArguments)
     EXPECT_EQ(lines[0]["tab"].toString(), QStringLiteral("FILELIST"));
     EXPECT_EQ(lines[0]["name"].toString(), QStringLiteral("0000000001_20240315_090000_001.mdt"));
     EXPECT_EQ(lines[0]["text"].toString(), QStringLiteral(" 1,  2024.03.15 09:00:00"));
+}
+
+TEST(TrkprobeList, NamedPipesOnACardAreNotWaitedOn)
+{
+    tl::test::TempDir dir;
+    const auto written = samplecard::WriteSampleCard(tl::test::TinyCardOptions(dir.file(QStringLiteral("card"))));
+    ASSERT_TRUE(written.ok) << qPrintable(written.error);
+    const QString card = dir.file(QStringLiteral("card"));
+    // The files a list reads, and a pipe named like a recording with no time
+    // in its name (its row would come from its header).
+    QStringList pipes{card + QStringLiteral("/device_info/version.ini"), card + QStringLiteral("/config/setting.ini")};
+    for (const QString& pipe : pipes)
+        ASSERT_TRUE(QFile::remove(pipe));
+    for (const auto& rec : written.recordings) {
+        if (!rec.copyFolder.isEmpty()) {
+            pipes << rec.copyFolder + QStringLiteral("/clip.mdt");
+            break;
+        }
+    }
+    ASSERT_EQ(pipes.size(), 3);
+    for (const QString& pipe : pipes)
+        ASSERT_TRUE(tl::test::MakeNamedPipe(pipe));
+
+    // As a user runs it: the card lists its recordings and ends, and so does
+    // a list of the pipe alone.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/trkprobe");
+    const auto listed = tl::test::RunProgram({program, QStringLiteral("list"), card}, {.timeoutMs = 30000});
+    EXPECT_FALSE(listed.timedOut);
+    EXPECT_EQ(listed.exitCode, 0) << listed.describe();
+    const auto rows = Lines(listed.out.toStdString());
+    EXPECT_EQ(rows.size(), written.recordings.size());
+    for (const QJsonObject& row : rows)
+        EXPECT_NE(row["name"].toString(), QStringLiteral("clip.mdt"));
+    const auto alone = tl::test::RunProgram({program, QStringLiteral("list"), pipes[2]}, {.timeoutMs = 30000});
+    EXPECT_FALSE(alone.timedOut);
+    EXPECT_GE(alone.exitCode, 0) << alone.describe();
+
+    // The same in this process, watched.
+    std::string out;
+    int code = -1;
+    EXPECT_TRUE(tl::test::ReturnsWithoutWaiting([&] { out = trkprobe::ListOutput({pipes[2]}, &code); }, pipes));
 }
 
 }  // namespace

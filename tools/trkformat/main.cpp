@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout), err(stderr);
     tl::format::SystemCardBackend backend;
     tl::format::TrkformatIo io {out, err, cancelRequested, {}};
+    io.caller = tl::format::CallerFromEnvironment();
     QStringList args = app.arguments();
     args.removeFirst();
     const int result = tl::format::TrkformatMain(args, backend, io);

@@ -132,6 +132,8 @@ void WriteList(const QStringList& args, RowSink& sink, int* exitCode)
         appendRows(sink, "NORMAL", normal);
         appendRows(sink, "EVENT", event);
         rows = normal.size() + event.size();
+        for (const QString& name : lists.leftOut)
+            std::fprintf(stderr, "trkprobe list: %s left out: its name is not valid UTF-8\n", qUtf8Printable(name));
     } else {
         const auto files = MakeRecordingRows(inputs, options);
         appendRows(sink, "FILELIST", files);

@@ -56,6 +56,7 @@ public:
             }
         return {};
     }
+    std::optional<DriveFacts> DriveOf(dev_t) override { return drive; }
     bool Eject(const QString& device, QString* error) override
     {
         ejected << device;
@@ -65,6 +66,7 @@ public:
     }
 
     QList<CardVolume> volumes;
+    std::optional<DriveFacts> drive;  // UDisks2's answer; none by default
     QMap<QString, QString> remountAt;  // device -> mount point after a remount
     QStringList unmounted, mounted, ejected;
     bool alwaysMounted = false;

@@ -10,6 +10,8 @@
 #include "player/control/SlideGeometry.h"
 #include "player/core/ViewerSettings.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -389,6 +391,106 @@ TEST(Memo, BodyLinesWrapAndStopAtSix)
     ASSERT_EQ(narrow.size(), 3u);
     EXPECT_EQ(narrow[2].text, "c");
     EXPECT_EQ(narrow[2].baseline, 65);
+}
+
+// The breaks as the panel first made them, shortening each line one
+// character at a time until it fitted: right, but quadratic in the line's
+// length. The reference for the faster search.
+std::vector<MemoLine> ShortenedOneByOne(const QString& body, const MemoFits& fits)
+{
+    std::vector<MemoLine> out;
+    const QStringList pieces = (QStringLiteral("\r\n") + body).split(QStringLiteral("\r\n"));
+    int k = 0;
+    for (qsizetype i = 0; i < pieces.size() && k < 6; ++i) {
+        QString line = pieces[i];
+        line.remove(u'\r');
+        line.remove(u'\n');
+        while (k < 6) {
+            qsizetype n = line.size();
+            while (n > 1 && !fits(line.left(n)))
+                --n;
+            if (n > 0)
+                out.push_back(MemoLine{line.left(n), 20 + 15 * k});
+            if (n >= line.size())
+                break;
+            ++k;
+            line = line.mid(n);
+        }
+        ++k;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> Drawn(const std::vector<MemoLine>& lines)
+{
+    std::vector<std::pair<std::string, int>> out;
+    for (const MemoLine& l : lines)
+        out.emplace_back(l.text.toStdString(), l.baseline);
+    return out;
+}
+
+TEST(Memo, BodyLinesBreakWhereShorteningOneByOneDid)
+{
+    const QFontMetrics metrics{QFont()};
+    const auto weighted = [](const QString& s) {
+        int w = 0;
+        for (QChar c : s)
+            w += c == u'W' || c == u'M' ? 3 : c.unicode() >= 0x1100 ? 2 : 1;
+        return w;
+    };
+    const struct {
+        const char* what;
+        MemoFits fits;
+    } widths[] = {
+        {"ten characters", [](const QString& s) { return s.size() <= 10; }},
+        {"wide letters", [&](const QString& s) { return weighted(s) <= 25; }},
+        {"the font, 120 pixels", [&](const QString& s) { return metrics.horizontalAdvance(s) <= 120; }},
+        {"the font, 7 pixels", [&](const QString& s) { return metrics.horizontalAdvance(s) <= 7; }},
+        {"nothing fits", [](const QString&) { return false; }},
+        {"everything fits", [](const QString&) { return true; }},
+    };
+    const QString long1 = QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(9);
+    const QStringList bodies{
+        QString(),
+        QStringLiteral("\n"),
+        QStringLiteral("\nshort\r\n"),
+        QStringLiteral("\n") + long1,
+        QStringLiteral("\nWWWWWWWW MMMM wwww mmmm\r\n\r\nend"),
+        QStringLiteral("\n") + QString::fromUtf8("운행 기록 메모입니다 ").repeated(12),
+        QStringLiteral("\nabcdefghij\r\nabcdefghijk\r\nabcdefghi\r\n"),
+        QStringLiteral("\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\n"),
+        QStringLiteral("\n\r\n\r\nafter two blank lines ") + long1,
+        QStringLiteral("\n") + QString::fromUtf8("😀a😀bb😀ccc").repeated(10),
+    };
+    for (const auto& w : widths) {
+        for (const QString& body : bodies) {
+            SCOPED_TRACE(std::string(w.what) + ": " + body.left(30).toStdString());
+            EXPECT_EQ(Drawn(MemoBodyLines(body, w.fits)), Drawn(ShortenedOneByOne(body, w.fits)));
+        }
+    }
+}
+
+// A memo may be a megabyte on one line: the panel asks whether a part fits
+// only a few dozen times, never once per character.
+TEST(Memo, AMegabyteLineIsLaidOutWithFewMeasurements)
+{
+    const QString body = QStringLiteral("\n") + QString(512 * 1024, u'x');
+    int asked = 0;
+    const auto lines = MemoBodyLines(body, [&](const QString& s) {
+        ++asked;
+        return s.size() <= 40;
+    });
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].text, QString(40, u'x'));
+    EXPECT_EQ(lines[4].baseline, 95);
+    EXPECT_LT(asked, 5 * 2 * 21);  // about twice log2 of the line per drawn line
+
+    // With the font's own widths as the panel measures them.
+    const QFontMetrics metrics{QFont()};
+    const auto font = MemoBodyLines(body, [&](const QString& s) { return metrics.horizontalAdvance(s) <= 300; });
+    ASSERT_EQ(font.size(), 5u);
+    EXPECT_LE(metrics.horizontalAdvance(font[0].text), 300);
+    EXPECT_GT(metrics.horizontalAdvance(font[0].text + u'x'), 300);
 }
 
 TEST(ListBoxLayout, TextColumns)

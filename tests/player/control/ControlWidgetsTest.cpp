@@ -399,6 +399,23 @@ TEST(HXMemo, LoadsWhatItCanAndKeepsItsMemoOtherwise)
     EXPECT_EQ(shown.pixelColor(199, 99), QColor(0x32, 0x32, 0x32));
 }
 
+// The largest memo read, a megabyte on one line, is drawn like any other.
+TEST(HXMemo, AMegabyteMemoOnOneLineIsDrawn)
+{
+    test::TempDir dir;
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : QStringLiteral("Trip\r\n"))
+        bytes.append(char(c.unicode())).append('\0');
+    while (bytes.size() < (1 << 20))
+        bytes.append("w\0", 2);
+    CHXMemo memo;
+    ASSERT_TRUE(memo.LoadMemoFile(dir.write("big.txt", bytes)));
+    EXPECT_EQ(memo.Memo().body.size(), (bytes.size() - 14) / 2 + 1);
+    memo.resize(300, 120);
+    const QImage shown = memo.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(299, 119), QColor(0x32, 0x32, 0x32));
+}
+
 // ---- slide bars
 
 struct VolumeBar {

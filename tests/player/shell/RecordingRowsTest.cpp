@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace tl;
@@ -78,6 +81,77 @@ TEST(RecordingWalk, TakesRecordingsExactlyTwoLevelsDownInAnyCaseAndKeepsTheirCas
     EXPECT_TRUE(lists.event[0].contains(QStringLiteral("/MEDIA/event/20240101/00/")));
     EXPECT_TRUE(ListRecordingFiles(dir.file(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(BuildRecordingLists(QString()).normal.isEmpty());
+}
+
+// Links are followed as the card's own file search follows them, but only
+// while they lead to a place on the card: a link to "/" (or anywhere off the
+// card) would list files from anywhere.
+TEST(RecordingWalk, FollowsLinksOnlyWithinTheCard)
+{
+    test::TempDir dir;
+    const QString card = dir.file(QStringLiteral("card"));
+    const QString n = card + QStringLiteral("/media/normal");
+    touch(n + QStringLiteral("/20240101/00/0000000001_20240101_000000_001.mdt"));
+    touch(card + QStringLiteral("/media/20240102/00/0000000002_20240102_000000_001.mdt"));
+    const QString away = dir.file(QStringLiteral("elsewhere"));
+    touch(away + QStringLiteral("/00/0000000009_20240109_000000_001.mdt"));
+    touch(away + QStringLiteral("/0000000008_20240108_000000_001.mdt"));
+    const auto link = [](const QString& target, const QString& at) {
+        QDir().mkpath(QFileInfo(at).path());
+        ASSERT_TRUE(QFile::link(target, at)) << at.toStdString();
+    };
+    link(QStringLiteral("/"), n + QStringLiteral("/root"));                        // the whole system
+    link(away, n + QStringLiteral("/away"));                                      // a folder off the card
+    link(away, n + QStringLiteral("/20240101/away"));                             // the same, one level down
+    link(away + QStringLiteral("/0000000008_20240108_000000_001.mdt"),            // a file off the card
+         n + QStringLiteral("/20240101/00/0000000008_20240108_000000_001.mdt"));
+    link(QStringLiteral("../20240102"), n + QStringLiteral("/20240102"));         // on the card: followed
+    link(QStringLiteral("0000000001_20240101_000000_001.mdt"),                    // a file link on the card
+         n + QStringLiteral("/20240101/00/0000000003_20240103_000000_001.mdt"));
+    link(QStringLiteral("/"), card + QStringLiteral("/media/event"));             // the event tree off the card
+
+    const CardRecordings lists = BuildRecordingLists(card);
+    QStringList names;
+    for (const QString& path : lists.normal)
+        names << path.mid(n.size() + 1);
+    names.sort();
+    EXPECT_EQ(names.join(u' ').toStdString(), "20240101/00/0000000001_20240101_000000_001.mdt "
+                                              "20240101/00/0000000003_20240103_000000_001.mdt "
+                                              "20240102/00/0000000002_20240102_000000_001.mdt");
+    EXPECT_TRUE(lists.event.isEmpty());
+    // Walked alone, a folder is its own limit.
+    EXPECT_EQ(ListRecordingFiles(n).size(), 2);
+    EXPECT_EQ(CountRecordingFiles(n), 2);
+}
+
+// A name that is not valid UTF-8 cannot be opened through Qt (its bytes are
+// lost when it becomes text): it is left out and named, so that every row
+// listed opens. Valid names in any script stay.
+TEST(RecordingWalk, ListsOnlyNamesThatOpen)
+{
+    test::TempDir dir;
+    const QString folder = dir.file(QStringLiteral("card/media/normal/20240101/00"));
+    QDir().mkpath(folder);
+    const QByteArray native = QFile::encodeName(folder);
+    for (const QByteArray& name : {QByteArray("0000000001_20240101_000000_001.mdt"),
+                                   QByteArray("\xEC\x9A\xB4\xED\x96\x89_20240101_000100_001.mdt"),  // Hangul
+                                   QByteArray("0000000003_20240101_000200_\xFF\xFE.mdt"),
+                                   QByteArray("0000000004_20240101_000300_\xC3\x28.mdt")}) {
+        const QByteArray path = native + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const CardRecordings lists = BuildRecordingLists(dir.file(QStringLiteral("card")));
+    ASSERT_EQ(lists.normal.size(), 2);
+    for (const QString& path : lists.normal)
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+    ASSERT_EQ(lists.leftOut.size(), 2);
+    for (const QString& path : lists.leftOut)
+        EXPECT_FALSE(QFileInfo(path).exists()) << path.toStdString();
+    QStringList leftOut;
+    EXPECT_EQ(ListRecordingFiles(dir.file(QStringLiteral("card/media/normal")), &leftOut).size(), 2);
+    EXPECT_EQ(leftOut, lists.leftOut);
 }
 
 TEST(RecordingRows, RowTextFollowsTheDateFormat)
