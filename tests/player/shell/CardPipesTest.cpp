@@ -42,7 +42,9 @@ QString TimeText(const SYSTEMTIME& t)
 
 QString TitlesText(const CardTitles& t)
 {
-    QStringList parts{t.camera, QString::number(t.preEventSeconds)};
+    QStringList parts{QString::number(t.preEventSeconds)};
+    for (const QString& s : t.cameras)
+        parts << s;
     for (const QString& s : t.alarmIn)
         parts << s;
     for (const QString& s : t.alarmOut)
