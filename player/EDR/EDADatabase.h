@@ -1,0 +1,84 @@
+// The driving database: the records of the driving logs the user loaded,
+// the drivers found in them, the thresholds in use and the analysis result.
+//
+// Threads: one instance, owned by the main frame. The loader thread fills it
+// (Reset, LoadDrvFile for each log, DeriveAccel, Analyze) while the modal
+// loading dialog keeps the user away from the analysis windows; afterwards
+// the user-interface thread reads it and writes the chosen second. No lock:
+// the two never use it at the same time.
+#pragma once
+
+#include "common/SystemTime.h"
+#include "player/EDR/DrvFile.h"
+#include "player/EDR/EDAResult.h"
+#include "player/EDR/EDRSettings.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QObject;
+
+namespace tl {
+
+class RouteSink;
+struct ViewerSettingsValues;
+
+class CEDADatabase {
+public:
+    CEDADatabase();
+
+    // The viewer settings read at each use (SPEEDDISPLAY, the check groups,
+    // the judgement); without them the defaults are used.
+    void SetSettings(const ViewerSettingsValues* settings) { m_settings = settings; }
+    // The main frame, told by WM_USER_EDA_ANALYZED after a reset and after
+    // each count; the analysis map view's route. Either may be absent.
+    void SetMainFrame(QObject* frame) { m_mainFrame = frame; }
+    void SetRouteSink(RouteSink* sink) { m_routeSink = sink; }
+
+    // Empties the database for a new load (currentSlot stays: the loader sets it).
+    void Reset();
+    // Reads one driving log and appends its records. False, with nothing
+    // changed and the reason in lastError(), when the file cannot be opened
+    // or read whole or holds no whole record.
+    bool LoadDrvFile(const QString& path);
+    QString lastError() const { return m_lastError; }
+    // After the last file: the result's driver slots and distance, and the
+    // derived longitudinal G of every record.
+    void DeriveAccel();
+    // The first record whose local time is that second; null when none.
+    const DB_DRV_FrameInfo* FindRecordByTime(std::int64_t seconds) const;
+    // Period and hours, the route to the map, the event count and the judgement.
+    void Analyze();
+    void SendRouteToMap();
+    void CountEvents();
+
+    int analyzed = 0;       // 1 once an event count has finished
+    int hoursSpanned = 24;  // clock hours the loaded records touch
+    SYSTEMTIME selectedTime;           // the second chosen on the day graph
+    std::int64_t selectedOffset = 0;  // seconds from the first record's clock hour to it
+    std::array<std::uint8_t, kDrvHeaderCopySize> header{};  // bytes 36-178 of the last log loaded
+    std::vector<DB_DRV_FrameInfo> records;
+    std::array<EDADriverSlot, kEDAMaxSlots> driverSlots{};
+    int currentSlot = 0;
+    std::array<EDRCheckGroup, kEDRCheckGroups> thresholds{};
+    EDAResult result;
+    std::uint8_t currentGroup = 0;
+
+private:
+    const EDRSettings& settings() const;
+    int speedDisplay() const;
+    void notifyAnalyzed() const;
+
+    const ViewerSettingsValues* m_settings = nullptr;
+    QObject* m_mainFrame = nullptr;
+    RouteSink* m_routeSink = nullptr;
+    QString m_lastError;
+};
+
+// "NOTUSEDID": slot 0 before the first driver.
+inline constexpr char16_t kEDANotUsedId[] = u"NOTUSEDID";
+
+}  // namespace tl
