@@ -69,13 +69,24 @@ qint64 DrvFile::RecordCountForSize(qint64 size)
 bool DrvFile::fail(const QString& why)
 {
     m_header = DB_DRV_Header{};
-    std::vector<DB_DRV_FrameInfo>().swap(m_records);
+    DrvRecords().swap(m_records);
     m_trailing = 0;
+    m_loaded = 0;
     m_error = why;
     return false;
 }
 
 bool DrvFile::load(const QString& path)
+{
+    DrvRecords().swap(m_records);
+    DrvRecords records;
+    if (!loadInto(path, records))
+        return false;
+    m_records = std::move(records);
+    return true;
+}
+
+bool DrvFile::loadInto(const QString& path, DrvRecords& records)
 {
     m_error.clear();
     QString why;
@@ -97,15 +108,18 @@ bool DrvFile::load(const QString& path)
     // The header and the records straight into their places; the bytes after
     // the last whole record are not needed.
     DB_DRV_Header header;
-    std::vector<DB_DRV_FrameInfo> records(static_cast<std::size_t>(count));
+    const std::size_t before = records.size();
+    records.resize(before + std::size_t(count));
     int error = 0;
     if (!ReadFully(fd, header.bytes.data(), header.bytes.size(), 0, &error)
-        || !ReadFully(fd, records.data(), records.size() * sizeof(DB_DRV_FrameInfo), kDrvHeaderSize, &error)) {
+        || !ReadFully(fd, records.data() + before, std::size_t(count) * sizeof(DB_DRV_FrameInfo), kDrvHeaderSize,
+                      &error)) {
+        records.resize(before);
         return fail(error ? QStringLiteral("%1 cannot be read: %2").arg(name, QString::fromLocal8Bit(std::strerror(error)))
                           : QStringLiteral("%1 ended while it was read").arg(name));
     }
     m_header = header;
-    m_records = std::move(records);
+    m_loaded = int(count);
     m_trailing = int(size - kDrvHeaderSize - count * kDrvRecordSize);
     return true;
 }
@@ -122,6 +136,7 @@ bool DrvFile::loadBytes(std::span<const std::uint8_t> data)
     std::memcpy(m_header.bytes.data(), data.data(), kDrvHeaderSize);
     m_records.resize(std::size_t(count));
     std::memcpy(m_records.data(), data.data() + kDrvHeaderSize, std::size_t(count) * kDrvRecordSize);
+    m_loaded = int(count);
     m_trailing = int(size - kDrvHeaderSize - count * kDrvRecordSize);
     return true;
 }

@@ -12,9 +12,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tl {
@@ -139,6 +141,33 @@ private:
 static_assert(sizeof(DB_DRV_FrameInfo) == kDrvRecordSize);
 static_assert(alignof(DB_DRV_FrameInfo) == 1);
 
+// Records added to an array by resize are left as they come, for the file's
+// bytes to be read over them at once (sparing a pass that clears a day's
+// worth of memory first). Only for plain byte records.
+template <typename T>
+struct DrvRecordAllocator : std::allocator<T> {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    template <typename U>
+    struct rebind {
+        using other = DrvRecordAllocator<U>;
+    };
+    DrvRecordAllocator() = default;
+    template <typename U>
+    DrvRecordAllocator(const DrvRecordAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U*) noexcept
+    {
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using DrvRecords = std::vector<DB_DRV_FrameInfo, DrvRecordAllocator<DB_DRV_FrameInfo>>;
+
 // Reads one driving log whole. A file that cannot be opened, is not a
 // regular file, cannot be read to its full length, holds no whole record or
 // is larger than kDrvMaxFileBytes fails with a reason and leaves the reader
@@ -146,19 +175,24 @@ static_assert(alignof(DB_DRV_FrameInfo) == 1);
 class DrvFile {
 public:
     bool load(const QString& path);
+    // The same, with the records appended to `records` instead of kept
+    // (read straight into their place); on failure `records` is as it was.
+    bool loadInto(const QString& path, DrvRecords& records);
     // The same from bytes in memory (a file's content).
     bool loadBytes(std::span<const std::uint8_t> data);
 
     QString errorString() const { return m_error; }
     const DB_DRV_Header& header() const { return m_header; }
     int recordCount() const { return int(m_records.size()); }
-    // Record i; i must lie in 0 .. recordCount() - 1.
+    // Record i; i must lie in 0 .. recordCount() - 1 (none after loadInto).
     const DB_DRV_FrameInfo& record(int i) const { return m_records.at(std::size_t(i)); }
     std::span<const DB_DRV_FrameInfo> records() const { return m_records; }
     // Hands the records over (the reader keeps none).
-    std::vector<DB_DRV_FrameInfo> takeRecords() { return std::move(m_records); }
+    DrvRecords takeRecords() { return std::move(m_records); }
     // Bytes after the last whole record.
     int trailingBytes() const { return m_trailing; }
+    // The number of records the last load read (also by loadInto).
+    int loadedCount() const { return m_loaded; }
 
     // The number of whole records in a file of this size.
     static qint64 RecordCountForSize(qint64 size);
@@ -167,8 +201,9 @@ private:
     bool fail(const QString& why);
 
     DB_DRV_Header m_header;
-    std::vector<DB_DRV_FrameInfo> m_records;
+    DrvRecords m_records;
     int m_trailing = 0;
+    int m_loaded = 0;
     QString m_error;
 };
 

@@ -68,25 +68,33 @@ void CEDADatabase::Reset()
     driverSlots = {};
     std::copy_n(kEDANotUsedId, std::size(kEDANotUsedId) - 1, driverSlots[0].driverId.begin());
     selectedOffset = 0;
-    std::vector<DB_DRV_FrameInfo>().swap(records);
+    DrvRecords().swap(records);
     selectedTime = SYSTEMTIME{};
     hoursSpanned = 24;
     currentGroup = 0;
     header = {};
+    std::vector<std::uint32_t>().swap(m_afterGap);
+    m_speedSum = 0;
+    m_earliest = UINT32_MAX;
+    m_latest = 0;
     notifyAnalyzed();
 }
 
 bool CEDADatabase::LoadDrvFile(const QString& path)
 {
+    // Room for a day of seconds at the first file: only what is used is
+    // ever touched, and a day's load then grows the array no more.
+    if (records.capacity() < kEDADayRecords)
+        records.reserve(std::max(kEDADayRecords, records.size()));
+    const std::size_t firstIndex = records.size();
     DrvFile file;
-    if (!file.load(path)) {
+    if (!file.loadInto(path, records)) {
         m_lastError = file.errorString();
         return false;
     }
     m_lastError.clear();
+    const std::span<DB_DRV_FrameInfo> loaded(records.data() + firstIndex, records.size() - firstIndex);
     std::copy_n(file.header().bytes.begin() + kDrvHeaderCopyOffset, kDrvHeaderCopySize, header.begin());
-    std::vector<DB_DRV_FrameInfo> loaded = file.takeRecords();
-    const int firstIndex = int(records.size());
 
     // The driver's slot. A slot keeps 12 units of an id, so that is what is
     // compared: a longer id still finds its own slot again.
@@ -99,24 +107,28 @@ bool CEDADatabase::LoadDrvFile(const QString& path)
         EDADriverSlot& slot = driverSlots[std::size_t(currentSlot)];
         slot.driverId = KeptUnits<kDrvIdUnits>(fileId);
         slot.checkGroup = currentGroup;
-        slot.firstIndex = firstIndex;
+        slot.firstIndex = int(firstIndex);
         slot.firstTime = TimeOf(LocalTime(loaded.front()));
     }
 
     if (result.vehicleId[0] == 0)
         result.vehicleId = KeptUnits<32>(file.header().vehicleIdUnits());
 
+    // One pass over the file's records while they are in the cache: local
+    // time, group, speeds, period, and the derived G as far as it goes.
     const EDASpeedSource source = SpeedSourceOf(speedDisplay());
     double sum = 0;
     for (DB_DRV_FrameInfo& r : loaded) {
         r.setCheckGroup(currentGroup);
-        r.setTime(LocalTime(r));
-        sum += EDARecordSpeed(r, source);
+        const std::uint32_t local = LocalTime(r);
+        r.setTime(local);
+        const int speed = EDARecordSpeed(r, source);
+        sum += speed;
+        m_speedSum += speed;
+        m_earliest = std::min(m_earliest, local);
+        m_latest = std::max(m_latest, local);
     }
-    if (records.empty())
-        records = std::move(loaded);
-    else
-        records.insert(records.end(), loaded.begin(), loaded.end());
+    EDADeriveForward(records, firstIndex, source, m_afterGap);
 
     EDADriverSlot& slot = driverSlots[std::size_t(currentSlot)];
     if (sum > 0)
@@ -131,9 +143,9 @@ void CEDADatabase::DeriveAccel()
     result.driverCount = std::min(std::clamp(currentSlot, 0, kEDAMaxSlots - 1) + 1, kEDAResultSlots);
     std::copy_n(driverSlots.begin(), result.driverCount, result.driverSlots.begin());
     // Also with few records: the G graphs draw every record's derived value.
-    const EDASpeedSource source = SpeedSourceOf(speedDisplay());
-    result.distance = EDAMetres(EDASpeedSum(records, source));
-    EDADeriveAccel(records, source);
+    // The loads summed the speeds and derived the G from each predecessor.
+    result.distance = EDAMetres(m_speedSum);
+    EDADeriveFinish(records, m_afterGap);
 }
 
 const DB_DRV_FrameInfo* CEDADatabase::FindRecordByTime(std::int64_t seconds) const
@@ -152,7 +164,7 @@ void CEDADatabase::Analyze()
     }
     result.firstTime = TimeOf(records.front().time());
     result.lastTime = TimeOf(records.back().time());
-    hoursSpanned = EDAHoursSpanned(records);
+    hoursSpanned = EDAHoursSpanned(m_earliest, m_latest);
     SendRouteToMap();
     CountEvents();
 }

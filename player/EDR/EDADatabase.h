@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -40,13 +41,14 @@ public:
 
     // Empties the database for a new load (currentSlot stays: the loader sets it).
     void Reset();
-    // Reads one driving log and appends its records. False, with nothing
-    // changed and the reason in lastError(), when the file cannot be opened
-    // or read whole or holds no whole record.
+    // Reads one driving log and appends its records (local time, current
+    // group, the longitudinal G derived from the second before each). False,
+    // with nothing changed and the reason in lastError(), when the file
+    // cannot be opened or read whole or holds no whole record.
     bool LoadDrvFile(const QString& path);
     QString lastError() const { return m_lastError; }
     // After the last file: the result's driver slots and distance, and the
-    // derived longitudinal G of every record.
+    // derived longitudinal G completed (the records after gaps, the first).
     void DeriveAccel();
     // The first record whose local time is that second; null when none.
     const DB_DRV_FrameInfo* FindRecordByTime(std::int64_t seconds) const;
@@ -60,7 +62,7 @@ public:
     SYSTEMTIME selectedTime;           // the second chosen on the day graph
     std::int64_t selectedOffset = 0;  // seconds from the first record's clock hour to it
     std::array<std::uint8_t, kDrvHeaderCopySize> header{};  // bytes 36-178 of the last log loaded
-    std::vector<DB_DRV_FrameInfo> records;
+    DrvRecords records;
     std::array<EDADriverSlot, kEDAMaxSlots> driverSlots{};
     int currentSlot = 0;
     std::array<EDRCheckGroup, kEDRCheckGroups> thresholds{};
@@ -72,11 +74,23 @@ private:
     int speedDisplay() const;
     void notifyAnalyzed() const;
 
+    // Gathered while the files load, each while its records are fresh in
+    // the cache: the records that follow a gap (for the finish of the
+    // derived G), the sum of all speeds, the earliest and latest seconds.
+    std::vector<std::uint32_t> m_afterGap;
+    double m_speedSum = 0;
+    std::uint32_t m_earliest = UINT32_MAX;
+    std::uint32_t m_latest = 0;
+
     const ViewerSettingsValues* m_settings = nullptr;
     QObject* m_mainFrame = nullptr;
     RouteSink* m_routeSink = nullptr;
     QString m_lastError;
 };
+
+// The records of a day, one a second: the room the record array takes at
+// the first file of a load.
+inline constexpr std::size_t kEDADayRecords = 86400;
 
 // "NOTUSEDID": slot 0 before the first driver.
 inline constexpr char16_t kEDANotUsedId[] = u"NOTUSEDID";

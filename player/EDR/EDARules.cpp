@@ -72,58 +72,80 @@ std::int32_t EDAMetres(double speedSum)
     return std::int32_t(std::clamp(metres, double(INT32_MIN), double(INT32_MAX)));
 }
 
-void EDADeriveAccel(std::span<DB_DRV_FrameInfo> r, EDASpeedSource source)
+void EDADeriveForward(std::span<DB_DRV_FrameInfo> r, std::size_t first, EDASpeedSource source,
+                      std::vector<std::uint32_t>& afterGap)
 {
-    const std::size_t n = r.size();
-    for (DB_DRV_FrameInfo& rec : r)
+    for (std::size_t i = first; i < r.size(); ++i) {
+        DB_DRV_FrameInfo& rec = r[i];
         rec.setFileGX(rec.gX());
-    if (n == 0)
-        return;
-    if (n == 1) {
-        r[0].setGX(0);
-        return;
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        if (Step(r[i - 1], r[i]) != 1)
+        if (i == 0)
             continue;
+        const DB_DRV_FrameInfo& prev = r[i - 1];
+        if (Step(prev, rec) != 1) {
+            afterGap.push_back(std::uint32_t(i));  // keeps its own value until the finish
+            continue;
+        }
         int p, q;
         if (source == EDASpeedSource::Gps) {
-            if (r[i - 1].gpsFix() == 0 || r[i].gpsFix() == 0) {
-                r[i].setGX(0);
+            if (prev.gpsFix() == 0 || rec.gpsFix() == 0) {
+                rec.setGX(0);
                 continue;
             }
-            p = r[i - 1].gpsSpeed();
-            q = r[i].gpsSpeed();
+            p = prev.gpsSpeed();
+            q = rec.gpsSpeed();
         } else {
-            p = r[i - 1].pulseSpeed();
-            q = r[i].pulseSpeed();
+            p = prev.pulseSpeed();
+            q = rec.pulseSpeed();
         }
         double g = 0;
         if (q > p)
             g = std::trunc(double(q - p) * kMilliGPerKmhPerSecond);
         else if (q < p)
             g = std::trunc(double(p - q) * kMilliGPerKmhPerSecond * -1.0);
-        r[i].setGX(ClampToInt16(g));
+        rec.setGX(ClampToInt16(g));
     }
-    // A record after a gap takes the value of the first record after it that
-    // follows its predecessor by one second.
-    for (std::size_t j = n - 2; j >= 1; --j)
-        if (Step(r[j - 1], r[j]) != 1)
-            r[j].setGX(r[j + 1].gX());
+}
+
+void EDADeriveFinish(std::span<DB_DRV_FrameInfo> r, const std::vector<std::uint32_t>& afterGap)
+{
+    const std::size_t n = r.size();
+    if (n == 0)
+        return;
+    if (n == 1) {
+        r[0].setGX(0);
+        return;
+    }
+    // Latest first, so that a chain of records after gaps takes the value of
+    // the first record after them that follows its predecessor by one
+    // second. The last record keeps its own.
+    for (auto it = afterGap.rbegin(); it != afterGap.rend(); ++it)
+        if (*it >= 1 && *it + 1 < n)
+            r[*it].setGX(r[*it + 1].gX());
     r[0].setGX(r[1].gX());
+}
+
+void EDADeriveAccel(std::span<DB_DRV_FrameInfo> records, EDASpeedSource source)
+{
+    std::vector<std::uint32_t> afterGap;
+    EDADeriveForward(records, 0, source, afterGap);
+    EDADeriveFinish(records, afterGap);
+}
+
+int EDAHoursSpanned(std::uint32_t earliest, std::uint32_t latest)
+{
+    return int(latest / 3600 - earliest / 3600 + 1);
 }
 
 int EDAHoursSpanned(std::span<const DB_DRV_FrameInfo> records)
 {
     if (records.empty())
         return 24;
-    std::uint32_t first = UINT32_MAX, last = 0;
+    std::uint32_t earliest = UINT32_MAX, latest = 0;
     for (const DB_DRV_FrameInfo& r : records) {
-        const std::uint32_t hour = r.time() / 3600;
-        first = std::min(first, hour);
-        last = std::max(last, hour);
+        earliest = std::min(earliest, r.time());
+        latest = std::max(latest, r.time());
     }
-    return int(last - first + 1);
+    return EDAHoursSpanned(earliest, latest);
 }
 
 std::vector<EDARoutePoint> EDAThinRoute(std::span<const DB_DRV_FrameInfo> records)

@@ -44,10 +44,21 @@ std::int32_t EDAMetres(double speedSum);
 // record keeps its own), and the first takes the second's. A single record
 // gets 0.
 void EDADeriveAccel(std::span<DB_DRV_FrameInfo> records, EDASpeedSource source);
+// The same in two steps, so that a load can run the first on each file while
+// its records are still in the cache: the forward step keeps gX as fileGX
+// and derives the records from `first` on (the one at `first` from its
+// predecessor, loaded before), noting the records that follow a gap; the
+// finish, after the last file, gives those their successors' values and the
+// first record the second's.
+void EDADeriveForward(std::span<DB_DRV_FrameInfo> records, std::size_t first, EDASpeedSource source,
+                      std::vector<std::uint32_t>& afterGap);
+void EDADeriveFinish(std::span<DB_DRV_FrameInfo> records, const std::vector<std::uint32_t>& afterGap);
 
 // Clock hours touched by the records, from the earliest to the latest (so
 // records out of order still give a span); at least 1, 24 without records.
 int EDAHoursSpanned(std::span<const DB_DRV_FrameInfo> records);
+// The same from the earliest and the latest local second.
+int EDAHoursSpanned(std::uint32_t earliest, std::uint32_t latest);
 
 // One point of the route sent to the map, in decimal degrees.
 struct EDARoutePoint {

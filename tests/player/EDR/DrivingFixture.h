@@ -61,7 +61,7 @@ inline std::vector<DrivingSecond> Join(std::initializer_list<std::vector<Driving
 
 // The seconds as a file's records, in their loaded form for group 0 (the
 // zone of these seconds is 0, so their time is already local).
-inline std::vector<DB_DRV_FrameInfo> Records(const std::vector<DrivingSecond>& seconds)
+inline DrvRecords Records(const std::vector<DrivingSecond>& seconds)
 {
     DrivingLog log;
     log.driverId = u"TEST";
@@ -69,7 +69,7 @@ inline std::vector<DB_DRV_FrameInfo> Records(const std::vector<DrivingSecond>& s
     const QByteArray bytes = samplecard::DrvFileBytes(log);
     DrvFile file;
     EXPECT_TRUE(file.loadBytes({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}));
-    std::vector<DB_DRV_FrameInfo> records = file.takeRecords();
+    DrvRecords records = file.takeRecords();
     for (DB_DRV_FrameInfo& r : records)
         r.setCheckGroup(0);
     return records;

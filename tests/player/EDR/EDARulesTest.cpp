@@ -22,9 +22,9 @@ using test::Steady;
 using Field = int EDAResult::*;
 
 EDAResult Count(const std::vector<DrivingSecond>& seconds, EDASpeedSource source = EDASpeedSource::Pulse,
-                const std::function<void(std::vector<DB_DRV_FrameInfo>&)>& edit = {})
+                const std::function<void(DrvRecords&)>& edit = {})
 {
-    std::vector<DB_DRV_FrameInfo> records = test::Records(seconds);
+    DrvRecords records = test::Records(seconds);
     if (edit)
         edit(records);
     EDAResult r;
@@ -178,7 +178,7 @@ TEST(EDACountEvents, GpsSpeedCarriesARunAcrossSecondsWithoutFix)
     // run or G; (Y, Z) has no speed part; (Z, W) takes the runs as open.
     std::vector<DrivingSecond> s = Repeat(90, 11, {70, 90}, {70, 70});
     s[1].gpsFix = 0;
-    const auto edit = [](std::vector<DB_DRV_FrameInfo>& records) { records[1].setGX(500); };
+    const auto edit = [](DrvRecords& records) { records[1].setGX(500); };
     const EDAResult gps = Count(s, EDASpeedSource::Gps, edit);
     EXPECT_EQ(gps.overSpeedCount, 1);
     EXPECT_EQ(gps.overSpeedSeconds, 11);
