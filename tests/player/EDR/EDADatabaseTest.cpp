@@ -1,6 +1,7 @@
 // The driving database: loading logs into driver slots, the derived G, the
 // lookup by time, and the analysis's period, messages and route.
 #include "player/EDR/EDADatabase.h"
+#include "player/EDR/EDARules.h"
 
 #include "common/UserMessage.h"
 #include "player/core/FeedInfoViews.h"
@@ -217,6 +218,40 @@ TEST_F(EDADatabaseTest, DerivedAccelerationFromTheSpeedChange)
     ASSERT_TRUE(load(Log(u"X", seconds)));
     db.DeriveAccel();
     EXPECT_EQ(derived(), (std::vector<std::int16_t>{0, 0, -28, -28, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(EDADatabaseTest, TheDerivedGDoesNotDependOnHowTheSecondsAreSplitIntoFiles)
+{
+    // Speeds that change, gaps here and there (one between two files, one
+    // inside a file, a chain of two), fixes lost now and then.
+    std::vector<DrivingSecond> all;
+    std::uint32_t t = 500;
+    for (int i = 0; i < 60; ++i) {
+        t += (i == 20 || i == 33 || i == 34 || i == 50) ? 3 : 1;
+        DrivingSecond s = Second(t, (i * 37) % 90);
+        s.gpsFix = i % 11 == 5 ? 0 : 1;
+        s.gX = std::int16_t(i);
+        all.push_back(s);
+    }
+    DrvRecords whole = test::Records(all);
+    EDADeriveAccel(whole, EDASpeedSource::Gps);
+
+    for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{20}, {1, 34, 59}, {10, 33, 50}}) {
+        db.Reset();
+        db.currentSlot = 0;
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            ASSERT_TRUE(load(Log(u"X", {all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(cut)})));
+            from = cut;
+        }
+        ASSERT_TRUE(load(Log(u"X", {all.begin() + std::ptrdiff_t(from), all.end()})));
+        db.DeriveAccel();
+        ASSERT_EQ(db.records.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(db.records[i].gX(), whole[i].gX()) << "record " << i << " cut after " << cuts[0];
+            EXPECT_EQ(db.records[i].fileGX(), int(i));
+        }
+    }
 }
 
 TEST_F(EDADatabaseTest, FewRecordsAreDerivedToo)
