@@ -196,6 +196,24 @@ TEST(EDACountEvents, GpsSpeedCarriesARunAcrossSecondsWithoutFix)
     EXPECT_EQ(Count(noCarry, EDASpeedSource::Gps).overSpeedCount, 0);
 }
 
+TEST(EDADeriveAccel, AChainOfRecordsAfterGapsTakesTheValueAfterIt)
+{
+    // 100, 101, 103, 105, 106: the records at 103 and 105 follow gaps and
+    // both take 28 from 106; the last record keeps its own value after a gap.
+    std::vector<DrivingSecond> s = Speeds({10, 12, 30, 40, 41, 41}, 100);
+    const std::uint32_t times[] = {100, 101, 103, 105, 106, 110};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i].time = times[i];
+        s[i].gX = std::int16_t(-7 * int(i));
+    }
+    DrvRecords records = test::Records(s);
+    EDADeriveAccel(records, EDASpeedSource::Pulse);
+    std::vector<int> gx;
+    for (const DB_DRV_FrameInfo& r : records)
+        gx.push_back(r.gX());
+    EXPECT_EQ(gx, (std::vector<int>{56, 56, 28, 28, 28, -35}));
+}
+
 TEST(EDAThinRoute, AboutAHundredPointsWithAFix)
 {
     const auto route = [](int n, const std::function<void(std::vector<DrivingSecond>&)>& edit = {}) {
