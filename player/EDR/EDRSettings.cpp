@@ -156,6 +156,8 @@ std::vector<EDRSettingKey> BuildKeys()
 // recorder's tools for values at the ends of the range.
 std::int32_t ToInt32(double value)
 {
+    if (!(std::fabs(value) < 9.0e18))
+        return 0;  // no whole number of the file: not a value at all
     return std::int32_t(std::uint32_t(std::int64_t(value)));
 }
 
