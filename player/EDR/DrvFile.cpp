@@ -71,7 +71,6 @@ bool DrvFile::fail(const QString& why)
     m_header = DB_DRV_Header{};
     DrvRecords().swap(m_records);
     m_trailing = 0;
-    m_loaded = 0;
     m_error = why;
     return false;
 }
@@ -119,7 +118,6 @@ bool DrvFile::loadInto(const QString& path, DrvRecords& records)
                           : QStringLiteral("%1 ended while it was read").arg(name));
     }
     m_header = header;
-    m_loaded = int(count);
     m_trailing = int(size - kDrvHeaderSize - count * kDrvRecordSize);
     return true;
 }
@@ -136,7 +134,6 @@ bool DrvFile::loadBytes(std::span<const std::uint8_t> data)
     std::memcpy(m_header.bytes.data(), data.data(), kDrvHeaderSize);
     m_records.resize(std::size_t(count));
     std::memcpy(m_records.data(), data.data() + kDrvHeaderSize, std::size_t(count) * kDrvRecordSize);
-    m_loaded = int(count);
     m_trailing = int(size - kDrvHeaderSize - count * kDrvRecordSize);
     return true;
 }

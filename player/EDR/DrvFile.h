@@ -191,8 +191,6 @@ public:
     DrvRecords takeRecords() { return std::move(m_records); }
     // Bytes after the last whole record.
     int trailingBytes() const { return m_trailing; }
-    // The number of records the last load read (also by loadInto).
-    int loadedCount() const { return m_loaded; }
 
     // The number of whole records in a file of this size.
     static qint64 RecordCountForSize(qint64 size);
@@ -203,7 +201,6 @@ private:
     DB_DRV_Header m_header;
     DrvRecords m_records;
     int m_trailing = 0;
-    int m_loaded = 0;
     QString m_error;
 };
 

@@ -58,14 +58,6 @@ struct Run {
 
 }  // namespace
 
-double EDASpeedSum(std::span<const DB_DRV_FrameInfo> records, EDASpeedSource source)
-{
-    double sum = 0;
-    for (const DB_DRV_FrameInfo& r : records)
-        sum += EDARecordSpeed(r, source);
-    return sum;
-}
-
 std::int32_t EDAMetres(double speedSum)
 {
     const double metres = std::trunc(speedSum * 10.0 * (1.0 / 36.0));

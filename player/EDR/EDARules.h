@@ -31,8 +31,6 @@ inline int EDARecordSpeed(const DB_DRV_FrameInfo& r, EDASpeedSource source)
     return r.gpsFix() != 0 ? r.gpsSpeed() : 0;
 }
 
-// The sum of the records' speeds (one second each).
-double EDASpeedSum(std::span<const DB_DRV_FrameInfo> records, EDASpeedSource source);
 // Metres of a sum of km/h seconds: sum x 10 / 36, truncated toward zero to
 // 32 bits (saturating rather than wrapping for sums beyond them).
 std::int32_t EDAMetres(double speedSum);
