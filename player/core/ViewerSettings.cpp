@@ -356,6 +356,8 @@ void CViewerSettings::Load(const QLocale& locale)
     for (int position = 0; position < int(zoom.size()); ++position)
         zoom[std::size_t(position)] =
             ParseZoomRecord(file.readString(kGui, zoomKey(position), QStringLiteral("1,0,0,0,0,0,0,0,0,0,0,0")));
+
+    edr = ReadEDRSettings(file);
 }
 
 void CViewerSettings::readViewerPassword(const ProfileFile& file)
@@ -575,6 +577,11 @@ bool CViewerSettings::SaveMetaFolder(const QString& folder)
 bool CViewerSettings::SaveMosaic()
 {
     return edit([&](ProfileFile& f) { f.writeStruct(kGui, u"MOSAIC", &mosaic, sizeof mosaic); });
+}
+
+bool CViewerSettings::SaveEDRSettings()
+{
+    return edit([&](ProfileFile& f) { WriteEDRSettings(f, edr); });
 }
 
 bool CViewerSettings::SaveUploadForm()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MosaicRegions.h"
+#include "player/EDR/EDRSettings.h"
 
 #include <QLocale>
 #include <QString>
@@ -146,6 +147,9 @@ struct ViewerSettingsValues {
 
     int deinterlace = 99;
 
+    // The driving analysis: section EDR and sections CHKGRP0 .. CHKGRP9.
+    EDRSettings edr;
+
     // Section Quelvix: the upload switch and the accident-claim form.
     int uploadCloud = 0;
     QString uploadWebPage;
@@ -224,6 +228,9 @@ public:
 
     // Stores the privacy mask (mosaic) as MOSAIC.
     bool SaveMosaic();
+
+    // Stores every value of the driving analysis (edr), in one save.
+    bool SaveEDRSettings();
 
     // Why the last writer returned false ("" after a success).
     QString lastError() const { return m_lastError; }

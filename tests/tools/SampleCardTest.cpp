@@ -330,6 +330,22 @@ TEST(SampleCard, SameOptionsSameBytes)
     EXPECT_EQ(a, b);
 }
 
+TEST(SampleCard, DrivingLogsComeBesideAnUnchangedCard)
+{
+    const QString first = tl::test::SharedTinyCard().dir.file(QStringLiteral("card"));
+    tl::test::TempDir dir;
+    auto options = tl::test::TinyCardOptions(dir.file(QStringLiteral("driving")));
+    options.driving = true;
+    const auto card = samplecard::WriteSampleCard(options);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    ASSERT_EQ(card.drivingFiles.size(), 24);
+    EXPECT_TRUE(card.drivingFiles[0].endsWith(QStringLiteral("/driving/0000000001_20240315_000000.drv")));
+    auto hashes = TreeHashes(options.outDir);
+    for (auto it = hashes.begin(); it != hashes.end();)
+        it = it.key().startsWith(QStringLiteral("driving/")) ? hashes.erase(it) : std::next(it);
+    EXPECT_EQ(hashes, TreeHashes(first));
+}
+
 TEST(SampleCard, OneEncoderThreadManyChannelsTwoSegments)
 {
     tl::test::TempDir dir;

@@ -6,6 +6,7 @@
 #include "player/core/RecordingFiles.h"
 #include "player/core/RecordingPassword.h"
 #include "tools/samplecard/DriveModel.h"
+#include "tools/samplecard/DrivingLogs.h"
 #include "tools/samplecard/MediaFileWriter.h"
 #include "tools/samplecard/ToneAudio.h"
 #include "tools/samplecard/VideoEncoder.h"
@@ -605,6 +606,22 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
         return result;
     }
     const QString root = QDir::cleanPath(out.absolutePath());
+    // The driving logs of the start's day, with the card or alone.
+    auto writeDriving = [&] {
+        DrivingDayOptions day;
+        day.folder = root + QStringLiteral("/driving");
+        day.date = WallText(*start, "yyyy-MM-dd");
+        day.zoneMinutes = o.zoneMinutes;
+        const DrivingDayResult written = WriteDrivingDay(day);
+        result.drivingFiles = written.files;
+        if (!written.ok)
+            result.error = written.error;
+        return written.ok;
+    };
+    if (o.drivingOnly) {
+        result.ok = writeDriving();
+        return result;
+    }
 
     CardPlan plan;
     plan.startWall = *start;
@@ -676,6 +693,8 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
     }
     if (!WriteHourTables(o, root, result.recordings, &result.rttFiles, &result.error))
         return result;
+    if (o.driving && !writeDriving())
+        return result;
     result.ok = true;
     return result;
 }
@@ -685,7 +704,10 @@ QString SampleCardUsage()
     return QStringLiteral(
         "usage: samplecard --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--minutes N]\n"
         "                  [--recording-seconds S] [--channels C] [--fps F] [--size WxH]\n"
-        "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n");
+        "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n"
+        "                  [--driving | --driving-only]\n"
+        "  --driving adds a day of driving logs (driving/*.drv) for the start's date;\n"
+        "  --driving-only writes only those.\n");
 }
 
 std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& args, QString* error)
@@ -700,6 +722,10 @@ std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& arg
         const QString& a = args[i];
         if (a == QLatin1String("--damaged")) {
             o.damaged = true;
+            continue;
+        }
+        if (a == QLatin1String("--driving") || a == QLatin1String("--driving-only")) {
+            (a == QLatin1String("--driving") ? o.driving : o.drivingOnly) = true;
             continue;
         }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

@@ -8,6 +8,7 @@
 //   media/YYYYMMDD/YYYYMMDD_HH.rtt               one table per hour touched
 //   media/normal/YYYYMMDD/HH/TITLE.*             copies of recordings without events
 //   media/event/YYYYMMDD/HH/TITLE.*              copies of recordings with an event
+//   driving/SSSSSSSSSS_YYYYMMDD_HHMMSS.drv       a day of driving logs (on request)
 #pragma once
 
 #include <QString>
@@ -37,6 +38,10 @@ struct SampleCardOptions {
     // from the end in two segments (with fewer recordings some cases share one).
     bool damaged = false;
     int threads = 0;             // encoder threads, 0 = all cores; does not change the output
+    // A day of driving logs (DrivingLogs.h) for the start's date in driving/;
+    // drivingOnly writes nothing else.
+    bool driving = false;
+    bool drivingOnly = false;
 };
 
 // Expected content of one recording as written.
@@ -71,6 +76,7 @@ struct SampleCardResult {
     QString error;
     std::vector<WrittenRecording> recordings;
     QStringList rttFiles;
+    QStringList drivingFiles;
 };
 
 SampleCardResult WriteSampleCard(const SampleCardOptions& options);

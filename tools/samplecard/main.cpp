@@ -23,5 +23,7 @@ int main(int argc, char** argv)
         std::printf("%s%s\n", qPrintable(r.mdtPath), r.event ? " (event)" : "");
     for (const QString& f : result.rttFiles)
         std::printf("%s\n", qPrintable(f));
+    for (const QString& f : result.drivingFiles)
+        std::printf("%s\n", qPrintable(f));
     return 0;
 }

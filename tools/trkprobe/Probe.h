@@ -39,6 +39,10 @@ CommandResult RunFrame(const QStringList& args);
 // through the MP4 writer as the video export runs it.
 CommandResult RunExport(const QStringList& args);
 
+// drv [--speed-display 0|1] FILE.drv...: driving logs loaded in order and
+// analysed with the default settings; the result's figures.
+CommandResult RunDrv(const QStringList& args);
+
 // list FOLDER | FILE.mdt...: the recording list's rows as JSON lines (no
 // report object); exit code 1 when there is no recording.
 CommandResult RunList(const QStringList& args);

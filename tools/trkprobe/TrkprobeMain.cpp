@@ -27,6 +27,9 @@ constexpr Command kCommands[] = {
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
+    {"drv", "drv [--speed-display 0|1] FILE.drv...\n"
+            "                    driving logs loaded in the order given and analysed with the default\n"
+            "                    settings (GPS speed unless --speed-display 0): counts, speeds, scores", &RunDrv},
 };
 
 void PrintUsage()

@@ -1,0 +1,135 @@
+// trkprobe drv as a user runs it on the day of driving logs that samplecard
+// writes: the result's figures by their names, in one JSON object.
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using tl::test::RunProgram;
+
+QString Program(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+QSet<QString> Keys(const QJsonObject& o)
+{
+    const QStringList keys = o.keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+class TrkprobeDrv : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new tl::test::TempDir;
+        const auto r = RunProgram({Program("samplecard"), QStringLiteral("--out"), s_dir->file("card"),
+                                   QStringLiteral("--driving-only")});
+        ASSERT_EQ(r.exitCode, 0) << r.describe();
+        s_files = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    static QJsonObject Probe(QStringList args, int exitCode = 0)
+    {
+        args.prepend(QStringLiteral("drv"));
+        args.prepend(Program("trkprobe"));
+        const auto r = RunProgram(args);
+        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+
+    static tl::test::TempDir* s_dir;
+    static QStringList s_files;
+};
+tl::test::TempDir* TrkprobeDrv::s_dir = nullptr;
+QStringList TrkprobeDrv::s_files;
+
+TEST_F(TrkprobeDrv, ADayOfLogsGivesTheResultByItsNames)
+{
+    ASSERT_EQ(s_files.size(), 24);
+    EXPECT_TRUE(s_files[0].endsWith(QStringLiteral("card/driving/0000000001_20240315_000000.drv")));
+    const QJsonObject r = Probe(s_files);
+    EXPECT_EQ(Keys(r), (QSet<QString>{
+                           "recordCount", "vehicleId", "driverCount", "driverSlots", "firstTime", "lastTime",
+                           "hoursSpanned", "distance", "topSpeed", "averageSpeed", "maxExcess", "averageExcess",
+                           "suddenAccelCount", "suddenStartCount", "idlingCount", "suddenBrakeCount", "overEcoCount",
+                           "klaxonCount", "overSpeedCount", "overSpeedSeconds", "overRpmCount", "overEcoSeconds",
+                           "overRpmSeconds", "economyScore", "safetyScore", "totalScore", "letters"}));
+    EXPECT_EQ(r["recordCount"].toInt(), 86350);
+    EXPECT_EQ(r["vehicleId"].toString(), QString::fromUtf16(u"\uC11C\uC6B812\uAC003456"));
+    EXPECT_EQ(r["firstTime"].toString(), "2024-03-15 00:00:00");
+    EXPECT_EQ(r["lastTime"].toString(), "2024-03-15 23:59:59");
+    EXPECT_EQ(r["hoursSpanned"].toInt(), 24);
+    EXPECT_EQ(r["topSpeed"].toInt(), 90);
+    EXPECT_EQ(r["maxExcess"].toInt(), 10);
+    for (const char* key : {"suddenAccelCount", "suddenStartCount", "suddenBrakeCount", "overSpeedCount",
+                            "overEcoCount", "overRpmCount"})
+        EXPECT_EQ(r[key].toInt(), 140) << key;
+    EXPECT_EQ(r["overSpeedSeconds"].toInt(), 7140);
+    EXPECT_EQ(r["overEcoSeconds"].toInt(), 21000);
+    EXPECT_EQ(r["idlingCount"].toInt(), 1);
+    EXPECT_EQ(r["klaxonCount"].toInt(), 0);
+    const int total = r["totalScore"].toInt();
+    EXPECT_EQ(total, (r["safetyScore"].toInt() + r["economyScore"].toInt()) / 2);
+    EXPECT_EQ(Keys(r["letters"].toObject()), (QSet<QString>{"safety", "economy", "total"}));
+    EXPECT_EQ(r["letters"].toObject()["total"].toString(),
+              total >= 90 ? "A" : total >= 80 ? "B" : total >= 70 ? "C" : total >= 60 ? "D" : "E");
+
+    const QJsonArray slotList = r["driverSlots"].toArray();
+    ASSERT_EQ(r["driverCount"].toInt(), 3);
+    ASSERT_EQ(slotList.size(), 3);
+    const QJsonObject kim = slotList[0].toObject();
+    EXPECT_EQ(Keys(kim), (QSet<QString>{"driverId", "checkGroup", "firstTime", "lastTime", "firstIndex", "lastIndex",
+                                        "distance"}));
+    EXPECT_EQ(kim["driverId"].toString(), "D-0001 KIM M");  // the 12 units a slot keeps, one slot for ten files
+    EXPECT_EQ(kim["firstTime"].toString(), "2024-03-15 00:00:00");
+    EXPECT_EQ(kim["lastTime"].toString(), "2024-03-15 09:59:59");
+    EXPECT_EQ(slotList[2].toObject()["lastIndex"].toInt(), 86349);
+    double distance = 0;
+    for (const auto& s : slotList)
+        distance += s.toObject()["distance"].toDouble();
+    EXPECT_NEAR(r["distance"].toDouble(), distance, 3);  // each slot's metres are truncated
+
+    // Pulse speed counts the seconds without GPS fix too: a longer way, the same events.
+    const QJsonObject pulse = Probe(QStringList{"--speed-display", "0"} + s_files);
+    EXPECT_GT(pulse["distance"].toInt(), r["distance"].toInt());
+    EXPECT_EQ(pulse["suddenBrakeCount"].toInt(), 140);
+}
+
+TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
+{
+    QStringList reversed = s_files;
+    std::reverse(reversed.begin(), reversed.end());
+    const QJsonObject r = Probe(reversed);
+    EXPECT_EQ(r["firstTime"].toString(), "2024-03-15 23:00:00");
+    EXPECT_EQ(r["hoursSpanned"].toInt(), 24);
+    EXPECT_EQ(r["driverCount"].toInt(), 3);
+
+    // A file that cannot be read is said on standard error and costs the
+    // exit status; the others are still analysed.
+    const auto missing = RunProgram({Program("trkprobe"), "drv", s_files[0], s_dir->file("none.drv")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("none.drv")) << missing.err.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(missing.out).object()["recordCount"].toInt(), 3600);
+
+    Probe({}, 2);
+    Probe({"--speed-display", "2", s_files[0]}, 2);
+    Probe({s_dir->file("none.drv")}, 1);
+}
+
+}  // namespace

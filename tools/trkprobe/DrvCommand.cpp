@@ -1,0 +1,117 @@
+// trkprobe drv [--speed-display 0|1] FILE.drv...: driving logs loaded in the
+// order given and analysed as the player's loader does, with the default
+// analysis settings (check group 0); the result's figures as one object.
+#include "tools/trkprobe/Probe.h"
+
+#include "player/EDR/EDADatabase.h"
+#include "player/EDR/EDAJudgement.h"
+#include "player/core/ViewerSettings.h"
+
+#include <QJsonArray>
+
+#include <cstdio>
+
+namespace tl::trkprobe {
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS" of a local time; empty when there is none.
+QString TimeText(const SYSTEMTIME& t)
+{
+    if (t.wYear == 0)
+        return {};
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                             t.wSecond);
+}
+
+}  // namespace
+
+CommandResult RunDrv(const QStringList& args)
+{
+    CommandResult out;
+    ViewerSettingsValues settings;  // a command-line user has no settings file
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--speed-display")) {
+            const QString v = i + 1 < args.size() ? args[++i] : QString();
+            if (v != QLatin1String("0") && v != QLatin1String("1")) {
+                out.exitCode = 2;
+                return out;
+            }
+            settings.speedDisplay = v.toInt();
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            out.exitCode = 2;
+            return out;
+        } else {
+            files << args[i];
+        }
+    }
+    if (files.isEmpty()) {
+        out.exitCode = 2;
+        return out;
+    }
+
+    CEDADatabase db;
+    db.SetSettings(&settings);
+    db.Reset();
+    db.currentSlot = 0;
+    for (const QString& file : files) {
+        if (!db.LoadDrvFile(file)) {
+            std::fprintf(stderr, "trkprobe drv: %s\n", qPrintable(db.lastError()));
+            out.exitCode = 1;
+        }
+    }
+    db.DeriveAccel();
+    db.Analyze();
+    if (db.records.empty())
+        out.exitCode = 1;
+
+    const EDAResult& r = db.result;
+    QJsonObject& o = out.report;
+    o[QStringLiteral("recordCount")] = r.recordCount;
+    o[QStringLiteral("vehicleId")] = r.vehicleIdText();
+    o[QStringLiteral("driverCount")] = r.driverCount;
+    QJsonArray slotList;
+    for (int i = 0; i < r.driverCount; ++i) {
+        const EDADriverSlot& s = r.driverSlots[std::size_t(i)];
+        QJsonObject slot;
+        slot[QStringLiteral("driverId")] = s.driverIdText();
+        slot[QStringLiteral("checkGroup")] = int(s.checkGroup);
+        slot[QStringLiteral("firstTime")] = TimeText(s.firstTime);
+        slot[QStringLiteral("lastTime")] = TimeText(s.lastTime);
+        slot[QStringLiteral("firstIndex")] = s.firstIndex;
+        slot[QStringLiteral("lastIndex")] = s.lastIndex;
+        slot[QStringLiteral("distance")] = double(s.distance);
+        slotList.append(slot);
+    }
+    o[QStringLiteral("driverSlots")] = slotList;
+    o[QStringLiteral("firstTime")] = TimeText(r.firstTime);
+    o[QStringLiteral("lastTime")] = TimeText(r.lastTime);
+    o[QStringLiteral("hoursSpanned")] = db.hoursSpanned;
+    o[QStringLiteral("distance")] = r.distance;
+    o[QStringLiteral("topSpeed")] = r.topSpeed;
+    o[QStringLiteral("averageSpeed")] = r.averageSpeed;
+    o[QStringLiteral("maxExcess")] = r.maxExcess;
+    o[QStringLiteral("averageExcess")] = r.averageExcess;
+    o[QStringLiteral("suddenAccelCount")] = r.suddenAccelCount;
+    o[QStringLiteral("suddenStartCount")] = r.suddenStartCount;
+    o[QStringLiteral("idlingCount")] = r.idlingCount;
+    o[QStringLiteral("suddenBrakeCount")] = r.suddenBrakeCount;
+    o[QStringLiteral("overEcoCount")] = r.overEcoCount;
+    o[QStringLiteral("klaxonCount")] = r.klaxonCount;
+    o[QStringLiteral("overSpeedCount")] = r.overSpeedCount;
+    o[QStringLiteral("overSpeedSeconds")] = r.overSpeedSeconds;
+    o[QStringLiteral("overRpmCount")] = r.overRpmCount;
+    o[QStringLiteral("overEcoSeconds")] = r.overEcoSeconds;
+    o[QStringLiteral("overRpmSeconds")] = r.overRpmSeconds;
+    o[QStringLiteral("economyScore")] = r.economyScore;
+    o[QStringLiteral("safetyScore")] = r.safetyScore;
+    o[QStringLiteral("totalScore")] = r.totalScore;
+    QJsonObject letters;
+    letters[QStringLiteral("safety")] = EDAScoreLetter(r.safetyScore, settings.edr);
+    letters[QStringLiteral("economy")] = EDAScoreLetter(r.economyScore, settings.edr);
+    letters[QStringLiteral("total")] = EDAScoreLetter(r.totalScore, settings.edr);
+    o[QStringLiteral("letters")] = letters;
+    return out;
+}
+
+}  // namespace tl::trkprobe
