@@ -94,15 +94,22 @@ void CMgrPlayback::PauseAudio()
         m_audio->Pause();
 }
 
-void CMgrPlayback::Pause()
+bool CMgrPlayback::halt()
 {
     if (m_mode == rules::kStopped)
-        return;
+        return false;
     m_timer->Kill();
     m_timerRunning = false;
     StopAudio();
     m_speed = 0.0f;
     m_mode = rules::kStopped;
+    return true;
+}
+
+void CMgrPlayback::Pause()
+{
+    if (halt())
+        m_shell.PlaybackStopped();
 }
 
 void CMgrPlayback::Stop()
@@ -118,7 +125,7 @@ void CMgrPlayback::PlayForward()
         return;
     if (m_mode == rules::kBackward) {
         const float speed = m_speed;
-        Pause();
+        halt();
         m_speed = speed;
     } else {
         m_speed = 1.0f;
@@ -133,7 +140,7 @@ void CMgrPlayback::PlayBackward()
         return;
     if (m_mode == rules::kForward) {
         const float speed = m_speed;
-        Pause();
+        halt();
         m_speed = speed;
     } else {
         m_speed = 1.0f;
@@ -152,7 +159,7 @@ void CMgrPlayback::SetSpeed(float speed)
     if (!std::isfinite(speed) || speed <= 0.0f || speed == m_speed)
         return;
     const int mode = m_mode;
-    Pause();
+    halt();
     m_speed = speed;
     m_mode = mode;
     StartTimer();

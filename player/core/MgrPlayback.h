@@ -33,6 +33,9 @@ public:
     // Enables the panel's speed label and sets its text for speed
     // (CPanelSearch::UpdateSpeedText).
     virtual void ShowSpeedLabel(float /*speed*/) {}
+    // Playback stopped (a pause, a step or a jump while playing, the end of
+    // the data); not told for a speed or direction change that plays on.
+    virtual void PlaybackStopped() {}
 };
 
 // The sound output of 1x forward play (the codec library's wave-out
@@ -126,6 +129,8 @@ public:
     void StopAudio() override;
 
 private:
+    // Pause without telling the shell; false when already stopped.
+    bool halt();
     void PauseAudio();
     void TryStartAudio();
 

@@ -490,6 +490,12 @@ int PaneEngine::SkipCount() const
     return m_skipCount;
 }
 
+bool PaneEngine::PictureDropped() const
+{
+    std::lock_guard lock(m_lock);
+    return m_dropped;
+}
+
 PaneRenderState PaneEngine::RenderState() const
 {
     std::lock_guard lock(m_lock);

@@ -161,6 +161,9 @@ public:
     bool Idle() const { return m_idle; }
     bool WaitingForKeyFrame() const { return m_waitKeyFrame; }
     int SkipCount() const;
+    // A decoded picture was dropped while the renderer drew and none was
+    // taken since (RetakeDropped or the next frame takes one).
+    bool PictureDropped() const;
     PaneRenderState RenderState() const;
     QSize PictureSize() const { return {m_pictureWidth, m_pictureHeight}; }
     const FrameIndexRecord& Record() const { return m_record; }

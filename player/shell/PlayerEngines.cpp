@@ -223,4 +223,14 @@ void PlayerEngines::ShowSpeedLabel(float speed)
     m_frame.PanelSearch().ShowSpeed(speed);
 }
 
+// A picture a pane dropped while playing waited for the next frame to
+// replace it; stopped, none comes: the pane takes its newest one now, so the
+// paused picture is the one at the clock's time.
+void PlayerEngines::PlaybackStopped()
+{
+    for (int pane = 0; pane < kPanelPaneCount; ++pane)
+        if (CPaneVideo* p = m_frame.PanelPane().Pane(pane))
+            p->Engine().RetakeDropped();
+}
+
 }  // namespace tl

@@ -79,6 +79,7 @@ private:
     int PlayAdjacentFile(int next) override;
     void ResetPlayControls() override;
     void ShowSpeedLabel(float speed) override;
+    void PlaybackStopped() override;
 
     void followRange();
     // The pane at the selected position when it shows another camera than

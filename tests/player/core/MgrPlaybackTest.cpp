@@ -54,11 +54,14 @@ TEST_F(PlaybackClockTest, ModesSpeedsAndIntervals)
     clock->SetSpeed(0.0f);
     clock->SetSpeed(-2.0f);
     EXPECT_EQ(clock->GetSpeed(), 4.0f);
+    EXPECT_EQ(playShell.stops, 0);  // speeds and directions play on
 
     clock->Pause();
     EXPECT_EQ(clock->GetMode(), rules::kStopped);
     EXPECT_EQ(clock->GetSpeed(), 0.0f);
     EXPECT_FALSE(timer->running);
+    clock->Pause();
+    EXPECT_EQ(playShell.stops, 1);  // the shell is told once
     clock->PlayBackward();
     EXPECT_EQ(clock->GetSpeed(), 1.0f);
 }
@@ -202,6 +205,7 @@ TEST_F(PlaybackClockTest, EndOfDataContinuesWithTheAdjacentFileOrStops)
             Tick(12);
         EXPECT_EQ(clock->GetMode(), rules::kStopped);
         EXPECT_FALSE(timer->running);
+        EXPECT_EQ(playShell.stops, 1);
         ASSERT_EQ(posted.size(), 1u);  // queued, not run inside the tick
         RunPosted();
         ASSERT_EQ(playShell.adjacentAsked, std::vector<int>{1});
@@ -330,6 +334,7 @@ TEST_F(PlaybackClockTest, StepsWhileStoppedAndWhilePlaying)
     clock->StepForward();
     EXPECT_EQ(clock->GetMode(), rules::kStopped);
     EXPECT_EQ(nav->CurrentFrameMs(), at);
+    EXPECT_EQ(playShell.stops, 1);
 }
 
 // A seconds jump outside the recording on show, while paused or while

@@ -123,6 +123,7 @@ struct FakePlaybackShell : PlaybackShell {
     int adjacentResult = 0;
     std::vector<int> adjacentAsked;
     int resets = 0;
+    int stops = 0;
     std::vector<float> labels;
     int PlayAdjacentFile(int next) override
     {
@@ -131,6 +132,7 @@ struct FakePlaybackShell : PlaybackShell {
     }
     void ResetPlayControls() override { ++resets; }
     void ShowSpeedLabel(float speed) override { labels.push_back(speed); }
+    void PlaybackStopped() override { ++stops; }
 };
 
 // A video stream of channel 0: one frame every periodMs from start to end

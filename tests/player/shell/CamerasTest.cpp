@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace tl {
 namespace {
@@ -121,14 +122,26 @@ struct PlayerOnCard : PlayerFolders {
         QKeyEvent press(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(&frame(), &press);
     }
-    // Until the shown pane has composed what it took.
-    void settle()
+    // Runs the event loop until done() holds; false after timeoutMs.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     {
         QElapsedTimer t;
         t.start();
-        while (shownPane()->Engine().RenderState() != PaneRenderState::Idle && t.elapsed() < 5000)
+        while (!done()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
             QApplication::processEvents();
-        QApplication::processEvents();
+        }
+        return true;
+    }
+    // Until the shown pane has composed what it took and holds no picture
+    // dropped while a pass drew (taken after that pass, on the event loop).
+    void settle()
+    {
+        const PaneEngine& engine = shownPane()->Engine();
+        EXPECT_TRUE(waitUntil([&engine] {
+            return engine.RenderState() == PaneRenderState::Idle && !engine.PictureDropped();
+        })) << "the pane's picture did not settle";
     }
 
     QString cardDir;
@@ -213,10 +226,7 @@ TEST(Cameras, EachCameraChosenFromThePaneMenuShowsItsPictureAtTheClocksTime)
     ExpectPicture(*p.shownPane(), 3, p.t0, p.clockMs());
 
     p.frame().PanelSearch().OnPlayForward();
-    QElapsedTimer played;
-    played.start();
-    while (played.elapsed() < 700)
-        QApplication::processEvents();
+    EXPECT_TRUE(p.waitUntil([&p, at] { return p.clockMs() > at + 300; })) << "the clock did not run";
     p.frame().Pause();
     p.settle();
     EXPECT_GT(p.clockMs(), at + 300);
@@ -255,6 +265,37 @@ TEST(Cameras, APausedKeyboardJumpShowsTheTargetsPicture)
         // A picture for every jump, and the one of the new time: jumps land
         // on predicted frames (key frames are whole seconds only).
         ExpectPicture(*p.shownPane(), c.camera, p.t0, after);
+    }
+}
+
+// A frame that reaches the pane while its renderer draws is dropped; while
+// playing, the next frame would replace it. Paused before that, the pane
+// takes the dropped picture: it shows the clock's frame, not the one before.
+// The test holds the pane's pass itself (its render thread stopped), so the
+// frames of the play all find the renderer drawing.
+TEST(Cameras, PausedAfterAFrameWasDroppedThePaneShowsTheClocksFrame)
+{
+    PlayerOnCard p;
+    ASSERT_TRUE(p.ok);
+    p.engines()->GotoVideo(MsToSystemTime(p.t0 + 2450), 0, 0);
+    for (int camera : {0, 2}) {
+        SCOPED_TRACE(camera);
+        if (p.shownPane()->Engine().Channel() != camera)
+            p.choose(kCmdCamera1 + camera);
+        p.settle();
+        const std::int64_t before = p.clockMs();
+        PaneEngine& engine = p.shownPane()->Engine();
+        engine.Stop();  // the pane's next frame starts it again
+        engine.RequestRedraw();
+        ASSERT_TRUE(engine.BeginPass());
+        p.frame().PanelSearch().OnPlayForward();
+        const bool dropped =
+            p.waitUntil([&] { return engine.PictureDropped() && p.clockMs() > before; });
+        engine.EndPass({});
+        p.frame().Pause();  // before the next frame could replace the dropped one
+        ASSERT_TRUE(dropped) << "no frame reached the pane while it drew";
+        p.settle();
+        ExpectPicture(*p.shownPane(), camera, p.t0, p.clockMs());
     }
 }
 

@@ -292,7 +292,8 @@ TEST_F(PaneFixture, FramesOnTheWayAreDecodedNotShown)
 
 // A picture dropped while the renderer drew is taken after the pass when
 // playback is stopped (a frame step's picture is the last one to come);
-// while playing the next frame replaces it.
+// while playing the next frame replaces it, and it stays for the pause that
+// may come first.
 TEST_F(PaneFixture, APictureDroppedWhilePausedIsTakenAfterThePass)
 {
     for (const bool playing : {false, true}) {
@@ -303,11 +304,15 @@ TEST_F(PaneFixture, APictureDroppedWhilePausedIsTakenAfterThePass)
         ASSERT_TRUE(pane->BeginPass());
         pane->ShowFrame(data, Frame(1));  // dropped
         pane->EndPass({});
+        EXPECT_TRUE(pane->PictureDropped());
         pane->RetakeDropped();
         if (playing) {
             EXPECT_EQ(pane->RenderState(), PaneRenderState::Idle);
-            continue;
+            EXPECT_TRUE(pane->PictureDropped());
+            host.playing = false;  // paused before the next frame
+            pane->RetakeDropped();
         }
+        EXPECT_FALSE(pane->PictureDropped());
         EXPECT_EQ(pane->RenderState(), PaneRenderState::Ready);
         std::optional<PaneComposeJob> job = pane->BeginPass();
         ASSERT_TRUE(job && job->picture);
