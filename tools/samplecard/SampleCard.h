@@ -3,7 +3,8 @@
 // tachograph records), the hour record-time tables and the card's setting
 // and version files. Output depends on the options only.
 //
-//   config/setting.ini, device_info/version.ini
+//   config/setting.ini, device_info/version.ini (drid.ini, dmi.ini on request)
+//   driving/                                     the daily driving logs' folder
 //   media/YYYYMMDD/HH/TITLE.mdt + TITLE.mdx      every recording
 //   media/YYYYMMDD/YYYYMMDD_HH.rtt               one table per hour touched
 //   media/normal/YYYYMMDD/HH/TITLE.*             copies of recordings without events
@@ -37,6 +38,10 @@ struct SampleCardOptions {
     // from the end in two segments (with fewer recordings some cases share one).
     bool damaged = false;
     int threads = 0;             // encoder threads, 0 = all cores; does not change the output
+    // device_info/drid.ini (the recorder's ID) and dmi.ini (its modem's
+    // IMEI); none is written when empty.
+    QString deviceId;
+    QString imei;
 };
 
 // Expected content of one recording as written.
