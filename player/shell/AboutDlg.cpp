@@ -1,5 +1,6 @@
 #include "player/shell/AboutDlg.h"
 
+#include "player/shell/DialogPlacement.h"
 #include "common/FileIo.h"
 #include "common/LangText.h"
 #include "common/Profile.h"
@@ -64,6 +65,7 @@ CAboutDlg::CAboutDlg(int vendor, const QString& cardRoot, QWidget* parent)
     : QDialog(parent), m_vendor(vendor), m_cardRoot(cardRoot), m_playerVersion(PlayerVersion())
 {
     setObjectName(QStringLiteral("AboutDlg"));
+    KeepTitleBarOnScreen(this);
     auto named = [](QLabel* l, int id) {
         l->setObjectName(QString::number(id));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -172,7 +174,7 @@ void CAboutDlg::OnInitDialog()
         GetLangText(u"RIGHTS", u"C1", QStringLiteral("Credits")),
         GetLangText(u"RIGHTS", u"C2", QStringLiteral("Video decoding uses FFmpeg, licensed under the LGPL.")),
         QStringLiteral("The LGPL licence text is in /usr/share/common-licenses/LGPL-2.1."),
-        QStringLiteral("JPEG pictures are encoded with the JPEG library of the Independent JPEG Group, through Qt."),
+        QStringLiteral("JPEG encoding: the Independent JPEG Group's library, through Qt."),
         GetLangText(u"RIGHTS", u"C3", QStringLiteral("Packaged with the standard tools of the distribution.")),
         GetLangText(u"RIGHTS", u"C4", QStringLiteral("Korean text uses the Nanum fonts, licensed under the SIL Open Font License.")),
         QString(),

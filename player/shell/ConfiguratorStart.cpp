@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QProcess>
 
 #ifndef TL_INSTALL_BIN_DIR
@@ -17,11 +19,21 @@ namespace {
 
 constexpr char kProgramName[] = "Configurator";
 
-// Drops the user's input to every window of the application while it lives.
+// Drops the user's input to every window of the application while it lives
+// and shows the busy cursor over them.
 class InputBlocker final : public QObject {
 public:
-    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
-    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputBlocker()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        // The player says that it waits.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~InputBlocker() override
+    {
+        QGuiApplication::restoreOverrideCursor();
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 

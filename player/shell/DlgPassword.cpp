@@ -1,5 +1,6 @@
 #include "player/shell/DlgPassword.h"
 
+#include "player/shell/DialogPlacement.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "player/shell/ViewerSettingRules.h"
@@ -18,6 +19,7 @@ CDlgPassword::CDlgPassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DlgPassword"));
+    KeepTitleBarOnScreen(this);
     setWindowTitle(QString());
 
     auto* input = new QLabel(GetLangText(u"GUI", u"INPUTPASSWORD", QStringLiteral("INPUTPASSWORD")), this);

@@ -1,5 +1,6 @@
 #include "player/shell/DlgSetPassword.h"
 
+#include "player/shell/DialogPlacement.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "player/core/ViewerSettings.h"
@@ -42,6 +43,7 @@ QLabel* label(QWidget* parent, int id)
 CDlgSetPassword::CDlgSetPassword(CViewerSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("DlgSetPassword"));
+    KeepTitleBarOnScreen(this);
     m_old = codeBox(this, kOldCode);
     m_new = codeBox(this, kNewCode);
     m_confirm = codeBox(this, kConfirmCode);

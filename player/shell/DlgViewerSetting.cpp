@@ -1,5 +1,6 @@
 #include "player/shell/DlgViewerSetting.h"
 
+#include "player/shell/DialogPlacement.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "player/core/ViewerSettings.h"
@@ -115,6 +116,7 @@ void reportSaveFailure(const CViewerSettings& s, QWidget* owner)
 CDlgViewerSetting::CDlgViewerSetting(ViewerSettingHost& host, QWidget* parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("DlgViewerSetting"));
+    KeepTitleBarOnScreen(this);
 
     auto* passwordGroup = named<QGroupBox>(this, kPasswordGroup);
     auto* passwordRow = new QHBoxLayout(passwordGroup);
