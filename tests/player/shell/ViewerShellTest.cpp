@@ -12,7 +12,6 @@
 #include "player/shell/ConfiguratorStart.h"
 #include "player/shell/DlgPassword.h"
 #include "player/shell/DlgSetPassword.h"
-#include "player/shell/DlgSDList.h"
 #include "player/shell/DlgViewerSetting.h"
 #include "player/shell/FileListWiring.h"
 #include "player/shell/MainFrame.h"
