@@ -41,12 +41,13 @@ bool CG711Codec::Decode(const std::uint8_t* src, std::size_t srcLen, std::int16_
     if (!dst || (!src && srcLen > 0))
         return false;
     const std::size_t coded = std::min(srcLen, n);
-    if (m_volume == 1.0f) {
+    const float volume = Volume();
+    if (volume == 1.0f) {
         for (std::size_t i = 0; i < coded; ++i)
             dst[i] = m_ulaw[src[i]];
     } else {
         for (std::size_t i = 0; i < coded; ++i) {
-            const float v = std::trunc(float(m_ulaw[src[i]]) * m_volume);
+            const float v = std::trunc(float(m_ulaw[src[i]]) * volume);
             dst[i] = static_cast<std::int16_t>(std::clamp(v, float(std::numeric_limits<std::int16_t>::min()),
                                                           float(std::numeric_limits<std::int16_t>::max())));
         }
@@ -57,7 +58,7 @@ bool CG711Codec::Decode(const std::uint8_t* src, std::size_t srcLen, std::int16_
 
 void CG711Codec::SetVolume(int level)
 {
-    m_volume = float(level) * 0.1f;
+    m_volume.store(float(level) * 0.1f, std::memory_order_relaxed);
 }
 
 }  // namespace tl

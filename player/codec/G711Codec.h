@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,9 +26,10 @@ public:
     // is null while srcLen > 0).
     bool Decode(const std::uint8_t* src, std::size_t srcLen, std::int16_t* dst, std::size_t n) const;
 
-    // factor = level × 0.1; 10 is unity. The player never changes it.
+    // factor = level × 0.1; 10 is unity. Set on the user-interface thread
+    // (the viewer settings' audio gain) while the sound feeder may decode.
     void SetVolume(int level);
-    float Volume() const { return m_volume; }
+    float Volume() const { return m_volume.load(std::memory_order_relaxed); }
 
     const std::array<std::int16_t, 256>& MuLawTable() const { return m_ulaw; }
     const std::array<std::int16_t, 256>& ALawTable() const { return m_alaw; }
@@ -35,7 +37,7 @@ public:
 private:
     std::array<std::int16_t, 256> m_ulaw{};
     std::array<std::int16_t, 256> m_alaw{};
-    float m_volume = 1.0f;
+    std::atomic<float> m_volume{1.0f};
 };
 
 }  // namespace tl

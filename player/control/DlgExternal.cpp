@@ -3,6 +3,7 @@
 #include "ControlFonts.h"
 
 #include "common/LangText.h"
+#include "common/UserMessage.h"
 #include "player/core/InfoFrameIdx.h"
 
 #include <QKeyEvent>
@@ -72,6 +73,17 @@ CDlgExternal::CDlgExternal(QWidget* parent) : QDialog(parent), m_child(this)
 void CDlgExternal::LanguageChanged()
 {
     setWindowTitle(GetLangText(u"ToolTip", u"EXTERNALDEVICE", QStringLiteral("EXTERNALDEVICE")));
+    m_child.update();
+}
+
+bool CDlgExternal::event(QEvent* e)
+{
+    if (auto* m = AsUserMessage(e); m && m->message == msg::WM_USER_LANGUAGE_CHANGED) {
+        LanguageChanged();
+        m->result = 0;
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void CDlgExternal::resizeEvent(QResizeEvent* event)

@@ -53,6 +53,7 @@ public:
     void LanguageChanged();
 
 protected:
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

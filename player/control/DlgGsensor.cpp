@@ -1,6 +1,7 @@
 #include "DlgGsensor.h"
 
 #include "common/LangText.h"
+#include "common/UserMessage.h"
 
 #include <QCloseEvent>
 
@@ -77,6 +78,19 @@ bool CDlgGsensor::OnSensorFrame(std::int64_t frameTimeMs)
 void CDlgGsensor::LanguageChanged()
 {
     setWindowTitle(GetLangText(u"ToolTip", u"VIEWINFORMATION", QStringLiteral("VIEWINFORMATION")));
+    // The legend and the graph draw their words at painting.
+    m_legend.update();
+    m_graph.update();
+}
+
+bool CDlgGsensor::event(QEvent* e)
+{
+    if (auto* m = AsUserMessage(e); m && m->message == msg::WM_USER_LANGUAGE_CHANGED) {
+        LanguageChanged();
+        m->result = 0;
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void CDlgGsensor::resizeEvent(QResizeEvent* event)

@@ -80,6 +80,7 @@ public:
     CWndInfo& Legend() { return m_legend; }
 
 protected:
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

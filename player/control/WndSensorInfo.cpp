@@ -67,7 +67,6 @@ std::array<QString, 12> EventRowNames(const ViewerSettingsValues* s)
 CWndSensorInfo::CWndSensorInfo(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_secondsText = GetLangText(u"GUI", u"SECOND", QStringLiteral("SECOND"));
 }
 
 int CWndSensorInfo::UpdateCurrentSample()
@@ -125,7 +124,8 @@ void CWndSensorInfo::Draw(QPainter& p, QSize size)
             p.setPen(Qt::black);
             QString label = QString::fromLatin1(kTimeLabels[i / 5]);
             if (i == 0)
-                label += QStringLiteral(" (") + m_secondsText + QLatin1Char(')');
+                label += QStringLiteral(" (") + GetLangText(u"GUI", u"SECOND", QStringLiteral("SECOND")) +
+                         QLatin1Char(')');
             textLeft(p, x - 7, 5, label);
         }
     }

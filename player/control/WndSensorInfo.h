@@ -56,7 +56,6 @@ private:
     int m_currentIndex = -1;
     HX_SensorInfo m_currentSample{};
     TrackSelection m_selection;
-    QString m_secondsText;
 };
 
 // The fonts the graph draws its scales and its event-row names in.

@@ -1,5 +1,6 @@
 #include "player/core/PaneEngine.h"
 
+#include "common/LangText.h"
 #include "common/Text.h"
 #include "player/core/DrawHelpers.h"
 #include "player/core/Log.h"
@@ -19,7 +20,8 @@ void CloseBackupMask(ViewerSettingsValues& settings, int& maskGiven, int& maskFo
 }
 
 PaneEngine::PaneEngine(int channel, PaneHost& host, std::unique_ptr<IPaneDecoder> decoder)
-    : m_channel(channel), m_host(host), m_decoder(std::move(decoder)), m_texts(PaneTexts::Load())
+    : m_channel(channel), m_host(host), m_decoder(std::move(decoder)), m_texts(PaneTexts::Load()),
+      m_textsGeneration(LanguageGeneration())
 {
 }
 
@@ -157,6 +159,11 @@ PaneComposeJob PaneEngine::makeJobLocked()
     o.brightness = m_decoder->GetBrightness();
     o.contrastShown = m_contrastShown;
     o.contrast = m_decoder->GetContrast();
+    // The overlay's words follow a language change at the next picture.
+    if (const unsigned generation = LanguageGeneration(); generation != m_textsGeneration) {
+        m_texts = PaneTexts::Load();
+        m_textsGeneration = generation;
+    }
     job.texts = m_texts;
     if (const QFont title = m_host.TitleFont(); !(title == m_titleFontSource) || m_titleFont.family().isEmpty()) {
         m_titleFontSource = title;

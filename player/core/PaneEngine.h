@@ -184,6 +184,7 @@ private:
     PaneHost& m_host;
     std::unique_ptr<IPaneDecoder> m_decoder;
     PaneTexts m_texts;
+    unsigned m_textsGeneration = 0;  // the language load m_texts come from
 
     // User-interface thread only.
     FrameIndexRecord m_record{};

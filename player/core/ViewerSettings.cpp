@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <vector>
 
 namespace tl {
 
@@ -511,8 +512,10 @@ bool CViewerSettings::SaveViewerPassword(int password)
     QString verifier;
     if (password != 0) {
         verifier = MakeViewerPasswordVerifier(password);
-        if (verifier.isEmpty())
+        if (verifier.isEmpty()) {
+            m_lastError = QStringLiteral("The password could not be stored");
             return false;
+        }
         stored = verifier;
     }
     if (!edit([&](ProfileFile& f) { f.writeString(kGui, u"VIEWERPASSWD", stored); }))
@@ -534,6 +537,22 @@ bool CViewerSettings::SaveLanguage()
 bool CViewerSettings::SaveOptions()
 {
     return edit([&](ProfileFile& f) { writeGroup(f, Group::Options); });
+}
+
+bool CViewerSettings::SaveChangedOptions(const ViewerSettingsValues& before)
+{
+    std::vector<const IntKey*> changed;
+    for (const IntKey& k : kIntKeys)
+        if (k.group == Group::Options && this->*k.field != before.*k.field)
+            changed.push_back(&k);
+    if (changed.empty()) {
+        m_lastError.clear();
+        return true;
+    }
+    return edit([&](ProfileFile& f) {
+        for (const IntKey* k : changed)
+            f.writeInt(k->section, k->key, this->*k->field);
+    });
 }
 
 bool CViewerSettings::saveFolder(QString Values::*field, const QString& folder, Group group)

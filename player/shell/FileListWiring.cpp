@@ -166,6 +166,7 @@ void CFileListWiring::ShowRecordingList()
 void CFileListWiring::ShowAbout()
 {
     m_app.m_strRecorderVersion = m_frame.recorderVersion;
+    m_app.OnAppAbout();
 }
 
 bool CFileListWiring::SaveViewMode(int mode)

@@ -14,6 +14,7 @@
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
+#include "player/shell/DlgPassword.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
 #include "player/shell/PanelToolMenu.h"
@@ -67,7 +68,9 @@ public:
     void SetRecorderType(std::uint8_t type) override { m_frame.SetRecorderType(type); }
     bool AskRecordingPassword(std::uint32_t expected) override
     {
-        return m_frame.recordingPasswordPrompt ? m_frame.recordingPasswordPrompt(expected) : false;
+        if (m_frame.recordingPasswordPrompt)
+            return m_frame.recordingPasswordPrompt(expected);
+        return AskForCode(&m_frame, [expected](int code) { return std::uint32_t(code) == expected; });
     }
     std::uint32_t AcceptedPassword() const override { return m_app.recordingPassword; }
     void SetAcceptedPassword(std::uint32_t password) override { m_app.recordingPassword = password; }
@@ -446,6 +449,8 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
         if (m_calendar)
             m_calendar->Dialog().OnSearch();
         return 0;
+    case msg::WM_USER_VIEWER_SETTING: OnViewerSetting(); return 0;
+    case msg::WM_USER_CONFIGURATOR: OnConfigurator(); return 0;
     default: return 0;
     }
 }

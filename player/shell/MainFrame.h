@@ -221,8 +221,24 @@ public:
     FrameIndexShell& IndexShell() { return *m_indexShell; }
     void SetRecorderType(std::uint8_t type) { indexKind = type; }
 
-    // The password prompt for recordings (tests answer it).
+    // The password prompt for recordings (tests answer it; without it the
+    // frame asks with CDlgPassword).
     std::function<bool(std::uint32_t)> recordingPasswordPrompt;
+
+    // WM_USER_VIEWER_SETTING: the viewer settings dialog.
+    void OnViewerSetting();
+    // WM_USER_LANGUAGE_CHANGED to the windows that show texts, in their
+    // order; the frame's painted texts follow.
+    void SendLanguageChanged();
+    // WM_USER_CONFIGURATOR: the configuration program on the loaded card or
+    // a picked card folder; the player takes no input until it ends.
+    void OnConfigurator();
+    // 1 when the folder holds media, media/event, media/normal, config and
+    // driving (names in any case), else 0.
+    static int IsCardLayout(const QString& folder);
+    // Seams: the folder picker and the places the configurator is looked for.
+    std::function<QString(const QString& title, QWidget* parent)> configuratorFolderPicker;
+    QStringList configuratorPrograms;
 
 signals:
     // A modal dialog is about to run (the frame has paused).

@@ -43,7 +43,7 @@ constexpr ButtonSpec kButtons[] = {
     {CPanelToolMenu::kBackupView, 20, 531, "BACKUPVIEW", nullptr},
     {CPanelToolMenu::kInitSd, 13, 573, nullptr, nullptr},
     {CPanelToolMenu::kViewerSetting, 51, 573, "VIEWERSETTING", nullptr},
-    {CPanelToolMenu::kConfigurator, 21, 613, nullptr, nullptr},
+    {CPanelToolMenu::kConfigurator, 21, 653, "CONFIGURATOR", nullptr},
     {CPanelToolMenu::kAbout, 22, 613, "ABOUT", nullptr},
     {CPanelToolMenu::kDefaultFrame, 40, -1, "DEFAULTFRAME", nullptr},
     {CPanelToolMenu::kMinimize, 2, -1, "MINIMIZE", nullptr},
@@ -59,7 +59,7 @@ constexpr int kReloadedTips[] = {
     CPanelToolMenu::kMapWindow,   CPanelToolMenu::kEventSearch,  CPanelToolMenu::kPrivacySet,
     CPanelToolMenu::kSaveJpg,     CPanelToolMenu::kSaveAvi,      CPanelToolMenu::kPrintImage,
     CPanelToolMenu::kBackup,      CPanelToolMenu::kBackupView,   CPanelToolMenu::kViewerSetting,
-    CPanelToolMenu::kAbout,
+    CPanelToolMenu::kAbout,       CPanelToolMenu::kConfigurator,
 };
 
 // The buttons that follow the loaded data.
@@ -134,7 +134,8 @@ CPanelToolMenu::CPanelToolMenu(ToolMenuHost& host, const CSkinStore& skins, QWid
     Button(kRestore)->hide();
     Button(kSaveMeta)->hide();
     Button(kInitSd)->hide();
-    Button(kConfigurator)->hide();
+    // The configurator has a button of its own, beside About.
+    Button(kConfigurator)->show();
     Button(kMaximize)->show();
     UpdateDefaultFrameButton();
     placeWindowButtons();

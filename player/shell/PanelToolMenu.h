@@ -109,7 +109,7 @@ public:
     // WM_USER_SET_LAYOUT from the layout picker: 0-7 stores VIEWMODE i + 1
     // and forwards the pick; anything else does nothing.
     void OnSetLayout(int index);
-    // WM_USER_LANGUAGE_CHANGED: the tool tips of the 16 command buttons.
+    // WM_USER_LANGUAGE_CHANGED: the tool tips of the command buttons.
     void ReloadToolTips();
     // DEFAULTFRAME follows LAYOUTTYPE (the settings dialog calls this after saving).
     void UpdateDefaultFrameButton();

@@ -17,7 +17,8 @@
 #include "player/core/TextHelpers.h"
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/MainFrame.h"
-#include "player/shell/PasswordPrompt.h"
+#include "player/shell/AboutDlg.h"
+#include "player/shell/DlgPassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     if (m_settings->hasViewerPassword()) {
         const bool confirmed =
             viewerPasswordPrompt ? viewerPasswordPrompt()
-                                 : PromptForCode(m_frame.get(), [this](int code) {
+                                 : AskForCode(m_frame.get(), [this](int code) {
                                        return m_settings->CheckViewerPassword(code);
                                    });
         if (!confirmed)
@@ -201,6 +202,13 @@ void CTracklensApp::restoreSensorWindow()
         PlaceWindowFrame(sensor, r);
     if (s.gsensorVisible)
         sensor->show();
+}
+
+void CTracklensApp::OnAppAbout()
+{
+    CAboutDlg about(m_settings->vendor, m_frame ? m_frame->deviceInfoRoot : QString(), m_frame.get());
+    about.SetRecorderVersion(m_strRecorderVersion);
+    about.DoModal();
 }
 
 int CTracklensApp::ExitInstance()

@@ -43,6 +43,8 @@ public:
     // arguments without its name.
     bool InitInstance(const QStringList& args);
     int ExitInstance();
+    // The About box with the recorder version text set here.
+    void OnAppAbout();
 
     // Opens Tracklens.chk of the program folder; when it cannot, shows
     // "CHECKFILE : Tracklens.chk" and skips the language file and the mail

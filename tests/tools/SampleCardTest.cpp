@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,9 @@ TEST(SampleCard, CardTree)
     EXPECT_TRUE(ini.hasKey(u"EVENT", u"ALARMOUT1_TITLE"));
     EXPECT_EQ(ini.readInt(u"RECORD", u"EVTREC_PRE", 20), 10);
     EXPECT_TRUE(ReadAll(root + QStringLiteral("/device_info/version.ini")).contains("VERSION="));
+    // The daily driving logs' folder; the identity files only on request.
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/driving")).isDir());
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/device_info/drid.ini")));
 
     // Copies exactly two folder levels below media/normal and media/event.
     for (const auto& r : card.recordings) {
@@ -401,7 +405,7 @@ TEST(SampleCard, CommandLine)
     const auto o = samplecard::ParseSampleCardArguments(
         {"--out", "/tmp/c", "--start", "2023-12-31 23:59:00", "--minutes", "2", "--recording-seconds", "30",
          "--channels", "3", "--fps", "15", "--size", "320x240", "--zone", "-300", "--password", "4321",
-         "--segments", "2", "--damaged"},
+         "--segments", "2", "--damaged", "--device-id", "TRK 7", "--imei", "356938035643809"},
         &error);
     ASSERT_TRUE(o) << qPrintable(error);
     EXPECT_EQ(o->outDir, QStringLiteral("/tmp/c"));
@@ -416,6 +420,8 @@ TEST(SampleCard, CommandLine)
     EXPECT_EQ(o->password, 4321);
     EXPECT_EQ(o->segments, 2);
     EXPECT_TRUE(o->damaged);
+    EXPECT_EQ(o->deviceId, QStringLiteral("TRK 7"));
+    EXPECT_EQ(o->imei, QStringLiteral("356938035643809"));
 
     const std::vector<QStringList> bad = {
         {},
@@ -424,6 +430,7 @@ TEST(SampleCard, CommandLine)
         {"--out", "/tmp/c", "--size", "320"},
         {"--out", "/tmp/c", "--password", "12"},
         {"--out", "/tmp/c", "--segments", "3"},
+        {"--out", "/tmp/c", "--imei", "35693803-564"},
         {"--out", "/tmp/c", "--bogus"},
     };
     for (const QStringList& args : bad) {

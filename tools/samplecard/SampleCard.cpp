@@ -490,6 +490,19 @@ bool WriteSettings(const SampleCardOptions& o, const QString& root, QString* err
         *error = QStringLiteral("cannot write version.ini");
         return false;
     }
+    // The recorder's identity (plain text) and its modem's number.
+    auto writeFile = [&](const char* name, const QByteArray& bytes) {
+        QFile file(root + QStringLiteral("/device_info/") + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            *error = QStringLiteral("cannot write %1").arg(QLatin1String(name));
+            return false;
+        }
+        return true;
+    };
+    if (!o.deviceId.isEmpty() && !writeFile("drid.ini", o.deviceId.toLocal8Bit()))
+        return false;
+    if (!o.imei.isEmpty() && !writeFile("dmi.ini", "[DMI]\r\nIMEI=" + o.imei.toLatin1() + "\r\n"))
+        return false;
     return true;
 }
 
@@ -657,7 +670,7 @@ SampleCardResult WriteSampleCard(const SampleCardOptions& o)
     }
     EncodePipeline pipeline(std::move(chunks), plan.threads, o.channels);
 
-    for (const char* sub : {"config", "device_info", "media/normal", "media/event"}) {
+    for (const char* sub : {"config", "device_info", "driving", "media/normal", "media/event"}) {
         if (!MakePath(root + QLatin1Char('/') + QLatin1String(sub), &result.error))
             return result;
     }
@@ -705,7 +718,7 @@ QString SampleCardUsage()
         "usage: samplecard --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--minutes N]\n"
         "                  [--recording-seconds S] [--channels C] [--fps F] [--size WxH]\n"
         "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n"
-        "                  [--driving | --driving-only]\n"
+        "                  [--device-id TEXT] [--imei NUMBER] [--driving | --driving-only]\n"
         "  --driving adds a day of driving logs (driving/*.drv) for the start's date;\n"
         "  --driving-only writes only those.\n");
 }
@@ -761,6 +774,11 @@ std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& arg
             ok = number(v, &o.password);
         } else if (a == QLatin1String("--segments")) {
             ok = number(v, &o.segments);
+        } else if (a == QLatin1String("--device-id")) {
+            o.deviceId = v;
+        } else if (a == QLatin1String("--imei")) {
+            o.imei = v;
+            ok = !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
         } else {
             *error = QStringLiteral("unknown option %1\n%2").arg(a, SampleCardUsage());
             return std::nullopt;

@@ -3,7 +3,8 @@
 // tachograph records), the hour record-time tables and the card's setting
 // and version files. Output depends on the options only.
 //
-//   config/setting.ini, device_info/version.ini
+//   config/setting.ini, device_info/version.ini (drid.ini, dmi.ini on request)
+//   driving/                                     the daily driving logs' folder
 //   media/YYYYMMDD/HH/TITLE.mdt + TITLE.mdx      every recording
 //   media/YYYYMMDD/YYYYMMDD_HH.rtt               one table per hour touched
 //   media/normal/YYYYMMDD/HH/TITLE.*             copies of recordings without events
@@ -42,6 +43,10 @@ struct SampleCardOptions {
     // drivingOnly writes nothing else.
     bool driving = false;
     bool drivingOnly = false;
+    // device_info/drid.ini (the recorder's ID) and dmi.ini (its modem's
+    // IMEI); none is written when empty.
+    QString deviceId;
+    QString imei;
 };
 
 // Expected content of one recording as written.

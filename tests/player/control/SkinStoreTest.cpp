@@ -113,10 +113,11 @@ TEST(SkinPack, ManifestCoversEveryNumberThePlayerUses)
     }
     EXPECT_EQ(total, manifest.size());
     EXPECT_EQ(byNumber[32]->cells, 8);
-    // Hidden at creation: Restore, the card initialisation and configurator
-    // buttons, stop recording, SAVEMETA and attach.
-    for (int n : {4, 13, 21, 30, 49, 50})
+    // Hidden at creation: Restore, the card initialisation button, stop
+    // recording, SAVEMETA and attach. The configurator's button shows.
+    for (int n : {4, 13, 30, 49, 50})
         EXPECT_FALSE(byNumber[n]->visible) << n;
+    EXPECT_TRUE(byNumber[21]->visible);
 }
 
 // Every depth and row order reads back pixel for pixel, including odd widths

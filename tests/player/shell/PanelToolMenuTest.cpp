@@ -91,8 +91,8 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
     EXPECT_TRUE(strip.Button(CPanelToolMenu::kViewInformation)->isEnabled());
     EXPECT_TRUE(strip.Button(CPanelToolMenu::kMapWindow)->isEnabled());
 
-    // Hidden for good: SAVEMETA, card initialisation, configurator.
-    for (int id : {CPanelToolMenu::kSaveMeta, CPanelToolMenu::kInitSd, CPanelToolMenu::kConfigurator})
+    // Hidden for good: SAVEMETA, card initialisation.
+    for (int id : {CPanelToolMenu::kSaveMeta, CPanelToolMenu::kInitSd})
         EXPECT_TRUE(strip.Button(id)->isHidden()) << id;
 
     Click(CPanelToolMenu::kLoadSd);
@@ -100,6 +100,16 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
     EXPECT_EQ(host.posted.back(), cmd::ID_LOAD_SD);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().first, msg::WM_USER_VIEWER_SETTING);
+
+    // The configurator's button stands beside About, whatever is loaded.
+    CHXButton* configurator = strip.Button(CPanelToolMenu::kConfigurator);
+    EXPECT_FALSE(configurator->isHidden());
+    EXPECT_TRUE(configurator->isEnabled());
+    EXPECT_FALSE(configurator->geometry().intersects(strip.Button(CPanelToolMenu::kAbout)->geometry()));
+    Click(CPanelToolMenu::kConfigurator);
+    EXPECT_EQ(host.messages.back(), (std::pair<unsigned, std::uintptr_t>{msg::WM_USER_CONFIGURATOR, 0}));
+    Click(CPanelToolMenu::kAbout);
+    EXPECT_EQ(host.about, 1);
 }
 
 TEST_F(StripFixture, LayoutPicksWriteTheViewMode)

@@ -5,7 +5,11 @@
 
 #include "tests/player/core/pane/PaneFakes.h"
 
+#include "common/LangText.h"
+#include "player/core/PaneLayout.h"
+
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -339,6 +343,30 @@ TEST_F(PaneFixture, ARedrawDuringAPassTakesTheNewSettings)
     ASSERT_TRUE(job);
     EXPECT_TRUE(job->applyBackupMask);
     pane->EndPass({});
+}
+
+// The overlay's words follow a language change at the next composition.
+TEST_F(PaneFixture, ALanguageChangeReachesTheOverlayWords)
+{
+    LoadLanguageFile(0, LangProgram::Player, QStringLiteral(TL_BIN_DIR));
+    const QString english = PaneTexts::Load().brightness;
+    pane->ShowFrame(data, Frame(2, 128, 128));
+    std::optional<PaneComposeJob> job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->texts.brightness, english);
+    pane->EndPass({});
+
+    LoadLanguageFile(1, LangProgram::Player, QStringLiteral(TL_BIN_DIR));
+    const QString korean = PaneTexts::Load().brightness;
+    ASSERT_NE(korean, english);
+    pane->RequestRedraw();
+    job = pane->BeginPass();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->texts.brightness, korean);
+    pane->EndPass({});
+    // The other tests read the keys themselves: no language file.
+    QTemporaryDir none;
+    LoadLanguageFile(0, LangProgram::Player, none.path());
 }
 
 // Brightness and contrast convert the shown picture again at once, also
