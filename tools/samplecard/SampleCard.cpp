@@ -245,6 +245,8 @@ public:
 private:
     MediaFrameInfo baseInfo(int ms, FrameKind kind, int channel) const;
     const DriveSample& sampleAt(int ms) const;
+    // The moment's fields (and the card's GPS outages) into a record.
+    void fillMoment(MediaFrameInfo& info, int ms) const;
     bool writeSlice(int slice, QString* error);
 
     const SampleCardOptions& m_o;
@@ -263,6 +265,13 @@ const DriveSample& RecordingWriter::sampleAt(int ms) const
 {
     const std::size_t step = std::size_t(m_first) * kSensorPerSecond + std::size_t(ms / kDriveStepMs);
     return m_plan.drive[std::min(step, m_plan.drive.size() - 1)];
+}
+
+void RecordingWriter::fillMoment(MediaFrameInfo& info, int ms) const
+{
+    FillMomentFields(info, sampleAt(ms));
+    if (m_o.gpsOutages)
+        ApplyGpsOutage(info, std::int64_t(m_first) * 1000 + ms);
 }
 
 MediaFrameInfo RecordingWriter::baseInfo(int ms, FrameKind kind, int channel) const
@@ -414,7 +423,7 @@ bool RecordingWriter::writeSlice(int slice, QString* error)
             info.frameType = f.key ? 2 : 1;
             info.width = std::uint16_t(m_o.width);
             info.height = std::uint16_t(m_o.height);
-            FillMomentFields(info, sampleAt(e.ms));
+            fillMoment(info, e.ms);
             const VideoFrameHeader vh = MakeVideoFrameHeader(total, f.key);
             buffer.resize(total);
             std::memcpy(buffer.data(), &vh, sizeof vh);
@@ -432,7 +441,7 @@ bool RecordingWriter::writeSlice(int slice, QString* error)
         }
         case 2: {  // sensor
             MediaFrameInfo info = baseInfo(e.ms, kFrameSensor, 0);
-            FillMomentFields(info, sampleAt(e.ms));
+            fillMoment(info, e.ms);
             ok = m_writer.writeFrame(info, nullptr, 0);
             break;
         }
@@ -685,7 +694,8 @@ QString SampleCardUsage()
     return QStringLiteral(
         "usage: samplecard --out DIR [--start \"YYYY-MM-DD HH:MM:SS\"] [--minutes N]\n"
         "                  [--recording-seconds S] [--channels C] [--fps F] [--size WxH]\n"
-        "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n");
+        "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n"
+        "                  [--gps-outages]\n");
 }
 
 std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& args, QString* error)
@@ -700,6 +710,10 @@ std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& arg
         const QString& a = args[i];
         if (a == QLatin1String("--damaged")) {
             o.damaged = true;
+            continue;
+        }
+        if (a == QLatin1String("--gps-outages")) {
+            o.gpsOutages = true;
             continue;
         }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

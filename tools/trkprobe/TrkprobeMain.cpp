@@ -27,6 +27,10 @@ constexpr Command kCommands[] = {
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
+    {"meta", "meta FILE.mdt [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N] [--interval S]\n"
+             "                    [--kml OUT.kml] [--csv OUT.csv]\n"
+             "                    the GPS and sensor records of a span from FILE on, through the\n"
+             "                    recordings after it, as the track export writes them", &RunMeta},
 };
 
 void PrintUsage()

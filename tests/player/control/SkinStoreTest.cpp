@@ -114,9 +114,11 @@ TEST(SkinPack, ManifestCoversEveryNumberThePlayerUses)
     EXPECT_EQ(total, manifest.size());
     EXPECT_EQ(byNumber[32]->cells, 8);
     // Hidden at creation: Restore, the card initialisation and configurator
-    // buttons, stop recording, SAVEMETA and attach.
-    for (int n : {4, 13, 21, 30, 49, 50})
+    // buttons, stop recording and attach.
+    for (int n : {4, 13, 21, 30, 50})
         EXPECT_FALSE(byNumber[n]->visible) << n;
+    // The track export's button has a place of its own.
+    EXPECT_TRUE(byNumber[49]->visible);
 }
 
 // Every depth and row order reads back pixel for pixel, including odd widths
