@@ -363,7 +363,7 @@ void CDlgExportMeta::OnStart()
 void CDlgExportMeta::runJob(MetaExportJob& job)
 {
     // On the worker: nothing here touches a widget.
-    const MetaExportOutcome outcome = RunMetaExport(job, m_cancel, [this](int seconds) {
+    const MetaExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
         PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
     });
     PostUserMessageData(this, msg::WM_USER_EXPORTMETA_RESULT, outcome, std::uintptr_t(outcome.code), 0);

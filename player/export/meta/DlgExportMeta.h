@@ -89,6 +89,7 @@ public:
     void OnEndTimeChange();
 
     bool Busy() const { return m_busy; }
+    const MetaExportSource& Source() const { return m_source; }
     // The span the pickers show (start with 0 ms, end with 999 ms).
     SYSTEMTIME SpanStart() const;
     SYSTEMTIME SpanEnd() const;
@@ -97,10 +98,14 @@ public:
     // The last export's outcome (valid after its result arrived).
     const MetaExportOutcome& LastOutcome() const { return m_lastOutcome; }
 
-    // Seams: the folder picker (title, start folder; empty = nothing chosen)
-    // and the opener of a finished KML file (the desktop's handler).
+    // Seams: the folder picker (title, start folder; empty = nothing chosen),
+    // the opener of a finished KML file (the desktop's handler) and the
+    // export itself (called on the worker; RunMetaExport).
     std::function<QString(const QString& title, const QString& start)> pickFolder;
     std::function<void(const QString& path)> openFile;
+    using Exporter = std::function<MetaExportOutcome(const MetaExportJob&, const std::atomic<bool>& cancel,
+                                                     const std::function<void(int)>& progress)>;
+    Exporter exporter = RunMetaExport;
 
     QDateEdit* StartDateEdit() const { return m_startDate; }
     QTimeEdit* StartTimeEdit() const { return m_startTime; }
