@@ -2,7 +2,6 @@
 
 #include "common/FileIo.h"
 #include "player/core/GpsHelpers.h"
-#include "player/core/PanelRecorder.h"
 #include "player/core/TimeHelpers.h"
 
 #include <algorithm>

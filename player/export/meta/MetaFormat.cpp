@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace tl {
 
@@ -34,14 +33,46 @@ void AppendFixed(std::string& out, double value, int precision)
         out.append(buffer, r.ptr);
 }
 
-// Integer fields only (printf's integers do not depend on the locale).
-template <typename... Args>
-void AppendFormat(std::string& out, const char* format, Args... args)
+// "%.Nd" of a field of a date (0 and up): at least `width` digits.
+void AppendPadded(std::string& out, unsigned value, int width)
 {
-    char buffer[160];
-    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (n > 0)
-        out.append(buffer, std::size_t(std::min<int>(n, int(sizeof buffer) - 1)));
+    char buffer[16];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0 && n < int(sizeof buffer));
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += buffer[--n];
+}
+
+// Date and time pieces: "%.2d<sep>%.2d<sep>%.4d" in the order given.
+void AppendDate(std::string& out, const SYSTEMTIME& t, int dateFormat)
+{
+    if (dateFormat == 1 || dateFormat == 2) {
+        AppendPadded(out, dateFormat == 1 ? t.wMonth : t.wDay, 2);
+        out += '.';
+        AppendPadded(out, dateFormat == 1 ? t.wDay : t.wMonth, 2);
+        out += '.';
+        AppendPadded(out, t.wYear, 4);
+    } else {
+        AppendPadded(out, t.wYear, 4);
+        out += '.';
+        AppendPadded(out, t.wMonth, 2);
+        out += '.';
+        AppendPadded(out, t.wDay, 2);
+    }
+}
+
+void AppendClock(std::string& out, const SYSTEMTIME& t)
+{
+    AppendPadded(out, t.wHour, 2);
+    out += ':';
+    AppendPadded(out, t.wMinute, 2);
+    out += ':';
+    AppendPadded(out, t.wSecond, 2);
 }
 
 void AppendText(std::string& out, const QByteArray& utf8)
@@ -69,15 +100,12 @@ std::pair<double, double> Degrees(const MediaFrameInfo& info)
     return {latitude, longitude};
 }
 
-// A date and time as the span folder and the descriptions write it.
+// A date and time as the span folder names them.
 void AppendSpanTime(std::string& out, const SYSTEMTIME& t, int dateFormat)
 {
-    if (dateFormat == 1)
-        AppendFormat(out, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
-    else if (dateFormat == 2)
-        AppendFormat(out, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute, t.wSecond);
-    else
-        AppendFormat(out, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    AppendDate(out, t, dateFormat);
+    out += ' ';
+    AppendClock(out, t);
 }
 
 void AppendIconStyle(std::string& out, std::string_view color)
@@ -156,7 +184,9 @@ int AltitudeInUnit(int metres, int useMile)
 
 void AppendCsvField(std::string& out, std::string_view field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool plain = std::none_of(field.begin(), field.end(),
+                                    [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    if (plain) {
         out += field;
         return;
     }
@@ -171,60 +201,64 @@ void AppendCsvField(std::string& out, std::string_view field)
 
 void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
 {
-    // Every field below is a number or "O": none needs quotes, but each goes
-    // through the same field writer as any text would.
-    std::string field;
-    auto put = [&](bool comma) {
-        AppendCsvField(out, field);
-        if (comma)
-            out += ',';
-        field.clear();
+    // The date and time text changes once a second: the records of one
+    // second share it.
+    struct SecondText {
+        bool known = false;
+        std::uint32_t time = 0;
+        std::string text;  // "YYYY.MM.DD HH:MM:SS "
     };
-    const SYSTEMTIME t = RecordTime(info);
-    AppendFormat(field, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d %.4d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                 t.wSecond, t.wMilliseconds);
-    put(true);
-    AppendInt(field, info.speed);
-    put(true);
-    AppendInt(field, info.rpm);
-    put(true);
-    put(true);  // 4
-    AppendFixed(field, info.gX * 0.001, 3);
-    put(true);
-    AppendFixed(field, info.gY * 0.001, 3);
-    put(true);
-    AppendFixed(field, info.gZ * 0.001 - 1.0, 3);
-    put(true);
-    put(true);  // 8
+    static thread_local SecondText second;
+    if (!second.known || second.time != info.time) {
+        const SYSTEMTIME t = MsToSystemTime(std::int64_t(info.time) * 1000);
+        second.text.clear();
+        AppendDate(second.text, t, 0);
+        second.text += ' ';
+        AppendClock(second.text, t);
+        second.text += ' ';
+        second.time = info.time;
+        second.known = true;
+    }
+    std::string& time = second.text;
+    const std::size_t secondLength = time.size();
+    AppendPadded(time, info.milliseconds, 4);
+    AppendCsvField(out, time);
+    time.resize(secondLength);
+    // The other fields are numbers and "O", which never need quotes.
+    out += ',';
+    AppendInt(out, info.speed);
+    out += ',';
+    AppendInt(out, info.rpm);
+    out += ",,";
+    AppendFixed(out, info.gX * 0.001, 3);
+    out += ',';
+    AppendFixed(out, info.gY * 0.001, 3);
+    out += ',';
+    AppendFixed(out, info.gZ * 0.001 - 1.0, 3);
+    out += ",,";
     const auto [latitude, longitude] = Degrees(info);
-    AppendFixed(field, latitude, 6);
-    put(true);
-    AppendFixed(field, longitude, 6);
-    put(true);
-    AppendInt(field, info.altitude);
-    put(true);
-    AppendInt(field, info.gpsSpeed);
-    put(true);
-    AppendInt(field, info.heading);
-    put(true);
-    put(true);  // 14
-    for (int bit = 0; bit < 4; ++bit) {
-        if (info.signalBits & (1u << bit))
-            field = "O";
-        put(true);
-    }
-    put(true);  // 19
-    for (int bit = 0; bit < 4; ++bit) {
-        if (info.alarmBits & (1u << bit))
-            field = "O";
-        put(true);
-    }
-    put(true);  // 24
-    for (int bit = 0; bit < 2; ++bit) {
-        if (info.alarmOutBits & (1u << bit))
-            field = "O";
-        put(bit == 0);
-    }
+    AppendFixed(out, latitude, 6);
+    out += ',';
+    AppendFixed(out, longitude, 6);
+    out += ',';
+    AppendInt(out, info.altitude);
+    out += ',';
+    AppendInt(out, info.gpsSpeed);
+    out += ',';
+    AppendInt(out, info.heading);
+    out += ',';
+    auto bits = [&out](unsigned value, int count) {
+        for (int bit = 0; bit < count; ++bit) {
+            out += ',';
+            if (value & (1u << bit))
+                out += 'O';
+        }
+    };
+    bits(info.signalBits, 4);
+    out += ',';
+    bits(info.alarmBits, 4);
+    out += ',';
+    bits(info.alarmOutBits, 2);
     out += kEol;
 }
 
@@ -292,18 +326,15 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
         out += '(';
         AppendXmlText(out, weekday);
         out += ")&nbsp;";
-        if (m_dateFormat == 1)
-            AppendFormat(out, "%.2d.%.2d.%.4d", t.wMonth, t.wDay, t.wYear);
-        else
-            AppendFormat(out, "%.2d.%.2d.%.4d", t.wDay, t.wMonth, t.wYear);
+        AppendDate(out, t, m_dateFormat);
         out += "&nbsp;";
     } else {
-        AppendFormat(out, "%.4d.%.2d.%.2d", t.wYear, t.wMonth, t.wDay);
+        AppendDate(out, t, m_dateFormat);
         out += "&nbsp;(";
         AppendXmlText(out, weekday);
         out += ")&nbsp;";
     }
-    AppendFormat(out, "%.2d:%.2d:%.2d", t.wHour, t.wMinute, t.wSecond);
+    AppendClock(out, t);
     out += "<BR>";
     // The values, in the units the words name.
     const bool imperial = m_useMile == 1 || m_useMile == 2;
