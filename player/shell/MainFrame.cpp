@@ -17,6 +17,8 @@
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
+#include "player/shell/DlgSDList.h"
+#include "player/shell/RecordingRows.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
@@ -579,6 +581,14 @@ void CMainFrame::runExportMeta()
     source.recording = engines->Navigator().Index().GetFilePath();
     source.start = m_panelSearch->Engines().Current();
     source.indexSettings = m_indexShell->Settings();
+    // On a card the span goes on with the recording next in time, normal or
+    // event: a span is not to lose the event recordings that lie inside it.
+    if (auto* list = qobject_cast<CDlgSDList*>(m_recordingList->Window());
+        list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
+        QStringList timeLine = list->normalPaths + list->eventPaths;
+        MakeRecordingRows(timeLine, RowOptions{});
+        source.indexSettings.recordingList = timeLine;
+    }
     CDlgExportMeta dlg(m_app.Settings(), source, this);
     dlg.DoModal();
 }

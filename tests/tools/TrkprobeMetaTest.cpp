@@ -128,6 +128,18 @@ TEST(TrkprobeMeta, StartsAtTheFirstFrameAndRefusesBadCalls)
     };
     for (const QStringList& args : bad)
         EXPECT_EQ(trkprobe::RunMeta(args).exitCode, 2) << args.join(u' ').toStdString();
+    // A recording of the normal tree goes on in the event tree: here the
+    // first (event) recording's copy runs into the second (normal) one's.
+    const auto& first = m.card.recordings[0];
+    ASSERT_TRUE(first.event);
+    ASSERT_FALSE(m.card.recordings[1].event);
+    const trkprobe::CommandResult both = trkprobe::RunMeta(
+        {first.copyFolder + QLatin1Char('/') + first.title + QStringLiteral(".mdt"), QStringLiteral("--seconds"),
+         QStringLiteral("40"), QStringLiteral("--csv"), m.dir.file(QStringLiteral("both.csv"))});
+    ASSERT_EQ(both.exitCode, 0);
+    EXPECT_EQ(both.report[QStringLiteral("csv")].toObject()[QStringLiteral("recordings")].toInt(), 2);
+    EXPECT_EQ(both.report[QStringLiteral("csv")].toObject()[QStringLiteral("written")].toInt(), 390);
+
     // A recording that cannot be read.
     EXPECT_EQ(trkprobe::RunMeta({m.dir.file(QStringLiteral("none.mdt")), QStringLiteral("--csv"), out}).exitCode, 1);
 }

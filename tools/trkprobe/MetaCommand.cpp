@@ -3,12 +3,12 @@
 // The track export as the player's dialog runs it: the GPS and sensor
 // records of a span that starts in FILE (card time; default its first
 // frame) and lasts N seconds (default 31, as the dialog opens; at most a day
-// and a second), through the recordings that follow FILE in its folder tree
-// (the recordings two folder levels below the folder that holds FILE's day
-// folder, in name-time order), written as KML with a placemark every S
-// seconds (default 15) and/or as CSV. A command-line user has no settings
-// file: year-first dates, metric units, the recorder's own time zone, the
-// English texts.
+// and a second), through the recordings that follow FILE: those two folder
+// levels below the folder that holds FILE's day folder (for a recording of a
+// card's normal or event tree, those of both trees), in name-time order.
+// Written as KML with a placemark every S seconds (default 15) and/or as
+// CSV. A command-line user has no settings file: year-first dates, metric
+// units, the recorder's own time zone, the English texts.
 #include "tools/trkprobe/Probe.h"
 
 #include "common/LangText.h"
@@ -47,13 +47,23 @@ std::optional<SYSTEMTIME> ParseFrom(const QString& text)
     return t;
 }
 
-// The recording list a command-line export follows: FILE's tree.
+// The recording list a command-line export follows: FILE's tree; for a
+// recording in a card's normal or event tree, both of them (a span is not to
+// lose the event recordings inside it).
 QStringList RecordingList(const QString& file)
 {
     QDir tree = QFileInfo(file).dir();
     if (!tree.cdUp() || !tree.cdUp())
         return {file};
-    QStringList list = ListRecordingFiles(tree.path());
+    QStringList list;
+    const QString kind = tree.dirName().toLower();
+    QDir root = tree;
+    if ((kind == QLatin1String("normal") || kind == QLatin1String("event")) && root.cdUp() && root.cdUp()) {
+        const CardRecordings card = BuildRecordingLists(root.path());
+        list = card.normal + card.event;
+    } else {
+        list = ListRecordingFiles(tree.path());
+    }
     for (QString& path : list)
         path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!list.contains(file))

@@ -177,9 +177,10 @@ void CDlgExportMeta::build()
     auto* folderLabel = Named(new QLabel(Gui(u"METAFOLDER"), this), 1214);
     m_folder = Named(new QLineEdit(this), kFolder);
     m_folder->setReadOnly(true);
-    m_folder->setMinimumWidth(320);
+    m_folder->setMinimumWidth(440);
     m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
     m_browse->setToolTip(Gui(u"BROWSE"));
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* nameLabel = Named(new QLabel(Gui(u"METANAME"), this), 1360);
     m_name = Named(new QLineEdit(this), kName);
     auto* files = new QGridLayout;
@@ -229,7 +230,7 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
         folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("META"));
         m_settings.metaFolder = folder;
     }
-    m_folder->setText(folder);
+    showFolder(folder);
 
     SYSTEMTIME s = start;
     s.wMilliseconds = 0;
@@ -257,6 +258,14 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     m_cancelButton->setEnabled(false);
     m_acceptedEnd = SpanEnd();
     m_kml->setChecked(true);
+}
+
+void CDlgExportMeta::showFolder(const QString& folder)
+{
+    // A long path shows its end (the folder itself); the tip has all of it.
+    m_folder->setText(folder);
+    m_folder->setToolTip(folder);
+    m_folder->setCursorPosition(int(folder.size()));
 }
 
 SYSTEMTIME CDlgExportMeta::SpanStart() const
@@ -319,7 +328,7 @@ void CDlgExportMeta::OnBrowse()
         ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Gui(u"SAVEMETA"), MB_OK, this);
         return;
     }
-    m_folder->setText(chosen);
+    showFolder(chosen);
     m_settings.SaveMetaFolder(chosen);
 }
 

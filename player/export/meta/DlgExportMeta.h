@@ -136,6 +136,7 @@ private:
     void build();
     void initValues(const SYSTEMTIME& start);
     void updateSpanInfo();
+    void showFolder(const QString& folder);
     void setBusy(bool busy);
     void setEnd(const SYSTEMTIME& end);
     void onExportResult(const MetaExportOutcome& outcome);
