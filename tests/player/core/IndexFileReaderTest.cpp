@@ -33,7 +33,8 @@ std::vector<std::uint32_t> Times(const QString& path, const std::function<void()
     const bool whole = reader.ForEach([&](const char* raw) {
         MediaFrameInfo info;
         IndexFileReader::Copy(info, raw);
-        times.push_back(info.time);
+        const std::uint32_t time = info.time;  // a packed field: copied, not bound
+        times.push_back(time);
         if (inside && times.size() == 3000)
             inside();
     });
