@@ -301,15 +301,15 @@ void CDlgExportMeta::setEnd(const SYSTEMTIME& end)
 void CDlgExportMeta::OnEndDateChange()
 {
     // The end is the date picker's date with the time picker's time.
-    if (IsMetaSpanValid(SpanStart(), SpanEnd())) {
-        updateSpanInfo();
-        m_acceptedEnd = SpanEnd();
-    } else {
-        setEnd(m_acceptedEnd);
-    }
+    acceptOrRestoreEnd();
 }
 
 void CDlgExportMeta::OnEndTimeChange()
+{
+    acceptOrRestoreEnd();
+}
+
+void CDlgExportMeta::acceptOrRestoreEnd()
 {
     if (IsMetaSpanValid(SpanStart(), SpanEnd())) {
         updateSpanInfo();

@@ -139,6 +139,7 @@ private:
     void showFolder(const QString& folder);
     void setBusy(bool busy);
     void setEnd(const SYSTEMTIME& end);
+    void acceptOrRestoreEnd();
     void onExportResult(const MetaExportOutcome& outcome);
     void runJob(MetaExportJob& job);
 

@@ -222,6 +222,20 @@ TEST(MetaExport, CsvHasEveryRecordOfTheSpanOnOneTimeLine)
     }
 }
 
+// The playing recording may be loaded with smart calibration; the export
+// reads every recording as recorded.
+TEST(MetaExport, SmartCalibrationLeavesTheRecordedValues)
+{
+    test::TempDir out;
+    MetaExportJob job = CardJob(MetaFormatKind::Csv, CardSecond(9, 59, 50), 30, out.file(QStringLiteral("a.csv")));
+    const MetaExportOutcome plain = Export(job);
+    job.indexSettings.smartCalibration = true;
+    job.outputPath = out.file(QStringLiteral("b.csv"));
+    const MetaExportOutcome calibrated = Export(job);
+    ASSERT_TRUE(plain.Done() && calibrated.Done());
+    EXPECT_EQ(ReadAll(calibrated.path), ReadAll(plain.path));
+}
+
 TEST(MetaExport, IntervalAndSpanBoundaries)
 {
     const struct {
