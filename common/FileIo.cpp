@@ -283,4 +283,21 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* error, bool unbu
     return true;
 }
 
+QString UniqueFileName(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return fileName;
+    const int slash = int(fileName.lastIndexOf(u'/'));
+    int dot = int(fileName.lastIndexOf(u'.'));
+    if (dot <= slash)
+        dot = int(fileName.size());
+    const QString base = fileName.left(dot);
+    const QString extension = fileName.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(extension);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
 }  // namespace tl

@@ -74,6 +74,10 @@ int OpenRegularFileForReading(const QString& path, QString* error = nullptr);
 // The same into a QFile (which then owns the descriptor).
 bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
 
+// The name itself when no file has it, else the first free "base-N.ext"
+// (output files never replace one the user may need).
+QString UniqueFileName(const QString& fileName);
+
 // The suffix of the temporary files of AtomicFile ("name.PID-N.tlsave").
 inline constexpr char kAtomicTempSuffix[] = ".tlsave";
 

@@ -89,16 +89,34 @@ bool IndexFileReader::ForEach(Fn&& fn)
         return false;
     // A chunk small enough to stay in the cache while its records are copied.
     constexpr qint64 kChunk = 2048;
-    // Not cleared: every byte used is read first.
-    const std::unique_ptr<char[]> buffer(new char[std::size_t(kChunk * kRecordSize)]);
-    for (qint64 first = 0; first < n; first += kChunk) {
-        const qint64 count = std::min(kChunk, n - first);
-        if (!ReadChunk(buffer.get(), first, count))
-            return false;
-        for (qint64 i = 0; i < count; ++i)
-            fn(buffer.get() + i * kRecordSize);
+    // One buffer per thread, kept from file to file: a fresh one for every
+    // file costs a page fault every 4 KB, which for many small indexes (the
+    // recordings of a day) is more than the reading. A read inside fn gets
+    // a buffer of its own. Not cleared: every byte used is read first.
+    struct ChunkBuffer {
+        std::unique_ptr<char[]> bytes{new char[std::size_t(kChunk * kRecordSize)]};
+        bool busy = false;
+    };
+    static thread_local ChunkBuffer kept;
+    std::unique_ptr<char[]> own;
+    char* buffer = kept.bytes.get();
+    if (kept.busy) {
+        own.reset(new char[std::size_t(kChunk * kRecordSize)]);
+        buffer = own.get();
     }
-    return true;
+    const bool shared = !own;
+    if (shared)
+        kept.busy = true;
+    bool complete = true;
+    for (qint64 first = 0; first < n && complete; first += kChunk) {
+        const qint64 count = std::min(kChunk, n - first);
+        complete = ReadChunk(buffer, first, count);
+        for (qint64 i = 0; complete && i < count; ++i)
+            fn(buffer + i * kRecordSize);
+    }
+    if (shared)
+        kept.busy = false;
+    return complete;
 }
 
 }  // namespace tl

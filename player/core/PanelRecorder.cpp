@@ -46,23 +46,6 @@ QString CaptureFileName(const QString& folder, const QDateTime& time, const QStr
     return folder + u'/' + time.toString(QStringLiteral("yyyyMMdd_HHmmss")) + suffix;
 }
 
-QString UniqueFileName(const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName))
-        return fileName;
-    const int slash = int(fileName.lastIndexOf(u'/'));
-    int dot = int(fileName.lastIndexOf(u'.'));
-    if (dot <= slash)
-        dot = int(fileName.size());
-    const QString base = fileName.left(dot);
-    const QString extension = fileName.mid(dot);
-    for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(extension);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 QString RecordingPartName(const QString& firstName, int part)
 {
     const int slash = int(firstName.lastIndexOf(u'/'));

@@ -9,6 +9,7 @@
 // The destructor asks the worker to stop and joins it.
 #pragma once
 
+#include "common/FileIo.h"
 #include "player/core/AviWriter.h"
 #include "player/core/JpegImage.h"
 #include "player/core/SoundCapture.h"
@@ -43,8 +44,7 @@ std::array<int, kPanelPaneCount> PanePositionTable(const std::array<int, kPanelP
 
 // folder/YYYYMMDD_HHMMSS<suffix>, e.g. "20240305_090407_Cap.jpg".
 QString CaptureFileName(const QString& folder, const QDateTime& time, const QString& suffix);
-// The name itself when no file has it, else the first free "base-N.ext".
-QString UniqueFileName(const QString& fileName);
+// (UniqueFileName, the free "base-N.ext" of a name, is in common/FileIo.h.)
 // The name of part n (1, 2, ...) of a recording: "X_rec.avi" -> "X_rec-1.avi".
 QString RecordingPartName(const QString& firstName, int part);
 

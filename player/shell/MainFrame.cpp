@@ -12,11 +12,14 @@
 #include "player/core/PulseVolumeBackend.h"
 #include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/export/meta/DlgExportMeta.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPassword.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
+#include "player/shell/DlgSDList.h"
+#include "player/shell/RecordingRows.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
@@ -424,6 +427,7 @@ void CMainFrame::OnCommand(int id)
     case ID_CALENDAR: m_calendar->Show(); break;
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
+    case cmd::ID_SAVE_META: runExportMeta(); break;
     default: break;
     }
 }
@@ -568,6 +572,30 @@ void CMainFrame::swapCameras(std::uintptr_t wParam)
     m_panelPane->SetLayout(m_panelPane->LayoutType(), m_panelPane->SelectedPosition());
     // The pane now shown takes its camera's picture at the navigator's time.
     m_panelSearch->Engines().FollowCamera();
+}
+
+void CMainFrame::runExportMeta()
+{
+    BeforeDialog(true, true);
+    auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines());
+    if (!engines || engines->Navigator().Index().Count() == 0)
+        return;
+    // The span starts at the frame on screen, in the recording being played;
+    // the export reads with the navigator's settings and recording list.
+    MetaExportSource source;
+    source.recording = engines->Navigator().Index().GetFilePath();
+    source.start = m_panelSearch->Engines().Current();
+    source.indexSettings = m_indexShell->Settings();
+    // On a card the span goes on with the recording next in time, normal or
+    // event: a span is not to lose the event recordings that lie inside it.
+    if (auto* list = qobject_cast<CDlgSDList*>(m_recordingList->Window());
+        list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
+        QStringList timeLine = list->normalPaths + list->eventPaths;
+        MakeRecordingRows(timeLine, RowOptions{});
+        source.indexSettings.recordingList = timeLine;
+    }
+    CDlgExportMeta dlg(m_app.Settings(), source, this);
+    dlg.DoModal();
 }
 
 void CMainFrame::runPlayOption()

@@ -264,6 +264,7 @@ private:
     void findPrivacyMask(const QString& path);
     void redrawPanes();
     void runPlayOption();
+    void runExportMeta();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

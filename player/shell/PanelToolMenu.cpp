@@ -38,12 +38,13 @@ constexpr ButtonSpec kButtons[] = {
     {CPanelToolMenu::kSaveJpg, 16, 369, "SAVEJPG", nullptr},
     {CPanelToolMenu::kSaveAvi, 17, 409, "SAVEAVI", nullptr},
     {CPanelToolMenu::kPrintImage, 18, 449, "PRINTIMAGE", nullptr},
-    {CPanelToolMenu::kSaveMeta, 49, -2, "SAVEMETA", "GUI"},
+    // Given a place after About so that the track export can be reached.
+    {CPanelToolMenu::kSaveMeta, 49, 653, "SAVEMETA", "GUI"},
     {CPanelToolMenu::kBackup, 19, 491, "BACKUP", nullptr},
     {CPanelToolMenu::kBackupView, 20, 531, "BACKUPVIEW", nullptr},
     {CPanelToolMenu::kInitSd, 13, 573, nullptr, nullptr},
     {CPanelToolMenu::kViewerSetting, 51, 573, "VIEWERSETTING", nullptr},
-    {CPanelToolMenu::kConfigurator, 21, 653, "CONFIGURATOR", nullptr},
+    {CPanelToolMenu::kConfigurator, 21, 693, "CONFIGURATOR", nullptr},
     {CPanelToolMenu::kAbout, 22, 613, "ABOUT", nullptr},
     {CPanelToolMenu::kDefaultFrame, 40, -1, "DEFAULTFRAME", nullptr},
     {CPanelToolMenu::kMinimize, 2, -1, "MINIMIZE", nullptr},
@@ -59,14 +60,14 @@ constexpr int kReloadedTips[] = {
     CPanelToolMenu::kMapWindow,   CPanelToolMenu::kEventSearch,  CPanelToolMenu::kPrivacySet,
     CPanelToolMenu::kSaveJpg,     CPanelToolMenu::kSaveAvi,      CPanelToolMenu::kPrintImage,
     CPanelToolMenu::kBackup,      CPanelToolMenu::kBackupView,   CPanelToolMenu::kViewerSetting,
-    CPanelToolMenu::kAbout,       CPanelToolMenu::kConfigurator,
+    CPanelToolMenu::kAbout,       CPanelToolMenu::kSaveMeta,     CPanelToolMenu::kConfigurator,
 };
 
 // The buttons that follow the loaded data.
 constexpr int kDataButtons[] = {
     CPanelToolMenu::kBackup,    CPanelToolMenu::kSaveJpg,     CPanelToolMenu::kSaveAvi,
     CPanelToolMenu::kPrintImage, CPanelToolMenu::kCloseData,  CPanelToolMenu::kPrivacySet,
-    CPanelToolMenu::kEventSearch, CPanelToolMenu::kFileList,
+    CPanelToolMenu::kEventSearch, CPanelToolMenu::kFileList,    CPanelToolMenu::kSaveMeta,
 };
 
 const ButtonSpec* specOf(int id)
@@ -130,11 +131,9 @@ CPanelToolMenu::CPanelToolMenu(ToolMenuHost& host, const CSkinStore& skins, QWid
     }
     for (int id : kDataButtons)
         Button(id)->setEnabled(false);
-    Button(kSaveMeta)->setEnabled(false);
     Button(kRestore)->hide();
-    Button(kSaveMeta)->hide();
     Button(kInitSd)->hide();
-    // The configurator has a button of its own, beside About.
+    // The configurator has a button of its own, after the track export.
     Button(kConfigurator)->show();
     Button(kMaximize)->show();
     UpdateDefaultFrameButton();

@@ -154,6 +154,21 @@ void FillMomentFields(MediaFrameInfo& info, const DriveSample& s)
     info.gZ2 = s.gZ2;
 }
 
+std::int8_t GpsOutageStatus(std::int64_t cardMs)
+{
+    const std::int64_t second = cardMs / 1000 % 60;
+    return second >= 44 && second <= 47 ? std::int8_t(44 - second) : std::int8_t(1);
+}
+
+void ApplyGpsOutage(MediaFrameInfo& info, std::int64_t cardMs)
+{
+    info.gpsStatus = GpsOutageStatus(cardMs);
+    if (info.gpsStatus < 1) {
+        info.latitude = 0;
+        info.longitude = 0;
+    }
+}
+
 namespace {
 struct WallParts {
     int year, month, day, hour, minute, second;

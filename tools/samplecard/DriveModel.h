@@ -42,6 +42,14 @@ double DegreesToNmea(double degrees);
 // fields into a record (eventBits gets eventBits2 ORed in, as the recorder does).
 void FillMomentFields(MediaFrameInfo& info, const DriveSample& s);
 
+// The GPS status at a moment of the card (milliseconds from its start) when
+// the card has outages: seconds 44, 45, 46 and 47 of every one-minute cycle
+// give 0 (an invalid fix), -1 (no data), -2 (the GPS filter) and -3 (the
+// receiver unplugged); 1 (a fix) at every other moment.
+std::int8_t GpsOutageStatus(std::int64_t cardMs);
+// Puts that status into a record; a record without a fix holds no position.
+void ApplyGpsOutage(MediaFrameInfo& info, std::int64_t cardMs);
+
 // Tachograph records of the moment; the wall-clock time is given as UTC seconds.
 ExternalRecordType3 MakeExternalType3(const DriveSample& s, std::int64_t wallSeconds);
 ExternalRecordType4 MakeExternalType4(const DriveSample& s, std::int64_t wallSeconds);

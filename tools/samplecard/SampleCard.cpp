@@ -246,6 +246,8 @@ public:
 private:
     MediaFrameInfo baseInfo(int ms, FrameKind kind, int channel) const;
     const DriveSample& sampleAt(int ms) const;
+    // The moment's fields (and the card's GPS outages) into a record.
+    void fillMoment(MediaFrameInfo& info, int ms) const;
     bool writeSlice(int slice, QString* error);
 
     const SampleCardOptions& m_o;
@@ -264,6 +266,13 @@ const DriveSample& RecordingWriter::sampleAt(int ms) const
 {
     const std::size_t step = std::size_t(m_first) * kSensorPerSecond + std::size_t(ms / kDriveStepMs);
     return m_plan.drive[std::min(step, m_plan.drive.size() - 1)];
+}
+
+void RecordingWriter::fillMoment(MediaFrameInfo& info, int ms) const
+{
+    FillMomentFields(info, sampleAt(ms));
+    if (m_o.gpsOutages)
+        ApplyGpsOutage(info, std::int64_t(m_first) * 1000 + ms);
 }
 
 MediaFrameInfo RecordingWriter::baseInfo(int ms, FrameKind kind, int channel) const
@@ -415,7 +424,7 @@ bool RecordingWriter::writeSlice(int slice, QString* error)
             info.frameType = f.key ? 2 : 1;
             info.width = std::uint16_t(m_o.width);
             info.height = std::uint16_t(m_o.height);
-            FillMomentFields(info, sampleAt(e.ms));
+            fillMoment(info, e.ms);
             const VideoFrameHeader vh = MakeVideoFrameHeader(total, f.key);
             buffer.resize(total);
             std::memcpy(buffer.data(), &vh, sizeof vh);
@@ -433,7 +442,7 @@ bool RecordingWriter::writeSlice(int slice, QString* error)
         }
         case 2: {  // sensor
             MediaFrameInfo info = baseInfo(e.ms, kFrameSensor, 0);
-            FillMomentFields(info, sampleAt(e.ms));
+            fillMoment(info, e.ms);
             ok = m_writer.writeFrame(info, nullptr, 0);
             break;
         }
@@ -719,6 +728,7 @@ QString SampleCardUsage()
         "                  [--recording-seconds S] [--channels C] [--fps F] [--size WxH]\n"
         "                  [--zone MINUTES] [--password N] [--segments 2] [--damaged]\n"
         "                  [--device-id TEXT] [--imei NUMBER] [--driving | --driving-only]\n"
+        "                  [--gps-outages]\n"
         "  --driving adds a day of driving logs (driving/*.drv) for the start's date;\n"
         "  --driving-only writes only those.\n");
 }
@@ -739,6 +749,10 @@ std::optional<SampleCardOptions> ParseSampleCardArguments(const QStringList& arg
         }
         if (a == QLatin1String("--driving") || a == QLatin1String("--driving-only")) {
             (a == QLatin1String("--driving") ? o.driving : o.drivingOnly) = true;
+            continue;
+        }
+        if (a == QLatin1String("--gps-outages")) {
+            o.gpsOutages = true;
             continue;
         }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {

@@ -38,6 +38,9 @@ struct SampleCardOptions {
     // third from the end with a partial record after its index, the fourth
     // from the end in two segments (with fewer recordings some cases share one).
     bool damaged = false;
+    // GPS outages: in every one-minute cycle of the drive, seconds 44 to 47
+    // lose the fix (GpsOutageStatus).
+    bool gpsOutages = false;
     int threads = 0;             // encoder threads, 0 = all cores; does not change the output
     // A day of driving logs (DrivingLogs.h) for the start's date in driving/;
     // drivingOnly writes nothing else.

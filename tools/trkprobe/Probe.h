@@ -49,6 +49,10 @@ CommandResult RunList(const QStringList& args);
 // The lines RunList prints; exitCode as RunList returns it.
 std::string ListOutput(const QStringList& args, int* exitCode);
 
+// meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
+// the track export (KML and CSV) of a span through the recordings after FILE.
+CommandResult RunMeta(const QStringList& args);
+
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.
 class ProbeShell : public FrameIndexShell {

@@ -30,6 +30,10 @@ constexpr Command kCommands[] = {
     {"drv", "drv [--speed-display 0|1] FILE.drv...\n"
             "                    driving logs loaded in the order given and analysed with the default\n"
             "                    settings (GPS speed unless --speed-display 0): counts, speeds, scores", &RunDrv},
+    {"meta", "meta FILE.mdt [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N] [--interval S]\n"
+             "                    [--kml OUT.kml] [--csv OUT.csv]\n"
+             "                    the GPS and sensor records of a span from FILE on, through the\n"
+             "                    recordings after it, as the track export writes them", &RunMeta},
 };
 
 void PrintUsage()

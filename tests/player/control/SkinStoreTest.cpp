@@ -114,10 +114,12 @@ TEST(SkinPack, ManifestCoversEveryNumberThePlayerUses)
     EXPECT_EQ(total, manifest.size());
     EXPECT_EQ(byNumber[32]->cells, 8);
     // Hidden at creation: Restore, the card initialisation button, stop
-    // recording, SAVEMETA and attach. The configurator's button shows.
-    for (int n : {4, 13, 30, 49, 50})
+    // recording and attach. The track export and the configurator have
+    // places of their own beside About.
+    for (int n : {4, 13, 30, 50})
         EXPECT_FALSE(byNumber[n]->visible) << n;
     EXPECT_TRUE(byNumber[21]->visible);
+    EXPECT_TRUE(byNumber[49]->visible);
 }
 
 // Every depth and row order reads back pixel for pixel, including odd widths

@@ -55,7 +55,7 @@ struct StripFixture : ::testing::Test {
 
 constexpr int kDataButtons[] = {CPanelToolMenu::kFileList,   CPanelToolMenu::kCloseData, CPanelToolMenu::kEventSearch,
                                 CPanelToolMenu::kPrivacySet, CPanelToolMenu::kSaveJpg,   CPanelToolMenu::kSaveAvi,
-                                CPanelToolMenu::kPrintImage, CPanelToolMenu::kBackup};
+                                CPanelToolMenu::kPrintImage, CPanelToolMenu::kBackup,    CPanelToolMenu::kSaveMeta};
 constexpr int kAlwaysButtons[] = {CPanelToolMenu::kLoadSd,          CPanelToolMenu::kLoadFile,
                                   CPanelToolMenu::kRemoveDrive,     CPanelToolMenu::kViewInformation,
                                   CPanelToolMenu::kMapWindow,       CPanelToolMenu::kBackupView,
@@ -81,7 +81,8 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
     Click(CPanelToolMenu::kBackup);
     Click(CPanelToolMenu::kCloseData);
     Click(CPanelToolMenu::kFileList);
-    EXPECT_EQ(host.posted, std::vector<int>{cmd::ID_BACKUP});
+    Click(CPanelToolMenu::kSaveMeta);
+    EXPECT_EQ(host.posted, (std::vector<int>{cmd::ID_BACKUP, cmd::ID_SAVE_META}));
     EXPECT_EQ(host.sent, std::vector<int>{cmd::ID_CLOSE_DATA});
     EXPECT_EQ(host.listShown, 1);
 
@@ -91,9 +92,16 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
     EXPECT_TRUE(strip.Button(CPanelToolMenu::kViewInformation)->isEnabled());
     EXPECT_TRUE(strip.Button(CPanelToolMenu::kMapWindow)->isEnabled());
 
-    // Hidden for good: SAVEMETA, card initialisation.
-    for (int id : {CPanelToolMenu::kSaveMeta, CPanelToolMenu::kInitSd})
+    // Hidden for good: card initialisation. The track export and the
+    // configurator have buttons after About, in that order.
+    for (int id : {CPanelToolMenu::kInitSd})
         EXPECT_TRUE(strip.Button(id)->isHidden()) << id;
+    EXPECT_FALSE(strip.Button(CPanelToolMenu::kSaveMeta)->isHidden());
+    EXPECT_GE(strip.Button(CPanelToolMenu::kSaveMeta)->x(),
+              strip.Button(CPanelToolMenu::kAbout)->geometry().right());
+    EXPECT_FALSE(strip.Button(CPanelToolMenu::kConfigurator)->isHidden());
+    EXPECT_GE(strip.Button(CPanelToolMenu::kConfigurator)->x(),
+              strip.Button(CPanelToolMenu::kSaveMeta)->geometry().right());
 
     Click(CPanelToolMenu::kLoadSd);
     Click(CPanelToolMenu::kViewerSetting);

@@ -1,0 +1,474 @@
+#include "player/export/meta/DlgExportMeta.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+#include "common/UserMessage.h"
+#include "player/control/PathDialog.h"
+#include "player/core/TargetFolder.h"
+#include "player/core/TimeHelpers.h"
+#include "player/core/ViewerSettings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tl {
+
+namespace {
+
+QString Gui(const char16_t* key)
+{
+    const QString k = QString::fromUtf16(key);
+    return GetLangText(u"GUI", k, k);
+}
+
+QString Message(const char16_t* key)
+{
+    const QString k = QString::fromUtf16(key);
+    return GetLangText(u"Message", k, k);
+}
+
+QDate DateOf(const SYSTEMTIME& t)
+{
+    return QDate(t.wYear, t.wMonth, t.wDay);
+}
+
+QTime TimeOf(const SYSTEMTIME& t)
+{
+    return QTime(t.wHour, t.wMinute, t.wSecond);
+}
+
+SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
+{
+    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                          milliseconds);
+}
+
+QString DateDisplayFormat(int dateFormat)
+{
+    if (dateFormat == 1)
+        return QStringLiteral("MM/dd/yyyy");
+    if (dateFormat == 2)
+        return QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+template <typename W>
+W* Named(W* widget, int id)
+{
+    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return widget;
+}
+
+}  // namespace
+
+bool IsMetaSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end)
+{
+    const std::int64_t seconds = MetaSpanSeconds(start, end);
+    return seconds > 0 && seconds <= kMetaMaxSpanSeconds + 1;
+}
+
+bool IsMetaFileName(const QString& trimmedName)
+{
+    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0))
+           && trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
+}
+
+CDlgExportMeta::CDlgExportMeta(CViewerSettings& settings, const MetaExportSource& source, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_source(source),
+      m_worker(1, [this](MetaExportJob& job) { runJob(job); })
+{
+    setObjectName(QStringLiteral("DlgExportMeta"));
+    pickFolder = [this](const QString& title, const QString& start) {
+        CPathDialog picker(title, kPathDialogAnyFolder, this);
+        picker.SelectPath(start);
+        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
+    };
+    openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    build();
+    initValues(source.start);
+    m_worker.Start();
+}
+
+CDlgExportMeta::~CDlgExportMeta()
+{
+    // A running export stops before the next record and is joined here.
+    m_cancel.store(true);
+    m_worker.Stop();
+}
+
+void CDlgExportMeta::build()
+{
+    setWindowTitle(Gui(u"SAVEMETA"));
+    const int dateFormat = m_settings.dateFormat;
+
+    m_fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
+    m_toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
+    m_startDate = Named(new QDateEdit(this), kStartDate);
+    m_startTime = Named(new QTimeEdit(this), kStartTime);
+    m_endDate = Named(new QDateEdit(this), kEndDate);
+    m_endTime = Named(new QTimeEdit(this), kEndTime);
+    for (QDateEdit* d : {m_startDate, m_endDate}) {
+        d->setDisplayFormat(DateDisplayFormat(dateFormat));
+        d->setAlignment(Qt::AlignRight);
+    }
+    for (QTimeEdit* t : {m_startTime, m_endTime}) {
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        t->setAlignment(Qt::AlignRight);
+    }
+    m_endDate->setCalendarPopup(true);
+    m_startDate->setEnabled(false);
+    m_startTime->setEnabled(false);
+    m_seconds = Named(new QLineEdit(this), kSeconds);
+    m_seconds->setReadOnly(true);
+    m_seconds->setAlignment(Qt::AlignCenter);
+    m_seconds->setMaximumWidth(90);
+    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
+
+    auto* span = new QGridLayout;
+    span->addWidget(m_fromLabel, 0, 0);
+    span->addWidget(m_startDate, 0, 1);
+    span->addWidget(m_startTime, 0, 2);
+    span->addWidget(m_toLabel, 1, 0);
+    span->addWidget(m_endDate, 1, 1);
+    span->addWidget(m_endTime, 1, 2);
+    auto* length = new QHBoxLayout;
+    length->addWidget(m_seconds);
+    length->addWidget(secondLabel);
+    length->addStretch(1);
+    span->addLayout(length, 1, 3);
+    span->setColumnStretch(3, 1);
+
+    auto* group = new QGroupBox(this);
+    m_kml = Named(new QRadioButton(Gui(u"KMLCONVERT"), group), kKml);
+    m_csv = Named(new QRadioButton(Gui(u"SAVECSVFILE"), group), kCsv);
+    auto* formats = new QButtonGroup(this);
+    formats->addButton(m_kml);
+    formats->addButton(m_csv);
+    auto* intervalLabel = Named(new QLabel(Gui(u"POINTINTERVAL"), group), 1369);
+    m_interval = Named(new QComboBox(group), kInterval);
+    m_interval->setEditable(true);
+    m_interval->setInsertPolicy(QComboBox::NoInsert);
+    m_openAfter = Named(new QCheckBox(Gui(u"LOADGOOGLEEARTH"), group), kOpenAfter);
+    auto* options = new QGridLayout(group);
+    options->addWidget(m_kml, 0, 0);
+    options->addWidget(intervalLabel, 0, 1, Qt::AlignRight);
+    options->addWidget(m_interval, 0, 2);
+    options->addWidget(m_openAfter, 1, 1, 1, 2);
+    options->addWidget(m_csv, 2, 0);
+    options->setColumnStretch(1, 1);
+
+    auto* folderLabel = Named(new QLabel(Gui(u"METAFOLDER"), this), 1214);
+    m_folder = Named(new QLineEdit(this), kFolder);
+    m_folder->setReadOnly(true);
+    m_folder->setMinimumWidth(440);
+    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
+    m_browse->setToolTip(Gui(u"BROWSE"));
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    auto* nameLabel = Named(new QLabel(Gui(u"METANAME"), this), 1360);
+    m_name = Named(new QLineEdit(this), kName);
+    auto* files = new QGridLayout;
+    files->addWidget(folderLabel, 0, 0);
+    files->addWidget(m_folder, 0, 1);
+    files->addWidget(m_browse, 0, 2);
+    files->addWidget(nameLabel, 1, 0);
+    files->addWidget(m_name, 1, 1);
+    files->setColumnStretch(1, 1);
+
+    m_progress = Named(new QProgressBar(this), kProgress);
+    m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
+    m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
+    m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+    m_browse->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(span);
+    layout->addWidget(group);
+    layout->addLayout(files);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, &CDlgExportMeta::OnBrowse);
+    connect(m_start, &QPushButton::clicked, this, &CDlgExportMeta::OnStart);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CDlgExportMeta::OnCancelExport);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
+    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
+}
+
+void CDlgExportMeta::initValues(const SYSTEMTIME& start)
+{
+    m_openAfter->setChecked(true);
+
+    // The saved folder, or this visit the default one when it cannot be used.
+    QString folder = m_settings.metaFolder;
+    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
+        m_settings.EnsureOutputFolders();
+        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("META"));
+        m_settings.metaFolder = folder;
+    }
+    showFolder(folder);
+
+    SYSTEMTIME s = start;
+    s.wMilliseconds = 0;
+    const std::int64_t startMs = SystemTimeToTime(s) * 1000;
+    const SYSTEMTIME first = MsToSystemTime(startMs);
+    const SYSTEMTIME end = MsToSystemTime(startMs + 30000);
+    const SYSTEMTIME last = MsToSystemTime(startMs + kMetaMaxSpanSeconds * 1000);
+    m_startDate->setDate(DateOf(first));
+    m_startTime->setTime(TimeOf(first));
+    {
+        const QSignalBlocker b1(m_endDate), b2(m_endTime);
+        m_endDate->setDateRange(DateOf(first), DateOf(last));
+        m_endDate->setDate(DateOf(end));
+        m_endTime->setTime(TimeOf(end));
+    }
+
+    for (const auto& [text, seconds] : {std::pair{"15 sec", 15}, std::pair{"30 sec", 30}, std::pair{"1 min", 60},
+                                        std::pair{"5 min", 300}})
+        m_interval->addItem(QString::fromLatin1(text), seconds);
+    m_interval->setCurrentIndex(0);
+
+    updateSpanInfo();
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_cancelButton->setEnabled(false);
+    m_acceptedEnd = SpanEnd();
+    m_kml->setChecked(true);
+}
+
+void CDlgExportMeta::showFolder(const QString& folder)
+{
+    // A long path shows its end (the folder itself); the tip has all of it.
+    m_folder->setText(folder);
+    m_folder->setToolTip(folder);
+    m_folder->setCursorPosition(int(folder.size()));
+}
+
+SYSTEMTIME CDlgExportMeta::SpanStart() const
+{
+    return Combine(m_startDate->date(), m_startTime->time(), 0);
+}
+
+SYSTEMTIME CDlgExportMeta::SpanEnd() const
+{
+    return Combine(m_endDate->date(), m_endTime->time(), 999);
+}
+
+int CDlgExportMeta::IntervalSeconds() const
+{
+    return ParseIntervalText(m_interval->currentText());
+}
+
+void CDlgExportMeta::updateSpanInfo()
+{
+    const SYSTEMTIME s = SpanStart();
+    m_seconds->setText(QString::number(MetaSpanSeconds(s, SpanEnd())));
+    m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
+                                      s.wSecond));
+}
+
+void CDlgExportMeta::setEnd(const SYSTEMTIME& end)
+{
+    const QSignalBlocker b1(m_endDate), b2(m_endTime);
+    m_endDate->setDate(DateOf(end));
+    m_endTime->setTime(TimeOf(end));
+}
+
+void CDlgExportMeta::OnEndDateChange()
+{
+    // The end is the date picker's date with the time picker's time.
+    acceptOrRestoreEnd();
+}
+
+void CDlgExportMeta::OnEndTimeChange()
+{
+    acceptOrRestoreEnd();
+}
+
+void CDlgExportMeta::acceptOrRestoreEnd()
+{
+    if (IsMetaSpanValid(SpanStart(), SpanEnd())) {
+        updateSpanInfo();
+        m_acceptedEnd = SpanEnd();
+    } else {
+        setEnd(m_acceptedEnd);
+    }
+}
+
+void CDlgExportMeta::OnBrowse()
+{
+    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    if (chosen.isEmpty())
+        return;
+    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
+        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Gui(u"SAVEMETA"), MB_OK, this);
+        return;
+    }
+    showFolder(chosen);
+    m_settings.SaveMetaFolder(chosen);
+}
+
+void CDlgExportMeta::OnStart()
+{
+    if (m_busy)
+        return;
+    const QString name = m_name->text().trimmed();
+    if (!IsMetaFileName(name)) {
+        ShowMessage(Message(u"ENTERFILENAME"), Gui(u"SAVEMETA"), MB_OK, this);
+        m_name->setFocus();
+        return;
+    }
+    if (m_seconds->text().toInt() <= 0) {
+        ShowMessage(Message(u"METAERROR"), Gui(u"SAVEMETA"), MB_OK, this);
+        return;
+    }
+
+    // Everything the worker needs, copied now.
+    MetaExportJob job;
+    job.format = m_kml->isChecked() ? MetaFormatKind::Kml : MetaFormatKind::Csv;
+    job.recording = m_source.recording;
+    job.indexSettings = m_source.indexSettings;
+    job.spanStart = SpanStart();
+    job.spanEnd = SpanEnd();
+    job.intervalSeconds = IntervalSeconds();
+    job.dateFormat = m_settings.dateFormat;
+    job.useMile = m_settings.useMile;
+    job.outputPath = QDir(m_folder->text())
+                         .filePath(name + (job.format == MetaFormatKind::Kml ? QStringLiteral(".kml")
+                                                                             : QStringLiteral(".csv")));
+    job.texts = MetaTexts::FromLanguage();
+
+    m_cancel.store(false);
+    setBusy(true);
+    m_progress->setRange(0, int(MetaSpanSeconds(job.spanStart, job.spanEnd)));
+    m_progress->setValue(0);
+    m_worker.Submit(std::move(job));
+}
+
+void CDlgExportMeta::runJob(MetaExportJob& job)
+{
+    // On the worker: nothing here touches a widget.
+    const MetaExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
+        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
+    });
+    PostUserMessageData(this, msg::WM_USER_EXPORTMETA_RESULT, outcome, std::uintptr_t(outcome.code), 0);
+}
+
+void CDlgExportMeta::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_cancelButton->setEnabled(busy);
+    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
+                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_name),
+                       static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_close)})
+        w->setEnabled(!busy);
+    if (!busy)
+        m_progress->setValue(0);
+}
+
+bool CDlgExportMeta::event(QEvent* e)
+{
+    if (UserMessageEvent* m = AsUserMessage(e)) {
+        if (m->message == msg::WM_USER_PROGRESS_POS) {
+            if (m_busy)
+                m_progress->setValue(int(m->wParam));
+        } else if (m->message == msg::WM_USER_EXPORTMETA_RESULT) {
+            if (const MetaExportOutcome* outcome = m->Data<MetaExportOutcome>())
+                onExportResult(*outcome);
+        }
+        m->result = 0;
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
+{
+    setBusy(false);
+    m_lastOutcome = outcome;
+    const bool kml = outcome.code >= kMetaKmlDone && outcome.code <= kMetaKmlFailed;
+    const QString caption = kml ? Gui(u"KMLCONVERT") : Gui(u"SAVECSVFILE");
+    if (m_closeWhenDone && (outcome.code == kMetaKmlCancelled || outcome.code == kMetaCsvCancelled)) {
+        // The user closed the window: the stopped export needs no word.
+        QDialog::reject();
+        return;
+    }
+    QString text;
+    switch (outcome.code) {
+    case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
+    case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
+    case kMetaKmlFailed:
+        text = outcome.noData ? Message(u"KMLNODATA") : Message(u"KMLFAIL") + QLatin1Char('\n') + outcome.error;
+        break;
+    case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
+    case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
+    case kMetaCsvFailed:
+        text = outcome.noData ? Message(u"CSVNODATA") : Message(u"CSVFAIL") + QLatin1Char('\n') + outcome.error;
+        break;
+    default: break;
+    }
+    if (!text.isEmpty())
+        ShowMessage(text, caption, MB_OK, this);
+    if (outcome.code == kMetaKmlDone && m_openAfter->isChecked() && openFile)
+        openFile(outcome.path);
+    if (m_closeWhenDone)
+        QDialog::reject();
+}
+
+void CDlgExportMeta::reject()
+{
+    // Escape never gets here (it is swallowed); the window's close does.
+    if (m_busy) {
+        m_closeWhenDone = true;
+        m_cancel.store(true);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgExportMeta::keyPressEvent(QKeyEvent* e)
+{
+    // Neither Enter nor Escape closes the dialog or presses a button.
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: e->accept(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void CDlgExportMeta::closeEvent(QCloseEvent* e)
+{
+    if (m_busy) {
+        e->ignore();
+        reject();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace tl
