@@ -60,6 +60,9 @@ QFont DialogFont()
     font.setFamilies(DialogFaces());
     font.setPixelSize(kDialogFontPixels);
     font.setWeight(QFont::Normal);
+    // NanumGothic's hinted small sizes draw the full stop like a comma
+    // ("0,5"): drawn unhinted it stays a dot, at the same widths.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

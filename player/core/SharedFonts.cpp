@@ -134,6 +134,9 @@ void SharedFonts::Create()
         font.setUnderline(false);
         font.setStrikeOut(false);
         font.setStyleHint(spec.roman ? QFont::Serif : QFont::AnyStyle, QFont::PreferAntialias);
+        // NanumGothic's hinted small sizes draw the full stop like a comma
+        // ("15,03,2024"): drawn unhinted it stays a dot.
+        font.setHintingPreference(QFont::PreferNoHinting);
         font.setPixelSize(SharedFontPixelSize(font, spec.face, spec.cellHeight));
         m_fonts[i] = font;
     }
