@@ -12,6 +12,38 @@ namespace {
 
 constexpr double kKmhToMile = 0.621371192237334;
 
+// The columns of records in time order: the seconds of the last column found
+// are kept, so that the next second there needs no division.
+class ColumnCache {
+public:
+    explicit ColumnCache(const DayTimeAxis& axis) : m_axis(axis) {}
+
+    int column(std::int64_t seconds)
+    {
+        const std::int64_t offset = seconds - m_axis.hourStart;
+        if (offset >= m_first && offset < m_end)
+            return m_column;
+        m_column = m_axis.offsetColumn(offset);
+        if (offset >= 0 && m_axis.width > 0 && m_column < m_axis.width * 2) {
+            // Column c holds the offsets from ceil(c x span / width) up to
+            // the first of column c + 1.
+            const std::int64_t span = m_axis.spanSeconds();
+            m_first = (std::int64_t(m_column) * span + m_axis.width - 1) / m_axis.width;
+            m_end = (std::int64_t(m_column + 1) * span + m_axis.width - 1) / m_axis.width;
+        } else {
+            m_first = 1;
+            m_end = 0;
+        }
+        return m_column;
+    }
+
+private:
+    const DayTimeAxis& m_axis;
+    std::int64_t m_first = 1;
+    std::int64_t m_end = 0;
+    int m_column = 0;
+};
+
 int PositiveOr(int value, int fallback)
 {
     return value > 0 ? value : fallback;
@@ -189,6 +221,7 @@ std::vector<DaySpeedColumn> ReduceDaySpeed(std::span<const DB_DRV_FrameInfo> rec
     const bool gps = in.source == EDASpeedSource::Gps;
     auto height = [p](int value, int scale) { return int(p - std::int64_t(value) * p / scale); };
 
+    ColumnCache columns(in.axis);
     int lastColumn = -1;
     int prevX = 0;
     int prevSpeedY = int(p), prevRpmY = int(p);
@@ -199,7 +232,7 @@ std::vector<DaySpeedColumn> ReduceDaySpeed(std::span<const DB_DRV_FrameInfo> rec
         else if (r.gpsFix() != 0)
             speedMax = std::max<int>(speedMax, r.gpsSpeed());
         rpmMax = std::max<int>(rpmMax, r.rpm());
-        const int x = in.axis.column(r.time());
+        const int x = columns.column(r.time());
         if (x == lastColumn)
             continue;
         lastColumn = x;
@@ -251,6 +284,7 @@ std::vector<DayGColumn> ReduceDayG(std::span<const DB_DRV_FrameInfo> records, co
             kept = value;
     };
 
+    ColumnCache columns(in.axis);
     int lastColumn = -1;
     int prevX = 0;
     const int middle = p / 2;
@@ -262,7 +296,7 @@ std::vector<DayGColumn> ReduceDayG(std::span<const DB_DRV_FrameInfo> records, co
         keep(fileX, r.fileGX());
         keep(gy, r.gY());
         keep(gz, r.gZ());
-        const int x = in.axis.column(r.time());
+        const int x = columns.column(r.time());
         if (x == lastColumn)
             continue;
         lastColumn = x;

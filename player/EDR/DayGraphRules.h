@@ -44,6 +44,7 @@ struct DayGraphScales {
     int g = 1;
 
     static DayGraphScales From(const EDRSettings& settings);
+    bool operator==(const DayGraphScales&) const = default;
 };
 
 // The seconds (as SystemTimeToTime counts them) of the clock hour a time lies in.

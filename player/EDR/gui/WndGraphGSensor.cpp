@@ -8,7 +8,6 @@
 #include "player/EDR/DayGraphRules.h"
 #include "player/EDR/EDADatabase.h"
 
-#include <QLine>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,116 +47,141 @@ void CWndGraphGSensorGrid::mousePressEvent(QMouseEvent* event)
                     std::uintptr_t(std::max(0, event->position().toPoint().x())), 0);
 }
 
-void CWndGraphGSensorGrid::DrawGraph(QPainter& p, QSize size)
+void CWndGraphGSensorGrid::DrawGraph(QPainter& target, QSize size)
 {
-    const int w = size.width();
-    const int b = size.height();
-    const int plot = b - 10;
-    const QPen gridPen(QColor(200, 200, 200), 1);
-    const QPen zeroPen(Qt::black, 2);
-    const QPen dottedPen(QColor(230, 230, 230), 1, Qt::DotLine);
-    const QColor red = ColourOf(DayColour::Red);
-    const QColor green = ColourOf(DayColour::Green);
-    const QColor blue = ColourOf(DayColour::Blue);
-
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    FrameBox(p, gridPen, 0, 0, w, plot);
-    FrameBox(p, gridPen, 0, plot, w, b);
-
-    p.setFont(SmallFont());
-    for (int i = 0; i < m_hourCount; ++i) {
-        const int x = DayHourLineX(i, w, m_hourCount);
-        p.setPen(i % 5 == 0 ? gridPen : dottedPen);
-        p.drawLine(x, 0, x, plot - 1);
-    }
-    for (int j = 0; j <= 20; ++j) {
-        const int y = DayLevelLineY(j, plot);
-        p.setPen(j == 10 ? zeroPen : j % 5 == 0 ? gridPen : dottedPen);
-        p.drawLine(0, y, w - 1, y);
-    }
-
+    if (size.isEmpty())
+        return;
     const std::size_t count = std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)),
                                                     m_db.records.size());
-    const DayTimeAxis axis(DayHourStart(m_firstRecordTime), m_hourCount, w);
-    if (count > 0)
-        drawData(p, axis, b, plot, count);
+    const EDRSettings& edr = EdrOf(m_settings);
+    DataPictureKey key;
+    key.size = size;
+    key.hours = m_hourCount;
+    key.firstRecordTime = m_firstRecordTime;
+    key.records = m_db.records.data();
+    key.count = count;
+    if (count > 0) {
+        key.firstSecond = m_db.records.front().time();
+        key.lastSecond = m_db.records[count - 1].time();
+        key.driverCount = m_db.result.driverCount;
+    }
+    key.generation = m_generation;
+    key.scales = DayGraphScales::From(edr);
+    key.groups = edr.checkGroups;
+    if (!(key == m_pictureKey) || m_buffer.size() != size) {
+        drawPicture(key);
+        m_pictureKey = key;
+    }
+    target.drawImage(0, 0, m_buffer);
+    if (count > 0) {
+        // Over everything, so the selected second shows through the strip.
+        const DayTimeAxis axis(DayHourStart(m_firstRecordTime), m_hourCount, size.width());
+        const int x = axis.offsetColumn(m_db.selectedOffset);
+        target.setPen(ColourOf(DayColour::Blue));
+        target.drawLine(x, 1, x, size.height() - 2);
+    }
+}
 
+void CWndGraphGSensorGrid::drawPicture(const DataPictureKey& key)
+{
+    if (m_buffer.size() != key.size)
+        m_buffer = QImage(key.size, QImage::Format_RGB32);
+    const int w = key.size.width();
+    const int b = key.size.height();
+    const int plot = b - 10;
+    const QPen gridPen(QColor(200, 200, 200), 1);
+    const QColor dotted(230, 230, 230);
+
+    QPainter p(&m_buffer);
+    FrameBox(p, gridPen, 0, 0, w, plot);
+    FrameBox(p, gridPen, 0, plot, w, b);
+    p.end();
+    // Hour lines (every fifth solid) and 21 level lines: the middle one the
+    // zero line, 0, 5, 15 and 20 solid.
+    for (int i = 0; i < m_hourCount; ++i)
+        if (i % 5 != 0)
+            DottedVLine(m_buffer, DayHourLineX(i, w, m_hourCount), 0, plot - 1, dotted);
+    for (int j = 0; j <= 20; ++j)
+        if (j % 5 != 0)
+            DottedHLine(m_buffer, 0, w - 1, DayLevelLineY(j, plot), dotted);
+    p.begin(&m_buffer);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(gridPen);
+    for (int i = 0; i < m_hourCount; i += 5) {
+        const int x = DayHourLineX(i, w, m_hourCount);
+        p.drawLine(x, 0, x, plot - 1);
+    }
+    for (int j = 0; j <= 20; j += 5) {
+        p.setPen(j == 10 ? QPen(Qt::black, 2) : gridPen);
+        const int y = DayLevelLineY(j, plot);
+        p.drawLine(0, y, w - 1, y);
+    }
+    p.end();
+
+    const DayTimeAxis axis(DayHourStart(key.firstRecordTime), key.hours, w);
+    if (key.count > 0) {
+        DayGInput in;
+        in.axis = axis;
+        in.plotHeight = plot;
+        in.scales = key.scales;
+        in.groups = key.groups;
+        const std::vector<DayGColumn> columns =
+            ReduceDayG(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), key.count), in);
+        CurveRaster ys(m_buffer, ColourOf(DayColour::Green));
+        CurveRaster zs(m_buffer, ColourOf(DayColour::Blue));
+        CurveRaster xs(m_buffer, ColourOf(DayColour::Red));
+        // An event's tick is three pixels wide, reaching back two columns
+        // over the grey ticks there: the grey runs are filled first.
+        StripRuns grey, red;
+        for (const DayGColumn& c : columns) {
+            ys.step(c.x, c.yFrom, c.yTo);
+            zs.step(c.x, c.zFrom, c.zTo);
+            xs.step(c.x, c.xFrom, c.xTo);
+            const int px = c.x - 1;
+            if (c.event == DayColour::Red)
+                red.add(px - 2, px, DayColour::Red);
+            else
+                grey.add(px, px, c.event);
+        }
+        p.begin(&m_buffer);
+        grey.fill(p, plot + 1, b - 2 - plot);
+        red.fill(p, plot + 1, b - 2 - plot);
+        p.end();
+    }
+
+    p.begin(&m_buffer);
+    p.setFont(SmallFont());
+    drawLegends(p, w);
+    if (key.count > 0) {
+        p.setPen(Qt::black);
+        for (const DayDriverBand& band : MakeDayDriverBands(m_db.driverSlots, key.driverCount, axis)) {
+            p.fillRect(band.x1, 0, band.x2 - band.x1, 15, QColor(band.grey, band.grey, band.grey));
+            TextAt(p, band.x1 + 5, 2, band.id);
+        }
+    }
+}
+
+void CWndGraphGSensorGrid::drawLegends(QPainter& p, int w)
+{
     // The legends go over the curves, on white, so they read: the axes' at
     // the right, the events' at the left.
     const QFontMetrics metrics(p.font());
     ClearBehind(p, w - 52, 13, w - 8, 38 + metrics.height());
     const struct {
         const char* axis;
-        QColor colour;
+        DayColour colour;
         int y;
-    } axes[] = {{"X", red, 14}, {"Y", green, 26}, {"Z", blue, 38}};
+    } axes[] = {{"X", DayColour::Red, 14}, {"Y", DayColour::Green, 26}, {"Z", DayColour::Blue, 38}};
     for (const auto& a : axes) {
-        p.setPen(a.colour);
+        p.setPen(ColourOf(a.colour));
         TextAt(p, w - 50, a.y, QString::fromLatin1(a.axis));
         p.drawLine(w - 35, a.y + 6, w - 11, a.y + 6);
     }
     ClearBehind(p, 3, 16, 33 + metrics.horizontalAdvance(m_legend), 18 + metrics.height());
     p.fillRect(5, 20, 10, 10, ColourOf(DayColour::Grey));
-    p.fillRect(15, 20, 10, 10, red);
+    p.fillRect(15, 20, 10, 10, ColourOf(DayColour::Red));
     p.setPen(Qt::black);
     TextAt(p, 30, 17, m_legend);
-
-    if (count > 0) {
-        for (const DayDriverBand& band : MakeDayDriverBands(m_db.driverSlots, m_db.result.driverCount, axis)) {
-            p.fillRect(band.x1, 0, band.x2 - band.x1, 15, QColor(band.grey, band.grey, band.grey));
-            TextAt(p, band.x1 + 5, 2, band.id);
-        }
-        // Over everything, so the selected second shows through the strip.
-        const int x = axis.offsetColumn(m_db.selectedOffset);
-        p.setPen(blue);
-        p.drawLine(x, 1, x, b - 2);
-    }
-    p.restore();
-}
-
-void CWndGraphGSensorGrid::drawData(QPainter& p, const DayTimeAxis& axis, int b, int plot, std::size_t count)
-{
-    const EDRSettings& edr = EdrOf(m_settings);
-    DayGInput in;
-    in.axis = axis;
-    in.plotHeight = plot;
-    in.scales = DayGraphScales::From(edr);
-    in.groups = edr.checkGroups;
-
-    const std::vector<DayGColumn> columns =
-        ReduceDayG(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), count), in);
-    std::vector<QLine> ys, zs, xs, redTicks, greyTicks;
-    ys.reserve(columns.size());
-    zs.reserve(columns.size());
-    xs.reserve(columns.size());
-    greyTicks.reserve(columns.size());
-    const int tickTop = plot + 1, tickBottom = b - 2;
-    for (const DayGColumn& c : columns) {
-        const int px = c.x - 1;
-        ys.emplace_back(px, c.yFrom, c.x, c.yTo);
-        zs.emplace_back(px, c.zFrom, c.x, c.zTo);
-        xs.emplace_back(px, c.xFrom, c.x, c.xTo);
-        if (tickBottom < tickTop)
-            continue;
-        if (c.event == DayColour::Red)
-            for (int dx = -2; dx <= 0; ++dx)
-                redTicks.emplace_back(px + dx, tickTop, px + dx, tickBottom);
-        else
-            greyTicks.emplace_back(px, tickTop, px, tickBottom);
-    }
-    p.setPen(ColourOf(DayColour::Green));
-    p.drawLines(ys.data(), int(ys.size()));
-    p.setPen(ColourOf(DayColour::Blue));
-    p.drawLines(zs.data(), int(zs.size()));
-    p.setPen(ColourOf(DayColour::Red));
-    p.drawLines(xs.data(), int(xs.size()));
-    // An event's tick reaches back two columns over their grey ones.
-    p.setPen(ColourOf(DayColour::LightGrey));
-    p.drawLines(greyTicks.data(), int(greyTicks.size()));
-    p.setPen(ColourOf(DayColour::Red));
-    p.drawLines(redTicks.data(), int(redTicks.size()));
 }
 
 CWndGraphGSensor::CWndGraphGSensor(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* cursorTarget,
@@ -180,6 +204,7 @@ void CWndGraphGSensor::UpdateRange()
         m_firstHour = 0;
         m_grid.SetHourCount(24);
     }
+    m_grid.InvalidatePicture();
     update();
     m_grid.update();
 }

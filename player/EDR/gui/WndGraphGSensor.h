@@ -7,8 +7,11 @@
 // thread only.
 #pragma once
 
+#include "GraphPaint.h"
+
 #include "common/SystemTime.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstddef>
@@ -16,7 +19,6 @@
 namespace tl {
 
 class CEDADatabase;
-struct DayTimeAxis;
 struct ViewerSettingsValues;
 
 class CWndGraphGSensorGrid : public QWidget {
@@ -30,6 +32,8 @@ public:
     void SetHourCount(int hours) { m_hourCount = hours; }
     SYSTEMTIME FirstRecordTime() const { return m_firstRecordTime; }
     void SetFirstRecordTime(SYSTEMTIME t) { m_firstRecordTime = t; }
+    // The data changed (a load): the next paint draws the picture anew.
+    void InvalidatePicture() { ++m_generation; }
 
     // Grid, legends, cursor, curves, event strip and driver bands.
     void DrawGraph(QPainter& painter, QSize size);
@@ -39,7 +43,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void drawData(QPainter& p, const DayTimeAxis& axis, int height, int plot, std::size_t count);
+    void drawPicture(const graphpaint::DataPictureKey& key);
+    void drawLegends(QPainter& p, int width);
 
     CEDADatabase& m_db;
     const ViewerSettingsValues* m_settings;
@@ -47,6 +52,11 @@ private:
     int m_hourCount = 24;
     SYSTEMTIME m_firstRecordTime;
     QString m_legend;  // in the language loaded when the graph was made
+    // The picture of grid, curves, strip, legends and driver bands, kept
+    // while what it shows stays the same; the cursor is drawn over it.
+    QImage m_buffer;
+    graphpaint::DataPictureKey m_pictureKey;
+    unsigned m_generation = 0;
 };
 
 class CWndGraphGSensor : public QWidget {

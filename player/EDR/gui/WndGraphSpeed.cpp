@@ -7,7 +7,6 @@
 #include "player/EDR/DayGraphRules.h"
 #include "player/EDR/EDADatabase.h"
 
-#include <QLine>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,16 +24,6 @@ QString Pair(const QString& a, const QString& b)
 {
     return a + QStringLiteral(" / ") + b;
 }
-
-// Vertical ticks of one colour, gathered to be drawn at once.
-struct Ticks {
-    std::vector<QLine> lines;
-    void add(int x, int top, int bottomExclusive)
-    {
-        if (bottomExclusive > top)
-            lines.emplace_back(x, top, x, bottomExclusive - 1);
-    }
-};
 
 }  // namespace
 
@@ -70,43 +59,119 @@ void CWndGraphSpeedGrid::mousePressEvent(QMouseEvent* event)
                     std::uintptr_t(std::max(0, event->position().toPoint().x())), 0);
 }
 
-void CWndGraphSpeedGrid::DrawGraph(QPainter& p, QSize size)
+void CWndGraphSpeedGrid::DrawGraph(QPainter& target, QSize size)
 {
-    const int w = size.width();
-    const int b = size.height();
+    if (size.isEmpty())
+        return;
+    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)),
+                                                    m_db.records.size());
+    const EDRSettings& edr = EdrOf(m_settings);
+    DataPictureKey key;
+    key.size = size;
+    key.hours = m_hourCount;
+    key.firstRecordTime = m_firstRecordTime;
+    key.records = m_db.records.data();
+    key.count = count;
+    if (count > 0) {
+        key.firstSecond = m_db.records.front().time();
+        key.lastSecond = m_db.records[count - 1].time();
+    }
+    key.generation = m_generation;
+    key.scales = DayGraphScales::From(edr);
+    key.source = SpeedSourceOfSettings(m_settings);
+    key.groups = edr.checkGroups;
+    if (!(key == m_pictureKey) || m_buffer.size() != size) {
+        drawPicture(key);
+        m_pictureKey = key;
+    }
+    target.drawImage(0, 0, m_buffer);
+    if (count > 0) {
+        // Over everything, so the selected second shows through the strips.
+        const DayTimeAxis axis(DayHourStart(m_firstRecordTime), m_hourCount, size.width());
+        const int x = axis.offsetColumn(m_db.selectedOffset);
+        target.setPen(ColourOf(DayColour::Blue));
+        target.drawLine(x, 1, x, size.height() - 2);
+    }
+}
+
+void CWndGraphSpeedGrid::drawPicture(const DataPictureKey& key)
+{
+    if (m_buffer.size() != key.size)
+        m_buffer = QImage(key.size, QImage::Format_RGB32);
+    const int w = key.size.width();
+    const int b = key.size.height();
     const int plot = b - 30;
     const QPen gridPen(QColor(200, 200, 200), 1);
-    const QPen dottedPen(QColor(230, 230, 230), 1, Qt::DotLine);
-    const QColor red = ColourOf(DayColour::Red);
-    const QColor grey = ColourOf(DayColour::Grey);
+    const QColor dotted(230, 230, 230);
 
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    QPainter p(&m_buffer);
     FrameBox(p, gridPen, 0, 0, w, plot);
     FrameBox(p, gridPen, 0, plot, w, b - 20);
     FrameBox(p, gridPen, 0, b - 20, w, b - 10);
     FrameBox(p, gridPen, 0, b - 10, w, b);
-
-    p.setFont(SmallFont());
-    for (int i = 0; i < m_hourCount; ++i) {
+    p.end();
+    // Hour lines (every fifth solid) and 21 level lines (every fifth solid).
+    for (int i = 0; i < m_hourCount; ++i)
+        if (i % 5 != 0)
+            DottedVLine(m_buffer, DayHourLineX(i, w, m_hourCount), 0, plot - 1, dotted);
+    for (int j = 0; j <= 20; ++j)
+        if (j % 5 != 0)
+            DottedHLine(m_buffer, 0, w - 1, DayLevelLineY(j, plot), dotted);
+    p.begin(&m_buffer);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(gridPen);
+    for (int i = 0; i < m_hourCount; i += 5) {
         const int x = DayHourLineX(i, w, m_hourCount);
-        p.setPen(i % 5 == 0 ? gridPen : dottedPen);
         p.drawLine(x, 0, x, plot - 1);
     }
-    for (int j = 0; j <= 20; ++j) {
+    for (int j = 0; j <= 20; j += 5) {
         const int y = DayLevelLineY(j, plot);
-        p.setPen(j % 5 == 0 ? gridPen : dottedPen);
         p.drawLine(0, y, w - 1, y);
     }
+    p.end();
 
-    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)),
-                                                    m_db.records.size());
-    if (count > 0)
-        drawData(p, w, b, plot, count);
+    if (key.count > 0) {
+        DaySpeedInput in;
+        in.axis = DayTimeAxis(DayHourStart(key.firstRecordTime), key.hours, w);
+        in.plotHeight = plot;
+        in.scales = key.scales;
+        in.source = key.source;
+        in.groups = key.groups;
+        const std::vector<DaySpeedColumn> columns =
+            ReduceDaySpeed(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), key.count), in);
+        CurveRaster speedCurve(m_buffer, ColourOf(DayColour::Red));
+        CurveRaster rpmCurve(m_buffer, ColourOf(DayColour::Grey));
+        StripRuns drive, over, engine;
+        for (const DaySpeedColumn& c : columns) {
+            // The curve point at the new column, the strip ticks at the one
+            // whose records gave the figures.
+            if (c.speedSegment)
+                speedCurve.step(c.x, c.speedFrom, c.speedTo);
+            if (c.rpmSegment)
+                rpmCurve.step(c.x, c.rpmFrom, c.rpmTo);
+            const int px = c.x - 1;
+            drive.add(px, px, c.drive);
+            over.add(px, px, c.over);
+            engine.add(px, px, c.engine);
+        }
+        p.begin(&m_buffer);
+        drive.fill(p, plot + 1, 8);
+        over.fill(p, plot + 11, b - 11 - (plot + 11));
+        engine.fill(p, b - 9, 8);
+        p.end();
+    }
 
+    p.begin(&m_buffer);
+    p.setFont(SmallFont());
+    drawLegends(p, w);
+}
+
+void CWndGraphSpeedGrid::drawLegends(QPainter& p, int w)
+{
     // The legends go over the curves, on white, so they read: the curves'
     // at the right, the strips' at the left.
+    const QColor red = ColourOf(DayColour::Red);
+    const QColor grey = ColourOf(DayColour::Grey);
     const QFontMetrics metrics(p.font());
     const int speedWidth = metrics.horizontalAdvance(m_speedCaption);
     const int rpmWidth = metrics.horizontalAdvance(m_rpmCaption);
@@ -133,70 +198,6 @@ void CWndGraphSpeedGrid::DrawGraph(QPainter& p, QSize size)
         p.fillRect(15, band.y, 10, 10, ColourOf(band.second));
         p.setPen(Qt::black);
         TextAt(p, 27, band.y - 3, band.caption);
-    }
-    if (count > 0)
-        drawCursor(p, w, b);
-    p.restore();
-}
-
-void CWndGraphSpeedGrid::drawCursor(QPainter& p, int width, int height)
-{
-    // Over everything, so the selected second shows through the strips.
-    const int x = DayTimeAxis(DayHourStart(m_firstRecordTime), m_hourCount, width).offsetColumn(m_db.selectedOffset);
-    p.setPen(ColourOf(DayColour::Blue));
-    p.drawLine(x, 1, x, height - 2);
-}
-
-void CWndGraphSpeedGrid::drawData(QPainter& p, int w, int b, int plot, std::size_t count)
-{
-    const QColor red = ColourOf(DayColour::Red);
-    const QColor grey = ColourOf(DayColour::Grey);
-    const EDRSettings& edr = EdrOf(m_settings);
-    DaySpeedInput in;
-    in.axis = DayTimeAxis(DayHourStart(m_firstRecordTime), m_hourCount, w);
-    in.plotHeight = plot;
-    in.scales = DayGraphScales::From(edr);
-    in.source = SpeedSourceOfSettings(m_settings);
-    in.groups = edr.checkGroups;
-
-    const std::vector<DaySpeedColumn> columns =
-        ReduceDaySpeed(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), count), in);
-    std::vector<QLine> speedLines, rpmLines;
-    speedLines.reserve(columns.size());
-    rpmLines.reserve(columns.size());
-    // Ticks by colour: drive blue and grey, over red and green, engine red and blue.
-    Ticks driveBlue, driveGrey, overRed, overGreen, engineRed, engineBlue;
-    for (const DaySpeedColumn& c : columns) {
-        const int px = c.x - 1;
-        if (c.speedSegment)
-            speedLines.emplace_back(px, c.speedFrom, c.x, c.speedTo);
-        if (c.rpmSegment)
-            rpmLines.emplace_back(px, c.rpmFrom, c.x, c.rpmTo);
-        if (c.drive == DayColour::Blue)
-            driveBlue.add(px, plot + 1, plot + 9);
-        else if (c.drive == DayColour::Grey)
-            driveGrey.add(px, plot + 1, plot + 9);
-        if (c.over == DayColour::Red)
-            overRed.add(px, plot + 11, b - 11);
-        else if (c.over == DayColour::Green)
-            overGreen.add(px, plot + 11, b - 11);
-        if (c.engine == DayColour::Red)
-            engineRed.add(px, b - 9, b - 1);
-        else if (c.engine == DayColour::Blue)
-            engineBlue.add(px, b - 9, b - 1);
-    }
-    p.setPen(red);
-    p.drawLines(speedLines.data(), int(speedLines.size()));
-    p.setPen(grey);
-    p.drawLines(rpmLines.data(), int(rpmLines.size()));
-    const struct {
-        const Ticks& ticks;
-        DayColour colour;
-    } strips[] = {{driveBlue, DayColour::Blue}, {driveGrey, DayColour::Grey},  {overRed, DayColour::Red},
-                  {overGreen, DayColour::Green}, {engineRed, DayColour::Red}, {engineBlue, DayColour::Blue}};
-    for (const auto& s : strips) {
-        p.setPen(ColourOf(s.colour));
-        p.drawLines(s.ticks.lines.data(), int(s.ticks.lines.size()));
     }
 }
 
@@ -225,6 +226,7 @@ void CWndGraphSpeed::UpdateRange()
         m_firstHour = 0;
         m_grid.SetHourCount(24);
     }
+    m_grid.InvalidatePicture();
     update();
     m_grid.update();
 }

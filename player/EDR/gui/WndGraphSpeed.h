@@ -6,8 +6,11 @@
 // which draws the rest and takes the clicks. GUI thread only.
 #pragma once
 
+#include "GraphPaint.h"
+
 #include "common/SystemTime.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstddef>
@@ -28,6 +31,8 @@ public:
     void SetHourCount(int hours) { m_hourCount = hours; }
     SYSTEMTIME FirstRecordTime() const { return m_firstRecordTime; }
     void SetFirstRecordTime(SYSTEMTIME t) { m_firstRecordTime = t; }
+    // The data changed (a load): the next paint draws the picture anew.
+    void InvalidatePicture() { ++m_generation; }
 
     // Grid, legends, cursor, curves and strips at the given size.
     void DrawGraph(QPainter& painter, QSize size);
@@ -37,8 +42,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void drawData(QPainter& p, int width, int height, int plot, std::size_t count);
-    void drawCursor(QPainter& p, int width, int height);
+    void drawPicture(const graphpaint::DataPictureKey& key);
+    void drawLegends(QPainter& p, int width);
 
     CEDADatabase& m_db;
     const ViewerSettingsValues* m_settings;
@@ -51,6 +56,11 @@ private:
     QString m_engineCaption;
     QString m_rpmCaption;
     QString m_speedCaption;
+    // The picture of grid, curves, strips and legends, kept while what it
+    // shows stays the same; the cursor is drawn over it at each paint.
+    QImage m_buffer;
+    graphpaint::DataPictureKey m_pictureKey;
+    unsigned m_generation = 0;
 };
 
 class CWndGraphSpeed : public QWidget {

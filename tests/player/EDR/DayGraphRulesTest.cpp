@@ -274,6 +274,37 @@ TEST(DaySpeedReduction, AGapBreaksTheCurvesAndStrips)
     EXPECT_EQ(xs, (std::vector<int>{1, 2, 11}));
 }
 
+TEST(DaySpeedReduction, ColumnsOfRecordsInAnyOrder)
+{
+    // Seconds forward, across column edges, backwards and before the
+    // start: each record lands in the column the axis gives it.
+    std::vector<std::int64_t> times;
+    for (int t = 0; t < 400; ++t)
+        times.push_back(kNoon + t * 7 % 23 + t * 3);
+    times.insert(times.end(), {kNoon - 100, kNoon - 3, kNoon + 5000, kNoon + 1, kNoon + 3599, kNoon + 3600});
+    DrvRecords records;
+    for (std::int64_t t : times)
+        records.push_back(Drive({{30, 1000}}, t)[0]);
+    for (int width : {97, 360, 3600, 7000}) {
+        DaySpeedInput in = OneSecondAPixel();
+        in.axis = DayTimeAxis(kNoon, 1, width);
+        std::vector<int> want;
+        int last = -1, prev = 0;
+        for (std::int64_t t : times) {
+            const int x = in.axis.column(t);
+            if (x == last)
+                continue;
+            if (x - prev == 1)
+                want.push_back(x);
+            last = prev = x;
+        }
+        std::vector<int> got;
+        for (const DaySpeedColumn& c : ReduceDaySpeed(records, in))
+            got.push_back(c.x);
+        EXPECT_EQ(got, want) << width;
+    }
+}
+
 TEST(DaySpeedReduction, GpsSpeedWithoutFix)
 {
     DrvRecords records = Drive({{50, 1900}, {50, 1900}, {50, 1900}, {50, 1900}});
