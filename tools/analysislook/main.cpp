@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     QString cardDir, day, shot;
     int cursor = -1, quitAfter = 0;
-    QSize size(796, 535);
+    // Wide enough for the result panel's English figures in the interface font.
+    QSize size(900, 535);
     for (int i = 0; i < args.size(); ++i) {
         const bool more = i + 1 < args.size();
         const QString& a = args[i];
