@@ -1,6 +1,7 @@
 // Drawing helpers the analysis windows share: the fonts, the colours of the
 // graph rules, texts placed by a corner as the windows place them, framed
-// boxes, and the settings with their defaults when a window has none.
+// boxes, strips and curves drawn into a kept picture of the data, and the
+// settings with their defaults when a window has none.
 #pragma once
 
 #include "player/EDR/DayGraphRules.h"
@@ -8,13 +9,12 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPen>
 #include <QImage>
+#include <QPen>
 #include <QRect>
 #include <QSize>
 
 #include <array>
-
 #include <cstdint>
 #include <vector>
 

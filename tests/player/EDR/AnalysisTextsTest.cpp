@@ -125,22 +125,22 @@ TEST(ResultPanelTexts, ColumnsMoveOnlyWhereTextsWouldMeet)
     r.suddenAccelCount = 140;
     r.overRpmSeconds = 21000;
     r.overEcoSeconds = 21000;
-    const std::vector<ResultPanelText> spec = MakeResultPanelTexts(r, EDRSettings(), 0);
+    const std::vector<ResultPanelText> placed = MakeResultPanelTexts(r, EDRSettings(), 0);
     // Narrow figures (the fonts the panel was drawn for): every text stays.
-    std::vector<ResultPanelText> narrow = spec;
+    std::vector<ResultPanelText> narrow = placed;
     FitResultPanelColumns(narrow, [](const QString& t, bool bold) { return int(t.size()) * (bold ? 7 : 5); });
-    for (std::size_t i = 0; i < spec.size(); ++i)
-        EXPECT_EQ(narrow[i].x, spec[i].x) << qPrintable(spec[i].text);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(narrow[i].x, placed[i].x) << qPrintable(placed[i].text);
 
     // Wide ones: the columns move right until no two texts meet, in order.
     for (int perChar : {7, 9}) {
-        std::vector<ResultPanelText> wide = spec;
+        std::vector<ResultPanelText> wide = placed;
         FitResultPanelColumns(wide, [perChar](const QString& t, bool bold) {
             return int(t.size()) * (bold ? perChar + 3 : perChar);
         });
         const std::vector<QRect> boxes = Boxes(wide, perChar);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            EXPECT_GE(wide[i].x, spec[i].x);
+            EXPECT_GE(wide[i].x, placed[i].x);
             EXPECT_GE(boxes[i].left(), 0);
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(boxes[i].intersects(boxes[j]))
