@@ -1,0 +1,203 @@
+// analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] [--shot FILE.png] [--quit-after MS]
+// Shows the analysis window's day graph page (result panel, day speed graph,
+// day G graph) with its status line on a card's driving logs: the logs of
+// one day in the card's "driving" folder (the latest day unless --day names
+// one; without --card a generated day) are loaded and analysed as the
+// player's loader does, with the viewer settings of the user (language,
+// miles, speed source, the analysis settings). --cursor clicks the grids at
+// pixel X. The engine's figures are printed, and the record the analysis
+// map would be given at each cursor change. --shot saves a picture of the
+// window once it has painted and quits.
+#include "common/LangText.h"
+#include "common/Text.h"
+#include "player/EDR/EDADatabase.h"
+#include "player/EDR/EDARules.h"
+#include "player/EDR/gui/WndGraph.h"
+#include "player/EDR/gui/WndStatus.h"
+#include "player/control/ControlFonts.h"
+#include "player/core/SharedFonts.h"
+#include "player/core/TimeHelpers.h"
+#include "player/core/ViewerSettings.h"
+#include "tools/samplecard/DrivingLogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+using namespace tl;
+
+QString TimeText(const SYSTEMTIME& t)
+{
+    return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+// Prints the record each cursor change hands to the map (the zoom graph is not shown).
+class PrintingFollowers : public GraphCursorFollowers {
+public:
+    explicit PrintingFollowers(const ViewerSettingsValues& s) : settings(s) {}
+    bool ZoomGraphVisible() const override { return false; }
+    void SetZoomRecord(const DB_DRV_FrameInfo*) override {}
+    void SetMapRecord(const DB_DRV_FrameInfo* r) override
+    {
+        if (!r) {
+            std::printf("cursor: no record\n");
+        } else {
+            std::printf("cursor: %s speed %d km/h rpm %d\n",
+                        qPrintable(TimeText(MsToSystemTime(std::int64_t(r->time()) * 1000))),
+                        EDARecordSpeed(*r, SpeedSourceOf(settings.speedDisplay)), int(r->rpm()));
+        }
+        std::fflush(stdout);
+    }
+    const ViewerSettingsValues& settings;
+};
+
+// The driving logs of one day in time order (names "SSSSSSSSSS_YYYYMMDD_HHMMSS.drv").
+QStringList DayLogs(const QString& drivingFolder, QString& day)
+{
+    static const QRegularExpression name(QStringLiteral("^\\d+_(\\d{8})_\\d{6}\\.drv$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QFileInfoList files = QDir(drivingFolder).entryInfoList(QDir::Files, QDir::Name);
+    if (day.isEmpty())
+        for (const QFileInfo& f : files) {
+            const auto m = name.match(f.fileName());
+            if (m.hasMatch() && m.captured(1) > day)
+                day = m.captured(1);
+        }
+    QStringList out;
+    for (const QFileInfo& f : files) {
+        const auto m = name.match(f.fileName());
+        if (m.hasMatch() && m.captured(1) == day)
+            out << f.filePath();
+    }
+    return out;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] "
+                         "[--shot FILE.png] [--quit-after MS]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString cardDir, day, shot;
+    int cursor = -1, quitAfter = 0;
+    // Wide enough for the result panel's English figures in the interface font.
+    QSize size(900, 535);
+    for (int i = 0; i < args.size(); ++i) {
+        const bool more = i + 1 < args.size();
+        const QString& a = args[i];
+        if (a == QLatin1String("--card") && more) {
+            cardDir = args[++i];
+        } else if (a == QLatin1String("--day") && more) {
+            day = args[++i];
+        } else if (a == QLatin1String("--cursor") && more) {
+            cursor = args[++i].toInt();
+        } else if (a == QLatin1String("--size") && more) {
+            const QStringList wh = args[++i].split(QLatin1Char('x'));
+            if (wh.size() != 2 || wh[0].toInt() <= 0 || wh[1].toInt() <= 0)
+                return Usage();
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+        } else if (a == QLatin1String("--shot") && more) {
+            shot = args[++i];
+        } else if (a == QLatin1String("--quit-after") && more) {
+            quitAfter = args[++i].toInt();
+        } else {
+            return Usage();
+        }
+    }
+
+    QTemporaryDir temp;
+    if (cardDir.isEmpty()) {
+        samplecard::DrivingDayOptions o;
+        cardDir = temp.filePath(QStringLiteral("card"));
+        o.folder = cardDir + QStringLiteral("/driving");
+        const samplecard::DrivingDayResult written = samplecard::WriteDrivingDay(o);
+        if (!written.ok) {
+            std::fprintf(stderr, "analysislook: %s\n", qPrintable(written.error));
+            return 1;
+        }
+    }
+    const QString driving = FindFileNoCase(cardDir, QStringLiteral("driving"));
+    const QStringList logs = driving.isEmpty() ? QStringList() : DayLogs(driving, day);
+    if (logs.isEmpty()) {
+        std::fprintf(stderr, "analysislook: no driving logs%s%s in %s\n", day.isEmpty() ? "" : " of ",
+                     qPrintable(day), qPrintable(QDir(cardDir).filePath(QStringLiteral("driving"))));
+        return 1;
+    }
+
+    CViewerSettings settings;
+    settings.Load();
+    settings.languageFile = LoadLanguageFile(settings.language, LangProgram::Player,
+                                             QCoreApplication::applicationDirPath());
+    SharedFonts fonts;
+    fonts.Create();
+    SetControlFonts(&fonts);
+
+    CEDADatabase db;
+    db.SetSettings(&settings);
+    db.Reset();
+    db.currentSlot = 0;
+    for (const QString& log : logs)
+        if (!db.LoadDrvFile(log))
+            std::fprintf(stderr, "analysislook: %s: %s\n", qPrintable(log), qPrintable(db.lastError()));
+    db.DeriveAccel();
+    db.Analyze();
+
+    const EDAResult& r = db.result;
+    std::printf("day %s: %d logs, %d records, %s ~ %s, %d hours\n", qPrintable(day), int(logs.size()),
+                r.recordCount, qPrintable(TimeText(r.firstTime)), qPrintable(TimeText(r.lastTime)), db.hoursSpanned);
+    std::printf("distance %d m, top %d km/h, average %d km/h; accel %d, brake %d, start %d, over rpm %d (%d s), "
+                "over speed %d (%d s), over economy %d (%d s), idling %d\n",
+                r.distance, r.topSpeed, r.averageSpeed, r.suddenAccelCount, r.suddenBrakeCount, r.suddenStartCount,
+                r.overRpmCount, r.overRpmSeconds, r.overSpeedCount, r.overSpeedSeconds, r.overEcoCount,
+                r.overEcoSeconds, r.idlingCount);
+    for (int k = 0; k < r.driverCount; ++k)
+        std::printf("driver %d: %s %s ~ %s\n", k, qPrintable(r.driverSlots[std::size_t(k)].driverIdText()),
+                    qPrintable(TimeText(r.driverSlots[std::size_t(k)].firstTime)),
+                    qPrintable(TimeText(r.driverSlots[std::size_t(k)].lastTime)));
+    std::fflush(stdout);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("analysislook - ") + day);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PrintingFollowers followers(settings);
+    auto* page = new CWndGraph(db, &settings);
+    page->SetFollowers(&followers);
+    auto* status = new CWndStatus(db);
+    status->setFixedHeight(18);
+    layout->addWidget(page, 1);
+    layout->addWidget(status);
+    QObject::connect(page, &CWndGraph::CursorChanged, status, qOverload<>(&QWidget::update));
+    window.resize(size);
+    window.show();
+    page->UpdateFromAnalysis();
+    if (cursor >= 0)
+        QTimer::singleShot(0, page, [page, cursor] { page->OnGraphCursor(cursor); });
+    if (!shot.isEmpty())
+        QTimer::singleShot(300, &window, [&] {
+            const bool saved = window.grab().save(shot);
+            std::printf(saved ? "shot: %s\n" : "shot not saved: %s\n", qPrintable(shot));
+            std::fflush(stdout);
+            app.exit(saved ? 0 : 1);
+        });
+    if (quitAfter > 0)
+        QTimer::singleShot(quitAfter, &app, &QCoreApplication::quit);
+    const int rc = app.exec();
+    SetControlFonts(nullptr);
+    return rc;
+}
