@@ -123,6 +123,15 @@ QString ReadVolumeLabel(const QString& deviceOrImage)
     return label;
 }
 
+bool IsPathOnMount(const QString& path, const QString& mountPoint)
+{
+    if (path.isEmpty() || mountPoint.isEmpty() || !QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(mountPoint))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    const QString mount = QDir::cleanPath(mountPoint);
+    return clean == mount || mount == QStringLiteral("/") || clean.startsWith(mount + QLatin1Char('/'));
+}
+
 std::optional<VolumeInfo> VolumeOf(const std::vector<VolumeInfo>& volumes, const QString& path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
@@ -133,9 +142,7 @@ std::optional<VolumeInfo> VolumeOf(const std::vector<VolumeInfo>& volumes, const
         if (v.mountPoint.isEmpty())
             continue;
         const QString mount = QDir::cleanPath(v.mountPoint);
-        const bool holds = clean == mount || mount == QStringLiteral("/")
-                           || clean.startsWith(mount + QLatin1Char('/'));
-        if (holds && (best == nullptr || mount.size() > QDir::cleanPath(best->mountPoint).size()))
+        if (IsPathOnMount(clean, mount) && (best == nullptr || mount.size() > QDir::cleanPath(best->mountPoint).size()))
             best = &v;
     }
     if (best == nullptr)

@@ -67,6 +67,11 @@ public:
 // it is not resolved through links, so pass a canonical path for that.
 std::optional<VolumeInfo> VolumeOf(const std::vector<VolumeInfo>& volumes, const QString& path);
 
+// Whether path lies on the volume mounted at mountPoint: the mount point
+// itself or a folder below it ("/media/card2" is not on "/media/card").
+// Both must be absolute; an empty path is on nothing.
+bool IsPathOnMount(const QString& path, const QString& mountPoint);
+
 // The kind of a mounted volume from its file-system type, its block device
 // ("/dev/sdb1") and the sysfs tree (normally "/sys").
 VolumeKind ClassifyVolume(const QString& fileSystem, const QString& device,

@@ -4,10 +4,10 @@
 #include "ConfiguratorDlg.h"
 #include "FolderPicker.h"
 
-#include "configurator/format/CardBackend.h"
-#include "configurator/format/CardInit.h"
-#include "configurator/format/DlgFormatSD.h"
-#include "configurator/format/FormatRunner.h"
+#include "common/format/CardBackend.h"
+#include "common/format/CardInit.h"
+#include "common/format/DlgFormatSD.h"
+#include "common/format/FormatRunner.h"
 
 #include <QObject>
 

@@ -70,6 +70,9 @@ void CDlgOpenSD::showEvent(QShowEvent* event)
 void CDlgOpenSD::BuildCardList()
 {
     m_listed = true;
+    // A card ticked before the list was built again (a card came or went
+    // meanwhile) stays ticked while it is still there.
+    const QString ticked = m_chosen ? m_chosenPath : QString();
     m_chosen = false;
     setWindowTitle(GetLangText(u"ToolTip", u"LOADSD", QStringLiteral("LOADSD")));
     m_cardGroup->setTitle(GetLangText(u"GUI", u"SDCARDLIST", QStringLiteral("SDCARDLIST")));
@@ -91,6 +94,11 @@ void CDlgOpenSD::BuildCardList()
         m_boxes[i]->setText(CardBoxText(cards[i]));
         m_boxes[i]->setToolTip(cards[i].root);
         m_boxes[i]->setEnabled(true);
+        if (!ticked.isEmpty() && cards[i].root == ticked) {
+            m_boxes[i]->setChecked(true);
+            m_chosen = true;
+            m_chosenPath = ticked;
+        }
     }
 }
 

@@ -5,7 +5,13 @@
 #include "player/shell/PlayerEngines.h"
 #include "player/shell/TracklensApp.h"
 
+#include "common/Folders.h"
+#include "common/LangText.h"
+#include "common/MessageBox.h"
 #include "common/UserMessage.h"
+#include "player/control/PathDialog.h"
+#include "player/core/Log.h"
+#include "player/shell/DlgFormatSD.h"
 #include "player/control/DlgEventList.h"
 #include "player/control/WindowFrame.h"
 #include "player/core/gui/PanelPane.h"
@@ -67,6 +73,10 @@ CFileListWiring::CFileListWiring(CTracklensApp& app, CMainFrame& frame, std::uni
     frame.SetRecordingList(std::make_unique<ListWindowAdapter>(*m_list, *this));
     frame.SetToolMenu(m_strip);
     frame.ToolWindows().fileList = m_list;
+    // Cards that come and go reach the frame, and the choosers while open.
+    m_monitor = std::make_unique<VolumeMonitor>(*m_volumes);
+    m_monitor->Start();
+    frame.SetVolumeMonitor(m_monitor.get());
 }
 
 CFileListWiring::~CFileListWiring() = default;
@@ -130,6 +140,8 @@ void CFileListWiring::RunCommand(int id)
     switch (id) {
     case cmd::ID_LOAD_SD: LoadCard(*this, *m_list); break;
     case cmd::ID_LOAD_FILE: LoadFiles(*this, *m_list); break;
+    case cmd::ID_REMOVE_DRIVE: OnRemoveDrive(); break;
+    case cmd::ID_INIT_SD: OnInitSD(); break;
     default: m_frame.OnCommand(id); break;
     }
 }
@@ -252,7 +264,82 @@ bool CFileListWiring::RunCardChooser()
     m_frame.Pause();
     CDlgOpenSD chooser(*m_volumes, m_frame.cardPath, *m_list, &m_frame);
     chooser.SetFolderPicker(folderPicker);
+    // A card put in while the chooser is open joins its list.
+    QObject::connect(m_monitor.get(), &VolumeMonitor::volumesChanged, &chooser, [&chooser] {
+        if (chooser.isVisible())
+            chooser.BuildCardList();
+    });
     return chooser.DoModal() == QDialog::Accepted;
+}
+
+void CFileListWiring::OnRemoveDrive()
+{
+    // Nothing of the card may stay open, even when the user then cancels.
+    m_frame.CloseData();
+    QString chosen;
+    if (ejectChooser) {
+        chosen = ejectChooser();
+    } else {
+        CDlgDisconnect chooser(*m_volumes, &m_frame);
+        QObject::connect(m_monitor.get(), &VolumeMonitor::volumesChanged, &chooser, [&chooser] {
+            if (chooser.isVisible())
+                chooser.BuildDriveList();
+        });
+        if (chooser.DoModal() == QDialog::Accepted)
+            chosen = chooser.ChosenDrive();
+    }
+    if (chosen.isEmpty())
+        return;
+    format::EjectDrive(chosen, *cardBackend, &m_frame,
+                       GetLangText(u"ToolTip", u"REMOVEDRIVE", QStringLiteral("REMOVEDRIVE")));
+    // The card that went is no longer listed as seen.
+    m_monitor->Rescan();
+}
+
+void CFileListWiring::OnInitSD()
+{
+    m_frame.CloseData();
+    if (!formatRunner) {
+        auto runner = std::make_unique<format::HelperFormatRunner>();
+        runner->SetTimeLimitSeconds(CDlgFormatSD::kQuickLimitSeconds);
+        formatRunner = std::move(runner);
+    }
+    format::CardInitEnv env;
+    env.plan = format::PlayerCardPlan(GetLangText(u"GUI", u"SETTING", QStringLiteral("SETTING")));
+    env.backend = cardBackend.get();
+    env.pickFolder = [this]() -> std::optional<QString> {
+        const QString title = GetLangText(u"GUI", u"SELECTSDINITFOLDER", QStringLiteral("SELECTSDINITFOLDER"));
+        QString picked;
+        if (initFolderPicker) {
+            picked = initFolderPicker(title);
+        } else {
+            m_frame.Pause();
+            CPathDialog picker(title, kPathDialogRemovable, *m_volumes, &m_frame);
+            if (picker.DoModal() == IDOK)
+                picked = picker.GetPathName();
+        }
+        if (picked.isEmpty())
+            return std::nullopt;
+        return picked;
+    };
+    env.runFormatDialog = [this](const format::CardVolume& card) {
+        if (formatDialog)
+            return formatDialog(card);
+        CDlgFormatSD dlg(card, *formatRunner, &m_frame);
+        format::FormatDialogOutcome outcome;
+        outcome.result = dlg.DoModal();
+        outcome.started = dlg.FormatStarted();
+        outcome.backupConfig = dlg.m_bBackupConfig != 0;
+        outcome.copyPlayer = dlg.m_bCopyPlayerSetup != 0;
+        return outcome;
+    };
+    env.beforeFormat = [this] { m_frame.CloseData(); };
+    env.log = [](const QString& line) { TL_WRITE_LOG("%s", line.toUtf8().constData()); };
+    env.backupDir = initBackupDir.isEmpty() ? StandardFolder(Folder::Documents) + QStringLiteral("/Tracklens/Card backup")
+                                            : initBackupDir;
+    env.moduleDir = StandardFolder(Folder::Program);
+    env.owner = &m_frame;
+    format::OnInitSD(env);
 }
 
 QString CFileListWiring::CardPath() const

@@ -12,7 +12,10 @@
 #include "player/shell/DlgSDList.h"
 #include "player/shell/PanelToolMenu.h"
 
+#include "common/VolumeMonitor.h"
 #include "common/Volumes.h"
+#include "common/format/CardInit.h"
+#include "common/format/FormatRunner.h"
 
 #include <memory>
 
@@ -38,6 +41,12 @@ public:
     // Opens a card or card copy as the card chooser's folder button does
     // (a folder given on the command line).
     int OpenCardFolder(const QString& folder);
+    // ID_REMOVE_DRIVE: closes the data, asks for a card (CDlgDisconnect)
+    // and ejects it, its file systems unmounted first.
+    void OnRemoveDrive();
+    // ID_INIT_SD: the player's card initialisation.
+    void OnInitSD();
+    VolumeMonitor& Monitor() { return *m_monitor; }
 
     // RecordingListHost
     void OpenListedFile(const QString& path, int memoFlag) override;
@@ -81,11 +90,23 @@ public:
     // Test seams: the card chooser's folder picker and the file dialog.
     FolderPicker folderPicker = PickFolderWithPathDialog;
     std::function<QStringList(QWidget*)> fileDialog;
+    // The card to eject (the drive chooser when unset; empty: cancelled).
+    std::function<QString()> ejectChooser;
+    // The card initialisation's folder picker (CPathDialog limited to
+    // removable drives when unset; empty: cancelled), format dialog runs
+    // (the player's CDlgFormatSD when unset) and backup folder.
+    std::function<QString(const QString& title)> initFolderPicker;
+    std::function<format::FormatDialogOutcome(const format::CardVolume&)> formatDialog;
+    QString initBackupDir;
+    // Mounts, unmounts and ejects; formats.
+    std::unique_ptr<format::ICardBackend> cardBackend = std::make_unique<format::SystemCardBackend>();
+    std::unique_ptr<format::IFormatRunner> formatRunner;
 
 private:
     CTracklensApp& m_app;
     CMainFrame& m_frame;
     std::unique_ptr<VolumeProvider> m_volumes;
+    std::unique_ptr<VolumeMonitor> m_monitor;
     // Both belong to the frame (the list window is its tool window, the strip
     // a child of its main panel); this object outlives the frame.
     CDlgSDList* m_list = nullptr;

@@ -4,6 +4,8 @@
 #include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/UserMessage.h"
+#include "common/VolumeMonitor.h"
+#include "common/Volumes.h"
 #include "player/control/HXImageList.h"
 #include "player/control/InfobarText.h"
 #include "player/control/WindowFrame.h"
@@ -455,6 +457,7 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
         return 0;
     case msg::WM_USER_VIEWER_SETTING: OnViewerSetting(); return 0;
     case msg::WM_USER_CONFIGURATOR: OnConfigurator(); return 0;
+    case msg::WM_USER_SHELL_CHANGE: OnShellChange(int(lParam), text); return 0;
     default: return 0;
     }
 }
@@ -595,6 +598,12 @@ void CMainFrame::runExportMeta()
         source.indexSettings.recordingList = timeLine;
     }
     CDlgExportMeta dlg(m_app.Settings(), source, this);
+    // A card pulled out meanwhile: the export stops before the data closes,
+    // and the window goes with the data.
+    DataWorkers::Guard guard(m_workers, [&dlg] {
+        dlg.StopExport();
+        dlg.reject();
+    });
     dlg.DoModal();
 }
 
@@ -603,6 +612,47 @@ void CMainFrame::runPlayOption()
     BeforeDialog(false, true);
     CDlgPlayOption dlg(this);
     dlg.exec();
+}
+
+// ---- drives that come and go --------------------------------------------------
+
+void CMainFrame::SetVolumeMonitor(VolumeMonitor* monitor)
+{
+    if (!monitor)
+        return;
+    // Posted, as the shell's notifications are: a removal seen while a
+    // dialog runs is handled in that dialog's loop.
+    connect(monitor, &VolumeMonitor::volumeAdded, this, [this](const QString& path) {
+        PostUserMessageData(this, msg::WM_USER_SHELL_CHANGE, path, 0, kShellMediaInserted);
+    });
+    connect(monitor, &VolumeMonitor::volumeRemoved, this, [this](const QString& path) {
+        PostUserMessageData(this, msg::WM_USER_SHELL_CHANGE, path, 0, kShellMediaRemoved);
+    });
+}
+
+void CMainFrame::OnShellChange(int event, const QString& path)
+{
+    switch (event) {
+    case kShellMediaInserted: TL_WRITE_LOG("Media Inserted"); break;
+    case kShellMediaRemoved:
+    case kShellDriveRemoved: OnDriveRemoved(path); break;
+    case kShellDriveAdded: TL_WRITE_LOG("Drive Added"); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnDriveRemoved(const QString& path)
+{
+    TL_WRITE_LOG("Removed : %s", path.toUtf8().constData());
+    // The whole mount point is compared: "/media/card2" going away leaves a
+    // card at "/media/card" loaded.
+    if (!IsPathOnMount(cardPath, path))
+        return;
+    // Nothing may read the card while it closes.
+    m_workers.StopAll();
+    CloseData();
+    ShowMessage(GetLangText(u"Message", u"REMOVEOK", QStringLiteral("REMOVEOK")), QCoreApplication::applicationName(),
+                MB_OK, this);
 }
 
 // ---- closing and opening ------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "player/core/PaneEngine.h"
 #include "player/shell/CardInfo.h"
 #include "player/shell/CloseData.h"
+#include "player/shell/DataWorkers.h"
 #include "player/shell/PanelSearch.h"
 #include "player/shell/ProgressService.h"
 #include "player/shell/RecordingList.h"
@@ -33,6 +34,7 @@
 namespace tl {
 
 class CTracklensApp;
+class VolumeMonitor;
 class CPanelPane;
 class CHXImageList;
 class CDlgPaneType;
@@ -233,6 +235,26 @@ public:
     // WM_USER_CONFIGURATOR: the configuration program on the loaded card or
     // a picked card folder; the player takes no input until it ends.
     void OnConfigurator();
+    // Events of WM_USER_SHELL_CHANGE (its lParam); the path is the
+    // message's text.
+    enum ShellEvent : int {
+        kShellMediaInserted = 0x20,
+        kShellMediaRemoved = 0x40,
+        kShellDriveRemoved = 0x80,
+        kShellDriveAdded = 0x100,
+    };
+    // WM_USER_SHELL_CHANGE: logs insertions; a removal goes to OnDriveRemoved.
+    void OnShellChange(int event, const QString& path);
+    // A volume mounted at path went away: when the loaded card or folder
+    // lies on it, the workers that read the data are stopped, the data is
+    // closed and REMOVEOK is shown.
+    void OnDriveRemoved(const QString& path);
+    // The monitor's volumes that come and go reach the frame as
+    // WM_USER_SHELL_CHANGE (null: none).
+    void SetVolumeMonitor(VolumeMonitor* monitor);
+    // Dialog workers that read the loaded data.
+    DataWorkers& Workers() { return m_workers; }
+
     // 1 when the folder holds media, media/event, media/normal, config and
     // driving (names in any case), else 0.
     static int IsCardLayout(const QString& folder);
@@ -283,6 +305,7 @@ private:
     std::unique_ptr<FrameIndexShell> m_indexShell;
     std::unique_ptr<CFrameCalendar> m_calendar;
     FrameToolWindows m_tools;
+    DataWorkers m_workers;
     bool m_closing = false;
     bool m_firstPictureSeen = false;
     bool m_firstPictureShown = false;

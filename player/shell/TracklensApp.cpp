@@ -117,7 +117,8 @@ bool CTracklensApp::InitInstance(const QStringList& args)
 
     m_frame = std::make_unique<CMainFrame>(*this);
     g_pMainFrame = m_frame.get();
-    m_fileLists = std::make_unique<CFileListWiring>(*this, *m_frame);
+    m_fileLists = volumeProvider ? std::make_unique<CFileListWiring>(*this, *m_frame, volumeProvider())
+                                 : std::make_unique<CFileListWiring>(*this, *m_frame);
     JoinSensorViews(*m_frame, *this);
 
     const MonitorRect first = m_monitors.GetMonitorRect(0);

@@ -17,6 +17,8 @@
 #include "player/core/ViewerSettings.h"
 #include "player/shell/ShellRules.h"
 
+#include "common/Volumes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,9 @@ public:
     std::function<std::pair<QRect, QRect>()> screenAreas;
     // The master volume's backend (default: the sound server's, or none).
     std::function<std::unique_ptr<VolumeBackend>()> volumeBackend;
+    // The mounted volumes the card choosers list and the monitor watches
+    // (default: the machine's).
+    std::function<std::unique_ptr<VolumeProvider>()> volumeProvider;
 
 private:
     void placeFrame();

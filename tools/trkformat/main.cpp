@@ -1,5 +1,5 @@
 // trkformat: formats a card's block device or an image file (see Trkformat.h).
-#include "configurator/format/Trkformat.h"
+#include "common/format/Trkformat.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // it through the real trkformat helper, to look at the dialog by hand:
 //   format_dialog_look DEVICE-OR-IMAGE [HELPER]
 // Not a test: nothing checks what it shows.
-#include "configurator/format/DlgFormatSD.h"
-#include "configurator/format/FatDevice.h"
+#include "common/format/DlgFormatSD.h"
+#include "common/format/FatDevice.h"
 #include "common/LangText.h"
 #include "common/WidgetMessageSink.h"
 

@@ -30,7 +30,7 @@ public:
         QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                              QStringLiteral("org.freedesktop.login1.Manager"), bus);
         const QDBusReply<QDBusUnixFileDescriptor> reply =
-            login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QStringLiteral("Configurator"),
+            login.call(QStringLiteral("Inhibit"), QStringLiteral("sleep:idle"), QCoreApplication::applicationName(),
                        QStringLiteral("Formatting a card"), QStringLiteral("block"));
         if (reply.isValid())
             m_lock = reply.value();
@@ -59,6 +59,15 @@ FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked)
         p.method = FormatMethod::SystemQuick;
         p.showWait = true;
     }
+    return p;
+}
+
+FormatPlan ChoosePlayerFormat(qint64 totalBytes, bool quickTicked)
+{
+    FormatPlan p;
+    p.fat32 = totalBytes < 0 || (totalBytes >> 20) > 3000;
+    p.method = quickTicked ? FormatMethod::SystemQuick : FormatMethod::SystemFull;
+    p.showWait = false;
     return p;
 }
 
@@ -147,10 +156,18 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
             cancelSent = true;
         }
         if (timed && clock.elapsed() > qint64(m_timeLimit) * 1000) {
+            // The helper is asked to stop, and the run is reported only once
+            // it has ended: nothing may touch the card (a restore, a
+            // backup's removal) while a format still writes to it. Through
+            // pkexec the helper runs as root and cannot be killed from here;
+            // it stops mkfs.fat itself on the request, or at its own limit.
+            helper.write("cancel\n");
+            helper.waitForBytesWritten(1000);
             helper.terminate();
-            if (!helper.waitForFinished(5000)) {
+            if (!helper.waitForFinished(std::max(30, m_timeLimit) * 1000)) {
                 helper.kill();
-                helper.waitForFinished(5000);
+                while (!helper.waitForFinished(1000) && helper.state() != QProcess::NotRunning) {
+                }
             }
             m_lastError = QStringLiteral("the format did not finish in time and was stopped");
             return kFormatFailed;

@@ -2,9 +2,9 @@
 // real FAT tools (fsck.fat, mcopy, mdir), its refusals and its time limit;
 // and the runner that drives it from the format dialog.
 #include "FakeCardBackend.h"
-#include "configurator/format/FatDevice.h"
-#include "configurator/format/FormatRunner.h"
-#include "configurator/format/Trkformat.h"
+#include "common/format/FatDevice.h"
+#include "common/format/FormatRunner.h"
+#include "common/format/Trkformat.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -425,6 +425,17 @@ TEST(Trkformat, QuickFormatHasATimeLimit)
               kTrkformatFailed);
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_TRUE(p.err.contains(QLatin1String("was stopped"))) << p.err.toStdString();
+
+    // A stop request (the caller's own time limit) ends mkfs.fat at once.
+    InProcess asked;
+    asked.io.mkfsProgram = slow;
+    int polls = 0;
+    asked.io.cancelled = [&] { return ++polls > 3; };
+    clock.restart();
+    EXPECT_EQ(asked.run({QStringLiteral("quick"), image, QStringLiteral("--label"), QStringLiteral("TRKVL")}),
+              kTrkformatCancelled);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(asked.err.contains(QLatin1String("was stopped"))) << asked.err.toStdString();
 }
 
 // Run as pkexec runs it (root, PKEXEC_UID set): no image file is formatted,
@@ -716,6 +727,30 @@ TEST(HelperFormatRunner, ProgressCancelAndTimeLimit)
 
     HelperFormatRunner missing(dir.file(QStringLiteral("no-such-helper")));
     EXPECT_EQ(missing.Run(request, {}, no), kFormatFailed);
+}
+
+// A format past its time limit is reported only once the helper has ended:
+// until then it may still write to the card, and what follows a failed
+// format (the backup kept, the card left alone) must not meet it there.
+// This helper takes six seconds to stop, on the request or on SIGTERM, as a
+// helper started through pkexec does, which cannot be killed from here.
+TEST(HelperFormatRunner, ATimedOutFormatIsReportedOnlyOnceTheHelperHasEnded)
+{
+    tl::test::TempDir dir;
+    const QString image = sparseImage(dir, QStringLiteral("card.img"), 1 << 20);
+    const QString ended = dir.file(QStringLiteral("helper-ended"));
+    HelperFormatRunner slowToStop(fakeHelper(dir, "stop() { sleep 6; touch '" + ended.toUtf8() + "'; exit 1; }\n"
+                                                  "trap stop TERM\n"
+                                                  "while read -r line; do [ \"$line\" = cancel ] && stop; done\n"
+                                                  "sleep 60 & wait\n"));
+    slowToStop.SetTimeLimitSeconds(1);
+    FormatRequest request;
+    request.target = image;
+    request.plan = ChoosePlayerFormat(8000ll << 20, true);
+    std::atomic<bool> no {false};
+    EXPECT_EQ(slowToStop.Run(request, {}, no), kFormatFailed);
+    EXPECT_TRUE(QFileInfo::exists(ended)) << "the run was reported while the helper still ran";
+    EXPECT_TRUE(slowToStop.LastError().contains(QLatin1String("in time")));
 }
 
 }  // namespace

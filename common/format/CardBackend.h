@@ -38,8 +38,14 @@ public:
     virtual bool Unmount(const QString& device, QString* error) = 0;
     // Mounts the device and returns its mount point (empty on failure).
     virtual QString Mount(const QString& device, QString* error) = 0;
-    // Unmounts the device's file systems, then ejects or powers off its drive.
-    virtual bool Eject(const QString& device, QString* error) = 0;
+    // Ejects the medium or powers the drive off; its file systems must be
+    // unmounted already. True when the card may now be pulled out (a drive
+    // that can do neither, or a device without one, once unmounted).
+    virtual bool ReleaseDrive(const QString& device, QString* error) = 0;
+    // Unmounts the device's file systems, and only when none is mounted any
+    // more ejects or powers off its drive: nothing is cut off while the
+    // system may still write to the card.
+    bool Eject(const QString& device, QString* error);
     // UDisks2's view of the drive of the block device with number rdev;
     // nullopt when UDisks2 does not answer or does not know the device.
     virtual std::optional<DriveFacts> DriveOf(dev_t rdev) = 0;
@@ -61,7 +67,7 @@ public:
     QStringList MountPointsOf(const QString& device) override;
     bool Unmount(const QString& device, QString* error) override;
     QString Mount(const QString& device, QString* error) override;
-    bool Eject(const QString& device, QString* error) override;
+    bool ReleaseDrive(const QString& device, QString* error) override;
     std::optional<DriveFacts> DriveOf(dev_t rdev) override;
 };
 

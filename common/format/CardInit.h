@@ -1,7 +1,9 @@
-// Init SD and Eject SD: turning a removable card into a recorder card
-// (backup of its configuration and identity files, format, folder tree,
-// configuration restored or copied, marker files, setup copies), and ejecting
-// the card last opened or saved.
+// Init SD and Eject SD of both programs: turning a removable card into a
+// recorder card (backup of its configuration and identity files, format,
+// folder tree, configuration restored or copied, marker files, setup
+// copies), and ejecting a card. What each program backs up, creates and
+// writes is its CardInitPlan; the backup is kept, and the user told where,
+// until every file was read back from the card.
 //
 // Everything outside is reached through CardInitEnv, so tests run the whole
 // flow on a temporary folder with a fake backend and a fake format dialog.
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tl::format {
 
@@ -30,7 +33,39 @@ struct FormatDialogOutcome {
     bool copyTool = false;
 };
 
+struct CardInitEnv;
+
+// One file kept aside during a format: its name in the backup folder, the
+// places on the card it is taken from (the first that exists; relative to
+// the card's root) and the place it is put back.
+struct CardFile {
+    QString name;
+    QStringList from;
+    QString to;
+};
+
+// What a program's card initialisation does around the format: the two
+// programs back up, create and write different things.
+struct CardInitPlan {
+    QString caption;  // title of the message boxes; empty: the program's name
+    std::vector<CardFile> files;
+    QStringList folders;  // created after the format, in this order
+    // Writes the program's configuration when the card's own is not put
+    // back; returns the destinations that could not be written.
+    std::function<QStringList(const CardInitEnv& env, const QString& root)> writeDefaults;
+    QStringList emptyFiles;   // created after the configuration
+    QStringList markerFiles;  // created last
+};
+
+// The configurator's: five files from device_info or config, the folders
+// with program, its working copies, selfadj.ini and clear_format_info.
+CardInitPlan ConfiguratorCardPlan();
+// The player's: six files of config and the root, the recorder's folders,
+// setting.ini from the program folder when the card's own is not put back.
+CardInitPlan PlayerCardPlan(const QString& caption);
+
 struct CardInitEnv {
+    CardInitPlan plan = ConfiguratorCardPlan();
     ICardBackend* backend = nullptr;
     // The folder picker; nullopt when the user cancels.
     std::function<std::optional<QString>()> pickFolder;
@@ -39,12 +74,17 @@ struct CardInitEnv {
     QString settingsDir;  // the configurator's working copy: <settingsDir>/config/setting.ini
     QString moduleDir;    // the program's folder: setup.exe and tunekit(*).exe
     QObject* owner = nullptr;  // owner of the message boxes
+    // Called after the backup, right before the format dialog (the player
+    // closes its data once more); optional.
+    std::function<void()> beforeFormat;
+    // Log lines of the flow (the player's log); optional.
+    std::function<void(const QString&)> log;
 };
 
 // The backup folder inside the user's documents folder.
 QString DefaultCardBackupDir();
 
-// The five files kept aside during a format.
+// The names of the files the configurator keeps aside during a format.
 const QStringList& BackupFileNames();
 
 enum class InitSdResult {
@@ -78,8 +118,10 @@ struct EjectState {
 };
 
 void OnEjectSD(EjectState& state, ICardBackend& backend, QObject* owner = nullptr);
-// Ejects the card holding `path` and shows "<path> <REMOVEOK|REMOVEFAIL> ";
-// returns true when the card can be pulled out.
-bool EjectDrive(const QString& path, ICardBackend& backend, QObject* owner = nullptr);
+// Ejects the card holding `path` (its file systems unmounted first) and
+// shows "<path> <REMOVEOK|REMOVEFAIL> ", followed by ": <the system's
+// reason>" when it failed with one; the box's title is `caption`, or the
+// program's name. Returns true when the card can be pulled out.
+bool EjectDrive(const QString& path, ICardBackend& backend, QObject* owner = nullptr, const QString& caption = {});
 
 }  // namespace tl::format

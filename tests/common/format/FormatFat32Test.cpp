@@ -1,7 +1,7 @@
 // The own FAT32 formatter's layout, sectors and device operations, on an
 // in-memory device that records every write.
-#include "configurator/format/FormatFat32.h"
-#include "configurator/format/FormatRunner.h"
+#include "common/format/FormatFat32.h"
+#include "common/format/FormatRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -294,11 +294,33 @@ int runMkfs(const Target& t, const Options& o, TrkformatIo& io)
     if (!started) {
         io.err << "trkformat: mkfs.fat cannot be started: " << mkfs.errorString() << "\n";
         result = kTrkformatFailed;
-    } else if (!mkfs.waitForFinished(o.timeoutSeconds * 1000)) {
+    }
+    // A stop request (the caller's time limit ran out) ends mkfs.fat too.
+    bool late = false, stopped = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (started && mkfs.state() != QProcess::NotRunning && !mkfs.waitForFinished(200)) {
+        if (mkfs.state() == QProcess::NotRunning)
+            break;
+        if (io.cancelled()) {
+            stopped = true;
+            break;
+        }
+        if (clock.elapsed() > qint64(o.timeoutSeconds) * 1000) {
+            late = true;
+            break;
+        }
+    }
+    if (!started) {
+    } else if (late || stopped) {
         mkfs.kill();
-        mkfs.waitForFinished(5000);
-        io.err << "trkformat: mkfs.fat did not finish within " << o.timeoutSeconds << " seconds and was stopped\n";
-        result = kTrkformatFailed;
+        mkfs.waitForFinished(-1);
+        if (late)
+            io.err << "trkformat: mkfs.fat did not finish within " << o.timeoutSeconds
+                   << " seconds and was stopped\n";
+        else
+            io.err << "trkformat: mkfs.fat was stopped\n";
+        result = late ? kTrkformatFailed : kTrkformatCancelled;
     } else if (mkfs.exitStatus() != QProcess::NormalExit || mkfs.exitCode() != 0) {
         io.err << "trkformat: mkfs.fat failed: " << QString::fromLocal8Bit(mkfs.readAll()).trimmed() << "\n";
         result = kTrkformatFailed;

@@ -60,7 +60,7 @@ QString CDlgMessage::Text() const
 }
 
 CDlgFormatSD::CDlgFormatSD(const CardVolume& card, IFormatRunner& runner, int venderCode, QWidget* parent)
-    : QDialog(parent), m_card(card), m_runner(runner)
+    : QDialog(parent), m_card(card), m_worker(runner)
 {
     setWindowTitle(GetLangText(u"GUI", u"FORMATSDCARD", QStringLiteral("FORMATSDCARD")));
     const auto box = [this](int id, const QString& text) {
@@ -145,11 +145,7 @@ CDlgFormatSD::CDlgFormatSD(const CardVolume& card, IFormatRunner& runner, int ve
     m_pWaitDlg = new CDlgMessage(this);
 }
 
-CDlgFormatSD::~CDlgFormatSD()
-{
-    m_bCancel = true;
-    JoinWorker();
-}
+CDlgFormatSD::~CDlgFormatSD() = default;  // the worker cancels and joins
 
 int CDlgFormatSD::DoModal()
 {
@@ -177,26 +173,14 @@ void CDlgFormatSD::OnStart()
 {
     if (m_running)
         return;
-    JoinWorker();
     SetOptionsEnabled(false);
     const bool quick = m_quick->isChecked();
     // Only the full system format honours Cancel; for a big card the box
     // is enabled the same way, but the own formatter cannot be stopped.
     m_cancel->setEnabled(!quick);
-    m_bCancel = false;
     m_running = true;
     m_started = true;
     const FormatPlan plan = ChooseFormat(m_card.totalBytes, quick);
-    m_thread = std::thread([this, plan] { FormatDrive(plan); });
-}
-
-void CDlgFormatSD::OnCancelFormat()
-{
-    m_bCancel = true;
-}
-
-void CDlgFormatSD::FormatDrive(FormatPlan plan)
-{
     if (plan.showWait)
         PostUserMessage(this, msg::WM_USER_FORMAT_SHOWWAIT);
     FormatRequest request;
@@ -205,15 +189,18 @@ void CDlgFormatSD::FormatDrive(FormatPlan plan)
     // The helper refuses a device that is no longer the one chosen.
     request.expectSize = m_card.deviceBytes;
     // Quick and own runs cannot be cancelled.
-    static const std::atomic<bool> never {false};
-    const std::atomic<bool>& cancel = plan.method == FormatMethod::SystemFull ? m_bCancel : never;
-    int result = m_runner.Run(
-        request, [this](int percent) { emit progressChanged(percent); }, cancel);
-    if (result != kFormatOk && result != kFormatCancelled)
-        result = kFormatFailed;
-    PostUserMessage(this, msg::WM_USER_FORMAT_RESULT, std::uintptr_t(result));
-    if (result == kFormatOk)
-        PostUserMessage(this, msg::WM_USER_FORMAT_COMPLETE);
+    m_worker.Start(
+        request, plan.method == FormatMethod::SystemFull, [this](int percent) { emit progressChanged(percent); },
+        [this](int result) {
+            PostUserMessage(this, msg::WM_USER_FORMAT_RESULT, std::uintptr_t(result));
+            if (result == kFormatOk)
+                PostUserMessage(this, msg::WM_USER_FORMAT_COMPLETE);
+        });
+}
+
+void CDlgFormatSD::OnCancelFormat()
+{
+    m_worker.Cancel();
 }
 
 void CDlgFormatSD::OnProgress(int percent)
@@ -222,12 +209,6 @@ void CDlgFormatSD::OnProgress(int percent)
         return;
     m_progress->setValue(percent);
     m_percent->setText(QString::number(percent));
-}
-
-void CDlgFormatSD::JoinWorker()
-{
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 bool CDlgFormatSD::event(QEvent* e)
@@ -243,7 +224,7 @@ bool CDlgFormatSD::event(QEvent* e)
             m_pWaitDlg->ShowWait();
         break;
     case msg::WM_USER_FORMAT_RESULT: {
-        JoinWorker();
+        m_worker.Join();
         m_running = false;
         m_pWaitDlg->CloseWait();
         const int result = int(m->wParam);

@@ -1,20 +1,20 @@
 // The configurator's card format dialog and its please-wait box.
 //
 // Threads: the dialog lives on the GUI thread. Each Start runs one worker
-// thread (joined before the next run and in the destructor) that calls the
-// format runner; the worker touches no widget and reports by posted user
-// messages and a queued progress signal. m_bCancel is the only state the
-// two threads share besides what the messages carry.
+// thread (FormatWorker: joined before the next run and in the destructor)
+// that calls the format runner; the worker touches no widget and reports by
+// posted user messages and a queued progress signal. The worker's cancel
+// flag is the only state the two threads share besides what the messages
+// carry.
 #pragma once
 
 #include "CardBackend.h"
 #include "CardInit.h"
 #include "FormatRunner.h"
+#include "FormatWorker.h"
 
 #include <QDialog>
 
-#include <atomic>
-#include <thread>
 
 class QCheckBox;
 class QLabel;
@@ -96,15 +96,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void FormatDrive(FormatPlan plan);
     void SetOptionsEnabled(bool enabled);
     void OnProgress(int percent);
-    void JoinWorker();
 
     CardVolume m_card;
-    IFormatRunner& m_runner;
-    std::atomic<bool> m_bCancel {false};
-    std::thread m_thread;
+    FormatWorker m_worker;
     bool m_running = false;
     bool m_started = false;
     CDlgMessage* m_pWaitDlg = nullptr;

@@ -1,7 +1,7 @@
 // Init SD and Eject SD on a temporary card (a folder standing for the mount
 // point) with a fake backend and a fake format dialog that wipes the card.
 #include "FakeCardBackend.h"
-#include "configurator/format/CardInit.h"
+#include "common/format/CardInit.h"
 #include "common/MessageBox.h"
 #include "tests/support/TempDir.h"
 
@@ -288,6 +288,150 @@ TEST(InitSD, ABackupThatCannotBeMadeStopsBeforeTheFormat)
     EXPECT_EQ(f.tmp.read(f.card + QStringLiteral("/config/setting.ini")), "card settings");
 }
 
+// The player's initialisation: the same flow with its own files, folders
+// and default setting.ini.
+struct PlayerFixture : Fixture {
+    explicit PlayerFixture(qint64 size = kCard8GB) : Fixture(size)
+    {
+        env.plan = PlayerCardPlan(QStringLiteral("SETTING"));
+        env.log = [this](const QString& line) { log << line; };
+        tmp.write(QStringLiteral("program/setting.ini"), "player default");
+    }
+    // Every file below the backup folder, kept from any run.
+    int keptFiles() const
+    {
+        int n = 0;
+        for (const QString& dir : runFolders())
+            n += QDir(dir).entryList(QDir::Files).size();
+        return n;
+    }
+    QStringList log;
+};
+
+TEST(PlayerInitSD, RestoreMatrix)
+{
+    {  // ticked, the card had three of the six files: those three come back
+        PlayerFixture f;
+        f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+        f.onCard(QStringLiteral("config/sdid.ini"), "sd id");
+        f.onCard(QStringLiteral("config/vehicleid.ini"), "vehicle id");
+        f.onCard(QStringLiteral("device_info/setting.ini"), "not the player's place");
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        EXPECT_EQ(f.lastMessage(), QStringLiteral("INITSDCARDOK"));
+        EXPECT_EQ(f.messages.shown.back().title, QStringLiteral("SETTING"));
+        EXPECT_EQ(f.after(QStringLiteral("config/setting.ini")), "card settings");
+        EXPECT_EQ(f.after(QStringLiteral("config/sdid.ini")), "sd id");
+        EXPECT_EQ(f.after(QStringLiteral("config/vehicleid.ini")), "vehicle id");
+        for (const char* absent : {"driver.inf", "config/version.ini", "config/selfadj.ini",
+                                   "config/clear_format_info", "program", "pcsw"})
+            EXPECT_FALSE(f.existsAfter(QLatin1String(absent))) << absent;
+        for (const char* dir : {"config", "driving", "media", "media/normal", "media/event"})
+            EXPECT_TRUE(QFileInfo(f.cardAfter + u'/' + QLatin1String(dir)).isDir()) << dir;
+        EXPECT_EQ(f.keptFiles(), 0);
+    }
+    {  // all six, driver.inf at the root
+        PlayerFixture f;
+        for (const char* name : {"setting.ini", "sdid.ini", "vehicleid.ini", "version.ini", "selfadj.ini"})
+            f.onCard(QStringLiteral("config/") + QLatin1String(name), QByteArray(name));
+        f.onCard(QStringLiteral("driver.inf"), "driver");
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        for (const char* name : {"setting.ini", "sdid.ini", "vehicleid.ini", "version.ini", "selfadj.ini"})
+            EXPECT_EQ(f.after(QStringLiteral("config/") + QLatin1String(name)), QByteArray(name));
+        EXPECT_EQ(f.after(QStringLiteral("driver.inf")), "driver");
+    }
+    {  // ticked on a blank card: the player's default and nothing else
+        PlayerFixture f;
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        EXPECT_EQ(f.after(QStringLiteral("config/setting.ini")), "player default");
+        EXPECT_EQ(QDir(f.cardAfter + QStringLiteral("/config")).entryList(QDir::Files),
+                  QStringList {QStringLiteral("setting.ini")});
+        EXPECT_TRUE(f.log.contains(QStringLiteral("Backup config fail")));
+    }
+    {  // unticked: the default, although the card had its own
+        PlayerFixture f;
+        f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+        f.onCard(QStringLiteral("config/sdid.ini"), "sd id");
+        f.outcome.backupConfig = false;
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        EXPECT_EQ(f.after(QStringLiteral("config/setting.ini")), "player default");
+        EXPECT_FALSE(f.existsAfter(QStringLiteral("config/sdid.ini")));
+    }
+    {  // the setup program on request
+        PlayerFixture f;
+        f.tmp.write(QStringLiteral("program/setup.exe"), "setup");
+        f.outcome.copyPlayer = true;
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        EXPECT_EQ(f.after(QStringLiteral("pcsw/setup.exe")), "setup");
+    }
+}
+
+TEST(PlayerInitSD, RefusesSmallCardsAndFoldersBeforeTouchingAnything)
+{
+    {
+        PlayerFixture f(2ll << 30);
+        f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::NotSupported);
+        EXPECT_EQ(f.lastMessage(), QStringLiteral("NOTSUPORTSD"));
+        EXPECT_EQ(f.messages.shown.back().title, QStringLiteral("SETTING"));
+        EXPECT_EQ(f.dialogRuns, 0);
+        EXPECT_FALSE(QFileInfo::exists(f.backup));
+    }
+    {  // just above 3000 MB passes; an unreadable size passes
+        PlayerFixture f(3001ll << 20);
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::Done);
+        PlayerFixture g(-1);
+        EXPECT_EQ(OnInitSD(g.env), InitSdResult::Done);
+    }
+    {
+        PlayerFixture f;
+        f.env.pickFolder = [&f]() -> std::optional<QString> { return f.card + QStringLiteral("/config"); };
+        QDir().mkpath(f.card + QStringLiteral("/config"));
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::NotSdDrive);
+        EXPECT_EQ(f.dialogRuns, 0);
+    }
+}
+
+TEST(PlayerInitSD, BackupsStayUntilTheRestoreIsVerified)
+{
+    {  // the format failed after it started: the card's files are kept and the user told where
+        PlayerFixture f;
+        f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+        f.onCard(QStringLiteral("driver.inf"), "driver");
+        f.outcome.result = IDCANCEL;
+        int closes = 0;
+        f.env.beforeFormat = [&closes] { ++closes; };
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::FormatNotDone);
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(f.kept(QStringLiteral("setting.ini")), "card settings");
+        EXPECT_EQ(f.kept(QStringLiteral("driver.inf")), "driver");
+        EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("BACKUPKEPT")));
+        EXPECT_TRUE(f.lastMessage().contains(f.backup));
+    }
+    {  // the restore fails: reported with the backup's place, never INITSDCARDOK
+        PlayerFixture f;
+        f.onCard(QStringLiteral("config/setting.ini"), "card settings");
+        f.env.runFormatDialog = [&f](const CardVolume& v) {
+            QDir(f.card).removeRecursively();
+            f.backend.Unmount(v.device, nullptr);
+            QDir().mkpath(f.cardAfter + QStringLiteral("/config/setting.ini"));
+            return f.outcome;
+        };
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::WriteFailed);
+        EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("RESTOREFAIL")));
+        EXPECT_TRUE(f.lastMessage().contains(f.backup));
+        EXPECT_EQ(f.kept(QStringLiteral("setting.ini")), "card settings");
+        for (const auto& m : f.messages.shown)
+            EXPECT_NE(m.text, QStringLiteral("INITSDCARDOK"));
+    }
+    {  // no default setting.ini beside the program: a failure, not INITSDCARDOK
+        PlayerFixture f;
+        QFile::remove(f.module + QStringLiteral("/setting.ini"));
+        EXPECT_EQ(OnInitSD(f.env), InitSdResult::WriteFailed);
+        EXPECT_TRUE(f.lastMessage().startsWith(QStringLiteral("RESTOREFAIL")));
+        EXPECT_TRUE(f.log.contains(QStringLiteral("Copy Failed")));
+    }
+}
+
 TEST(EjectSD, EjectsTheCardAndForgetsItsPath)
 {
     Fixture f;
@@ -324,13 +468,31 @@ TEST(EjectSD, LoadSourceAndRefusals)
     // The card holding the path is ejected.
     EXPECT_EQ(f.backend.ejected, QStringList {QStringLiteral("/dev/sdz1")});
 
+    // Refused: the system's reason follows the text.
+    f.backend.volumes[0].mountPoint = f.card;
     f.backend.ejectWorks = false;
     EXPECT_FALSE(EjectDrive(f.card, f.backend));
-    EXPECT_TRUE(f.lastMessage().endsWith(QStringLiteral("REMOVEFAIL ")));
+    EXPECT_EQ(f.lastMessage(), f.card + QStringLiteral(" REMOVEFAIL : refused"));
+    f.backend.volumes[0].mountPoint = f.card;
     f.backend.ejectWorks = true;
     f.backend.volumes[0].removable = false;
     EXPECT_FALSE(EjectDrive(f.card, f.backend));
     EXPECT_EQ(f.backend.ejected.size(), 2);
+}
+
+TEST(EjectSD, UnmountsBeforeTheDriveIsEjected)
+{
+    Fixture f;
+    EXPECT_TRUE(EjectDrive(f.card, f.backend, nullptr, QStringLiteral("REMOVEDRIVE")));
+    EXPECT_EQ(f.backend.calls, (QStringList {QStringLiteral("unmount /dev/sdz1"), QStringLiteral("eject /dev/sdz1")}));
+    EXPECT_EQ(f.messages.shown.back().title, QStringLiteral("REMOVEDRIVE"));
+
+    // A card that stays mounted (a file held open) is not cut off.
+    Fixture busy;
+    busy.backend.alwaysMounted = true;
+    EXPECT_FALSE(EjectDrive(busy.card, busy.backend));
+    EXPECT_EQ(busy.backend.calls, QStringList {QStringLiteral("unmount /dev/sdz1")});
+    EXPECT_EQ(busy.lastMessage(), busy.card + QStringLiteral(" REMOVEFAIL : busy"));
 }
 
 }  // namespace

@@ -15,11 +15,6 @@ namespace tl::format {
 
 namespace {
 
-void say(QObject* owner, const QString& text)
-{
-    ShowMessage(text, QCoreApplication::applicationName(), MB_OK, owner);
-}
-
 QByteArray contents(const QString& path, bool* ok)
 {
     QFile f;
@@ -52,20 +47,17 @@ QString join(const QString& a, const QString& b)
     return QDir::cleanPath(a + u'/' + b);
 }
 
-// The first of `candidates` (relative to root) that exists on the card.
-QString firstOnCard(const QString& root, std::initializer_list<const char*> candidates)
+QStringList namesOf(const CardInitPlan& plan)
 {
-    for (const char* c : candidates) {
-        const QString found = FindOnCard(root, QString::fromLatin1(c));
-        if (!found.isEmpty() && QFileInfo(found).isFile())
-            return found;
-    }
-    return {};
+    QStringList names;
+    for (const CardFile& f : plan.files)
+        names << f.name;
+    return names;
 }
 
-void removeBackups(const QString& dir)
+void removeBackups(const QString& dir, const QStringList& names)
 {
-    for (const QString& name : BackupFileNames())
+    for (const QString& name : names)
         QFile::remove(join(dir, name));
     QDir().rmdir(dir);
 }
@@ -84,9 +76,9 @@ QString makeRunFolder(const QString& parent)
     }
 }
 
-bool anyBackup(const QString& dir)
+bool anyBackup(const QString& dir, const QStringList& names)
 {
-    for (const QString& name : BackupFileNames())
+    for (const QString& name : names)
         if (QFileInfo::exists(join(dir, name)))
             return true;
     return false;
@@ -111,6 +103,54 @@ const QStringList& BackupFileNames()
                                     QStringLiteral("vehicleid.ini"), QStringLiteral("time.ini"),
                                     QStringLiteral("driver.inf")};
     return names;
+}
+
+CardInitPlan ConfiguratorCardPlan()
+{
+    CardInitPlan plan;
+    const auto file = [](const char* name, QStringList from, const char* to) {
+        return CardFile {QLatin1String(name), std::move(from), QLatin1String(to)};
+    };
+    plan.files = {
+        file("setting.ini", {QStringLiteral("device_info/setting.ini"), QStringLiteral("config/setting.ini")},
+             "config/setting.ini"),
+        file("sdid.ini", {QStringLiteral("device_info/sdid.ini"), QStringLiteral("config/sdid.ini")},
+             "config/sdid.ini"),
+        file("vehicleid.ini", {QStringLiteral("device_info/vehicleid.ini"), QStringLiteral("config/vehicleid.ini")},
+             "config/vehicleid.ini"),
+        file("time.ini", {QStringLiteral("config/time.ini")}, "config/time.ini"),
+        file("driver.inf", {QStringLiteral("driver.inf")}, "driver.inf"),
+    };
+    plan.folders = {QStringLiteral("config"), QStringLiteral("driving"), QStringLiteral("media"),
+                    QStringLiteral("program"), QStringLiteral("media/normal"), QStringLiteral("media/event")};
+    plan.writeDefaults = [](const CardInitEnv& env, const QString& root) {
+        return CopyWorkingConfig(env.settingsDir, root);
+    };
+    plan.emptyFiles = {QStringLiteral("config/selfadj.ini")};
+    plan.markerFiles = {QStringLiteral("config/clear_format_info")};
+    return plan;
+}
+
+CardInitPlan PlayerCardPlan(const QString& caption)
+{
+    CardInitPlan plan;
+    plan.caption = caption;
+    for (const char* name : {"setting.ini", "sdid.ini", "vehicleid.ini", "version.ini", "selfadj.ini"}) {
+        const QString at = QStringLiteral("config/") + QLatin1String(name);
+        plan.files.push_back({QLatin1String(name), {at}, at});
+    }
+    plan.files.push_back({QStringLiteral("driver.inf"), {QStringLiteral("driver.inf")}, QStringLiteral("driver.inf")});
+    plan.folders = {QStringLiteral("config"), QStringLiteral("driving"), QStringLiteral("media"),
+                    QStringLiteral("media/normal"), QStringLiteral("media/event")};
+    // The player's default setting.ini, from its program folder.
+    plan.writeDefaults = [](const CardInitEnv& env, const QString& root) {
+        const QString src = join(env.moduleDir, QStringLiteral("setting.ini"));
+        const QString dst = join(root, QStringLiteral("config/setting.ini"));
+        if (env.log && !QFileInfo(src).isFile())
+            env.log(QStringLiteral("Copy Failed"));
+        return copyChecked(src, dst) ? QStringList() : QStringList {dst};
+    };
+    return plan;
 }
 
 QString FindOnCard(const QString& root, const QString& relativePath)
@@ -150,6 +190,11 @@ QStringList CopyWorkingConfig(const QString& settingsDir, const QString& root)
 
 InitSdResult OnInitSD(CardInitEnv& env)
 {
+    const CardInitPlan& plan = env.plan;
+    const QString caption = plan.caption.isEmpty() ? QCoreApplication::applicationName() : plan.caption;
+    const auto say = [&](const QString& text) { ShowMessage(text, caption, MB_OK, env.owner); };
+    const QStringList names = namesOf(plan);
+
     const auto picked = env.pickFolder ? env.pickFolder() : std::nullopt;
     if (!picked)
         return InitSdResult::Cancelled;
@@ -158,11 +203,11 @@ InitSdResult OnInitSD(CardInitEnv& env)
     // here, before anything is unmounted or copied.
     const auto card = env.backend->VolumeAt(*picked);
     if (!card || !card->removable || card->mountPoint.isEmpty()) {
-        say(env.owner, GetLangText(u"Message", u"NOTSDDRIVE", QStringLiteral("NOTSDDRIVE")));
+        say(GetLangText(u"Message", u"NOTSDDRIVE", QStringLiteral("NOTSDDRIVE")));
         return InitSdResult::NotSdDrive;
     }
     if (card->totalBytes >= 0 && (card->totalBytes >> 20) < 3000) {
-        say(env.owner, GetLangText(u"Message", u"NOTSUPORTSD", QStringLiteral("NOTSUPORTSD")));
+        say(GetLangText(u"Message", u"NOTSUPORTSD", QStringLiteral("NOTSUPORTSD")));
         return InitSdResult::NotSupported;
     }
     const QString root = card->mountPoint;
@@ -171,38 +216,36 @@ InitSdResult OnInitSD(CardInitEnv& env)
     // Backup: each file from the first place it exists. A file that exists
     // but cannot be kept aside stops the initialisation before the format.
     if (b.isEmpty()) {
-        say(env.owner, GetLangText(u"Message", u"BACKUPFAIL", QStringLiteral("BACKUPFAIL")) + u'\n' +
-                           QDir::toNativeSeparators(env.backupDir));
+        say(GetLangText(u"Message", u"BACKUPFAIL", QStringLiteral("BACKUPFAIL")) + u'\n' +
+            QDir::toNativeSeparators(env.backupDir));
         return InitSdResult::BackupFailed;
     }
-    struct Source {
-        const char* name;
-        std::initializer_list<const char*> from;
-    };
-    const Source sources[] = {
-        {"setting.ini", {"device_info/setting.ini", "config/setting.ini"}},
-        {"sdid.ini", {"device_info/sdid.ini", "config/sdid.ini"}},
-        {"vehicleid.ini", {"device_info/vehicleid.ini", "config/vehicleid.ini"}},
-        {"time.ini", {"config/time.ini"}},
-        {"driver.inf", {"driver.inf"}},
-    };
-    for (const Source& s : sources) {
-        const QString from = firstOnCard(root, s.from);
-        if (!from.isEmpty() && !copyChecked(from, join(b, QLatin1String(s.name)))) {
-            removeBackups(b);
-            say(env.owner, GetLangText(u"Message", u"BACKUPFAIL", QStringLiteral("BACKUPFAIL")) + u'\n' +
-                               QDir::toNativeSeparators(from));
+    for (const CardFile& f : plan.files) {
+        QString from;
+        for (const QString& candidate : f.from) {
+            const QString found = FindOnCard(root, candidate);
+            if (!found.isEmpty() && QFileInfo(found).isFile()) {
+                from = found;
+                break;
+            }
+        }
+        if (!from.isEmpty() && !copyChecked(from, join(b, f.name))) {
+            removeBackups(b, names);
+            say(GetLangText(u"Message", u"BACKUPFAIL", QStringLiteral("BACKUPFAIL")) + u'\n' +
+                QDir::toNativeSeparators(from));
             return InitSdResult::BackupFailed;
         }
     }
 
+    if (env.beforeFormat)
+        env.beforeFormat();
     const FormatDialogOutcome outcome = env.runFormatDialog(*card);
     if (outcome.result != IDOK) {
         // A format that ran may have wiped the card: its files stay in the backup.
-        if (outcome.started && anyBackup(b))
-            say(env.owner, keptText(b));
+        if (outcome.started && anyBackup(b, names))
+            say(keptText(b));
         else
-            removeBackups(b);
+            removeBackups(b, names);
         return InitSdResult::FormatNotDone;
     }
 
@@ -218,43 +261,39 @@ InitSdResult OnInitSD(CardInitEnv& env)
     }
     if (newRoot.isEmpty()) {
         QString text = GetLangText(u"Message", u"CARDNOTFOUND", QStringLiteral("CARDNOTFOUND"));
-        if (anyBackup(b))
+        if (anyBackup(b, names))
             text += u'\n' + keptText(b);
-        say(env.owner, text);
+        say(text);
         return InitSdResult::CardNotFound;
     }
 
     QStringList failed;
-    for (const char* folder : {"config", "driving", "media", "program", "media/normal", "media/event"}) {
-        if (!QDir().mkpath(join(newRoot, QLatin1String(folder))))
-            failed << join(newRoot, QLatin1String(folder));
+    for (const QString& folder : plan.folders) {
+        if (!QDir().mkpath(join(newRoot, folder)))
+            failed << join(newRoot, folder);
     }
 
-    const QString config = join(newRoot, QStringLiteral("config"));
+    // The card's own configuration goes back only with its setting.ini;
+    // without one the program's is written.
     if (outcome.noConfig) {
         // no configuration is written
     } else if (!outcome.backupConfig || !QFileInfo(join(b, QStringLiteral("setting.ini"))).isFile()) {
-        failed << CopyWorkingConfig(env.settingsDir, newRoot);
+        if (outcome.backupConfig && env.log)
+            env.log(QStringLiteral("Backup config fail"));
+        if (plan.writeDefaults)
+            failed << plan.writeDefaults(env, newRoot);
     } else {
-        const struct {
-            const char* name;
-            QString to;
-        } restores[] = {
-            {"setting.ini", join(config, QStringLiteral("setting.ini"))},
-            {"sdid.ini", join(config, QStringLiteral("sdid.ini"))},
-            {"vehicleid.ini", join(config, QStringLiteral("vehicleid.ini"))},
-            {"time.ini", join(config, QStringLiteral("time.ini"))},
-            {"driver.inf", join(newRoot, QStringLiteral("driver.inf"))},
-        };
-        for (const auto& r : restores) {
-            const QString from = join(b, QLatin1String(r.name));
-            if (QFileInfo(from).isFile() && !copyChecked(from, r.to))
-                failed << r.to;
+        for (const CardFile& f : plan.files) {
+            const QString from = join(b, f.name);
+            const QString to = join(newRoot, f.to);
+            if (QFileInfo(from).isFile() && !copyChecked(from, to))
+                failed << to;
         }
     }
-    const QString selfadj = join(config, QStringLiteral("selfadj.ini"));
-    if (!createEmpty(selfadj))
-        failed << selfadj;
+    for (const QString& rel : plan.emptyFiles) {
+        if (!createEmpty(join(newRoot, rel)))
+            failed << join(newRoot, rel);
+    }
 
     if (outcome.copyPlayer) {
         const QString pcsw = join(newRoot, QStringLiteral("pcsw"));
@@ -273,21 +312,24 @@ InitSdResult OnInitSD(CardInitEnv& env)
                 failed << join(pcsw, name);
         }
     }
-    const QString marker = join(config, QStringLiteral("clear_format_info"));
-    if (!createEmpty(marker))
-        failed << marker;
+    for (const QString& rel : plan.markerFiles) {
+        if (!createEmpty(join(newRoot, rel)))
+            failed << join(newRoot, rel);
+    }
 
     if (!failed.isEmpty()) {
         QString text = GetLangText(u"Message", u"RESTOREFAIL", QStringLiteral("RESTOREFAIL"));
         for (const QString& f : failed)
             text += u'\n' + QDir::toNativeSeparators(f);
-        if (anyBackup(b))
+        if (anyBackup(b, names))
             text += u'\n' + keptText(b);
-        say(env.owner, text);
+        say(text);
         return InitSdResult::WriteFailed;
     }
-    removeBackups(b);
-    say(env.owner, GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
+    // Every file was read back from the card as it was kept: the backup has
+    // done its work.
+    removeBackups(b, names);
+    say(GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
     return InitSdResult::Done;
 }
 
@@ -304,9 +346,10 @@ void OnEjectSD(EjectState& state, ICardBackend& backend, QObject* owner)
     state.ejectPath.clear();
 }
 
-bool EjectDrive(const QString& path, ICardBackend& backend, QObject* owner)
+bool EjectDrive(const QString& path, ICardBackend& backend, QObject* owner, const QString& caption)
 {
     bool ok = false;
+    QString error;
     if (!path.isEmpty()) {
         // The card is the mounted volume that holds the path.
         std::optional<CardVolume> card;
@@ -317,12 +360,15 @@ bool EjectDrive(const QString& path, ICardBackend& backend, QObject* owner)
                 break;
             at = up;
         }
-        QString error;
         ok = card && card->removable && backend.Eject(card->device, &error);
     }
-    const QString text = ok ? GetLangText(u"Message", u"REMOVEOK", QStringLiteral("REMOVEOK"))
-                            : GetLangText(u"Message", u"REMOVEFAIL", QStringLiteral("REMOVEFAIL"));
-    say(owner, QStringLiteral("%1 %2 ").arg(path, text));
+    QString text = QStringLiteral("%1 %2 ").arg(
+        path, ok ? GetLangText(u"Message", u"REMOVEOK", QStringLiteral("REMOVEOK"))
+                 : GetLangText(u"Message", u"REMOVEFAIL", QStringLiteral("REMOVEFAIL")));
+    // Why the system refused (a program that keeps a file open on the card).
+    if (!ok && !error.isEmpty())
+        text += QStringLiteral(": ") + error;
+    ShowMessage(text, caption.isEmpty() ? QCoreApplication::applicationName() : caption, MB_OK, owner);
     return ok;
 }
 

@@ -26,6 +26,9 @@ struct FormatPlan {
 
 // totalBytes < 0: the size could not be read (FAT32, never the own formatter).
 FormatPlan ChooseFormat(qint64 totalBytes, bool quickTicked);
+// The player's choice: the system's full or quick format alone, FAT32 above
+// 3000 MB or when the size could not be read, FAT below.
+FormatPlan ChoosePlayerFormat(qint64 totalBytes, bool quickTicked);
 
 struct FormatRequest {
     QString target;  // block device or image file

@@ -187,27 +187,35 @@ QString SystemCardBackend::Mount(const QString& device, QString* error)
     return where.toString();
 }
 
-bool SystemCardBackend::Eject(const QString& device, QString* error)
+bool ICardBackend::Eject(const QString& device, QString* error)
+{
+    if (!Unmount(device, error))
+        return false;
+    if (!MountPointsOf(device).isEmpty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("%1 is still mounted").arg(device);
+        return false;
+    }
+    return ReleaseDrive(device, error);
+}
+
+bool SystemCardBackend::ReleaseDrive(const QString& device, QString* error)
 {
     const QString object = resolveBlock(device, error);
     if (object.isEmpty())
         return false;
     const QString drive = property(object, kBlock, QStringLiteral("Drive")).value<QDBusObjectPath>().path();
-    if (drive.isEmpty() || drive == QLatin1String("/")) {
-        if (error)
-            *error = QStringLiteral("%1 has no drive to eject").arg(device);
-        return false;
-    }
-    if (!Unmount(device, error))
-        return false;
-    bool done = false;
+    // A block without a drive (a loop device) is free once unmounted.
+    if (drive.isEmpty() || drive == QLatin1String("/"))
+        return true;
+    // Ejecting the medium or powering the reader off is a courtesy: once
+    // nothing is mounted the card may be pulled either way.
+    QString ignored;
     if (property(drive, kDrive, QStringLiteral("Ejectable")).toBool())
-        done = callOn(drive, kDrive, QStringLiteral("Eject"), error);
+        callOn(drive, kDrive, QStringLiteral("Eject"), &ignored);
     if (property(drive, kDrive, QStringLiteral("CanPowerOff")).toBool())
-        done = callOn(drive, kDrive, QStringLiteral("PowerOff"), error) || done;
-    // Once nothing is mounted the card may be pulled, even when the reader
-    // can neither eject nor power off.
-    return done || MountPointsOf(device).isEmpty();
+        callOn(drive, kDrive, QStringLiteral("PowerOff"), &ignored);
+    return true;
 }
 
 }  // namespace tl::format

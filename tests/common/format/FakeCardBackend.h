@@ -3,7 +3,7 @@
 // does on a desktop.
 #pragma once
 
-#include "configurator/format/CardBackend.h"
+#include "common/format/CardBackend.h"
 
 #include <QDir>
 #include <QMap>
@@ -33,6 +33,7 @@ public:
     bool Unmount(const QString& device, QString* error) override
     {
         unmounted << device;
+        calls << QStringLiteral("unmount ") + device;
         for (CardVolume& v : volumes)
             if (v.device == device)
                 v.mountPoint.clear();
@@ -57,9 +58,12 @@ public:
         return {};
     }
     std::optional<DriveFacts> DriveOf(dev_t) override { return drive; }
-    bool Eject(const QString& device, QString* error) override
+    bool ReleaseDrive(const QString& device, QString* error) override
     {
         ejected << device;
+        // Cutting the drive off while a file system is mounted loses data.
+        calls << (MountPointsOf(device).isEmpty() ? QStringLiteral("eject ") : QStringLiteral("eject-mounted "))
+                     + device;
         if (error && !ejectWorks)
             *error = QStringLiteral("refused");
         return ejectWorks;
@@ -69,6 +73,7 @@ public:
     std::optional<DriveFacts> drive;  // UDisks2's answer; none by default
     QMap<QString, QString> remountAt;  // device -> mount point after a remount
     QStringList unmounted, mounted, ejected;
+    QStringList calls;  // unmounts and ejects in their order
     bool alwaysMounted = false;
     bool mountWorks = true;
     bool ejectWorks = true;
