@@ -34,8 +34,11 @@ CDlgFormatSD::CDlgFormatSD(const format::CardVolume& card, format::IFormatRunner
         w->setObjectName(QString::number(id));
         return w;
     };
-    // The drive: where the card is mounted, and its device.
-    auto* drive = new QLabel(QStringLiteral("%1 : %2 (%3)").arg(gui(u"DISKDRIVE"), card.mountPoint, card.device), this);
+    // The drive: where the card is mounted, and its device (an image file
+    // is mounted nowhere).
+    const QString where = card.mountPoint.isEmpty() ? card.device
+                                                    : QStringLiteral("%1 (%2)").arg(card.mountPoint, card.device);
+    auto* drive = new QLabel(QStringLiteral("%1 : %2").arg(gui(u"DISKDRIVE"), where), this);
     named(drive, kDriveText);
     auto* fileSystem = new QLabel(gui(u"FILESYSTEM"), this);
     named(fileSystem, kFileSystem);
