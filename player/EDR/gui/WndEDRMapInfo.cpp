@@ -1,7 +1,6 @@
 #include "WndEDRMapInfo.h"
 
 #include "GraphPaint.h"
-#include "WndZoomGraph.h"
 
 #include "player/core/GpsHelpers.h"
 

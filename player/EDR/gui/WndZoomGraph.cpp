@@ -14,20 +14,6 @@ namespace tl {
 
 using namespace graphpaint;
 
-void graphpaint::DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y)
-{
-    const QFontMetrics metrics(p.font());
-    int end = INT_MIN;
-    for (const ReadoutText& t : texts) {
-        const int w = metrics.horizontalAdvance(t.text);
-        int x = t.rightAligned ? t.x - w : t.x;
-        if (end != INT_MIN && x < end + 4)
-            x = end + 4;
-        TextAt(p, x, y, t.text);
-        end = x + w;
-    }
-}
-
 CWndZoomGraph::CWndZoomGraph(CEDADatabase& db, const ViewerSettingsValues* settings, QWidget* parent)
     : QWidget(parent), m_db(db), m_settings(settings), m_speed(db, settings, this, this), m_gsensor(db, settings, this, this)
 {

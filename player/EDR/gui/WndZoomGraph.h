@@ -62,10 +62,4 @@ private:
     QPushButton* m_print = nullptr;
 };
 
-namespace graphpaint {
-// Texts of a one-line read-out from their left edge, at y; a text that would
-// run into the one before it is moved right, so none covers another.
-void DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y);
-}  // namespace graphpaint
-
 }  // namespace tl

@@ -2,14 +2,9 @@
 
 #include "common/LangText.h"
 #include "player/EDR/EDADatabase.h"
-#include "player/core/TimeHelpers.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
-
-#include <algorithm>
-#include <span>
 
 namespace tl {
 
@@ -17,24 +12,9 @@ using namespace graphpaint;
 
 CWndZoomGraphGSensorGrid::CWndZoomGraphGSensorGrid(CEDADatabase& db, const ViewerSettingsValues* settings,
                                                    QObject* recordTarget, QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings), m_recordTarget(recordTarget)
+    : ZoomGridBase(db, settings, recordTarget, parent)
 {
     setObjectName(QStringLiteral("WndZoomGraphGSensorGrid"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-    m_minutes = ZoomMinutesOf(EdrOf(settings));
-}
-
-void CWndZoomGraphGSensorGrid::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    DrawGraph(p, size());
-}
-
-void CWndZoomGraphGSensorGrid::mouseMoveEvent(QMouseEvent* event)
-{
-    m_mouse.Move(event->position().toPoint().x(), m_window, m_db, m_recordTarget);
-    QWidget::mouseMoveEvent(event);
 }
 
 void CWndZoomGraphGSensorGrid::DrawGraph(QPainter& target, QSize size)
@@ -42,32 +22,22 @@ void CWndZoomGraphGSensorGrid::DrawGraph(QPainter& target, QSize size)
     if (size.isEmpty())
         return;
     const EDRSettings& edr = EdrOf(m_settings);
-    m_minutes = ZoomMinutesOf(edr);
-    const bool analyzed = m_db.analyzed != 0;
-    if (analyzed)
-        m_selected = m_db.selectedTime;
     const int w = size.width();
     const int b = size.height();
     const int plot = b - 10;
 
     QImage image(size, QImage::Format_RGB32);
-    DrawZoomGridLines(image, 1, m_minutes, true);
+    const bool analyzed = BeginPaint(w);
+    DrawZoomGridLines(image, 1, ZoomMinutes(), true);
     QPainter p(&image);
-    const std::size_t count =
-        std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)), m_db.records.size());
     if (analyzed) {
-        m_window = MakeZoomWindow(m_selected, m_minutes, w);
-        const int x = m_window.lineX(SystemTimeToTime(m_selected));
-        p.setPen(ColourOf(DayColour::Blue));
-        p.drawLine(x, 0, x, plot);
-
+        DrawSelectedLine(p, plot);
         ZoomGInput in;
-        in.window = m_window;
+        in.window = Window();
         in.plotHeight = plot;
         in.scales = DayGraphScales::From(edr);
         in.groups = edr.checkGroups;
-        const std::vector<ZoomGColumn> columns =
-            ReduceZoomG(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), count), in);
+        const std::vector<ZoomGColumn> columns = ReduceZoomG(Records(), in);
         const QPen green(ColourOf(DayColour::Green), 1);
         const QPen blue(ColourOf(DayColour::Blue), 1);
         const QPen red(ColourOf(DayColour::Red), 1);
@@ -103,38 +73,15 @@ void CWndZoomGraphGSensorGrid::DrawGraph(QPainter& target, QSize size)
 
 CWndZoomGraphGSensor::CWndZoomGraphGSensor(CEDADatabase& db, const ViewerSettingsValues* settings,
                                            QObject* recordTarget, QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings), m_grid(db, settings, recordTarget, this)
+    : ZoomFrameBase(db, settings, parent), m_grid(db, settings, recordTarget, this)
 {
     setObjectName(QStringLiteral("WndZoomGraphGSensor"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CWndZoomGraphGSensor::resizeEvent(QResizeEvent* event)
+void CWndZoomGraphGSensor::DrawScale(QPainter& p, QRect grid, QSize)
 {
-    QWidget::resizeEvent(event);
-    m_grid.setGeometry(GridRectIn(size()));
-}
-
-void CWndZoomGraphGSensor::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    DrawAxes(p, size());
-}
-
-void CWndZoomGraphGSensor::DrawAxes(QPainter& p, QSize size)
-{
-    const QRect grid = GridRectIn(size);
-    const EDRSettings& edr = EdrOf(m_settings);
-    m_minutes = ZoomMinutesOf(edr);
-    m_firstMinute = ZoomFirstMinute(m_db.analyzed != 0, m_db.selectedTime, m_minutes);
-    p.save();
-    p.fillRect(QRect(QPoint(0, 0), size), QColor(255, 255, 250));
-    p.setFont(SmallFont());
-    p.setPen(Qt::black);
-    DrawZoomMinuteAxis(p, grid, size, m_firstMinute, m_minutes);
-    for (const DayLabel& l : MakeDayGAxisLabels(DayGraphScales::From(edr), grid.left(), grid.height()))
+    for (const DayLabel& l : MakeDayGAxisLabels(DayGraphScales::From(EdrOf(m_settings)), grid.left(), grid.height()))
         TextRightAt(p, l.x, l.y, l.text);
-    p.restore();
 }
 
 }  // namespace tl

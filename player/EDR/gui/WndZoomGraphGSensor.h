@@ -6,54 +6,33 @@
 // and grid (CWndZoomGraphGSensorGrid) as in the speed graph. GUI thread only.
 #pragma once
 
-#include "WndZoomGraphSpeed.h"
+#include "ZoomGraphBase.h"
 
 namespace tl {
 
-class CWndZoomGraphGSensorGrid : public QWidget {
+class CWndZoomGraphGSensorGrid : public ZoomGridBase {
     Q_OBJECT
 public:
     CWndZoomGraphGSensorGrid(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget,
                              QWidget* parent = nullptr);
 
-    const ZoomWindow& Window() const { return m_window; }
-    void DrawGraph(QPainter& painter, QSize size);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    CEDADatabase& m_db;
-    const ViewerSettingsValues* m_settings;
-    QObject* m_recordTarget;
-    int m_minutes = 2;
-    SYSTEMTIME m_selected;
-    ZoomWindow m_window;
-    ZoomMouseTracker m_mouse;
+    void DrawGraph(QPainter& painter, QSize size) override;
 };
 
-class CWndZoomGraphGSensor : public QWidget {
+class CWndZoomGraphGSensor : public ZoomFrameBase {
     Q_OBJECT
 public:
     CWndZoomGraphGSensor(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget,
                          QWidget* parent = nullptr);
 
     CWndZoomGraphGSensorGrid& Grid() { return m_grid; }
-    int FirstMinute() const { return m_firstMinute; }
-
-    void DrawAxes(QPainter& painter, QSize size);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QWidget& GridWidget() override { return m_grid; }
+    void DrawScale(QPainter& p, QRect grid, QSize size) override;
 
 private:
-    CEDADatabase& m_db;
-    const ViewerSettingsValues* m_settings;
     CWndZoomGraphGSensorGrid m_grid;
-    int m_minutes = 2;
-    int m_firstMinute = 0;
 };
 
 }  // namespace tl

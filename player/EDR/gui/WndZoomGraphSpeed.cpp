@@ -1,99 +1,22 @@
 #include "WndZoomGraphSpeed.h"
 
 #include "common/LangText.h"
-#include "common/UserMessage.h"
 #include "player/EDR/EDADatabase.h"
-#include "player/core/TimeHelpers.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <span>
 
 namespace tl {
 
 using namespace graphpaint;
 
-void ZoomMouseTracker::Move(int x, const ZoomWindow& window, const CEDADatabase& db, QObject* target)
-{
-    if (x == m_lastX)
-        return;
-    m_lastX = x;
-    if (db.analyzed == 0)
-        return;
-    const std::optional<std::int64_t> second = ZoomSecondAt(window, x);
-    if (!second)
-        return;
-    if (const DB_DRV_FrameInfo* r = db.FindRecordByTime(*second))
-        SendUserMessage(target, msg::WM_USER_ZOOM_RECORD, reinterpret_cast<std::uintptr_t>(r), 0);
-}
-
-namespace graphpaint {
-
-void DrawZoomMinuteAxis(QPainter& p, QRect grid, QSize frame, int firstMinute, int minutes)
-{
-    const int y = frame.height() - 16;
-    const std::vector<DayLabel> labels = ZoomMinuteLabels(firstMinute, minutes, grid.left(), grid.width(), y);
-    for (const DayLabel& l : labels)
-        TextAt(p, l.x, l.y, l.text);
-    // The caption stands between the first two labels, where there is room.
-    const QString caption = GetLangText(u"GUI", u"MINUTE", QStringLiteral("MINUTE"));
-    const QFontMetrics m(p.font());
-    const int x = std::max(grid.left() + 30, labels[0].x + m.horizontalAdvance(labels[0].text) + 6);
-    if (labels.size() > 1 && x + m.horizontalAdvance(caption) + 4 <= labels[1].x)
-        TextAt(p, x, y, caption);
-}
-
-void DrawZoomGridLines(QImage& image, int rows, int minutes, bool allDotted)
-{
-    const int w = image.width();
-    const int b = image.height();
-    const int plot = b - 10 * rows;
-    const QPen framePen(QColor(200, 200, 200), 1);
-    const QColor dotted(230, 230, 230);
-    QPainter p(&image);
-    FrameBox(p, framePen, 0, 0, w, plot);
-    for (int row = 0; row < rows; ++row)
-        FrameBox(p, framePen, 0, plot + 10 * row, w, plot + 10 * (row + 1));
-    p.end();
-    for (int i = 0; i < minutes; ++i)
-        DottedVLine(image, ZoomMinuteLineX(i, w, minutes), 0, plot - 1, dotted);
-    for (int j = 0; j <= 20; ++j) {
-        const int y = DayLevelLineY(j, plot);
-        if (allDotted || j % 5 != 0) {
-            DottedHLine(image, 0, w - 1, y, dotted);
-        } else if (y >= 0 && y < b) {
-            p.begin(&image);
-            p.fillRect(0, y, w, 1, framePen.color());
-            p.end();
-        }
-    }
-}
-
-}  // namespace graphpaint
-
 CWndZoomGraphSpeedGrid::CWndZoomGraphSpeedGrid(CEDADatabase& db, const ViewerSettingsValues* settings,
                                                QObject* recordTarget, QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings), m_recordTarget(recordTarget)
+    : ZoomGridBase(db, settings, recordTarget, parent)
 {
     setObjectName(QStringLiteral("WndZoomGraphSpeedGrid"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
-    m_minutes = ZoomMinutesOf(EdrOf(settings));
-}
-
-void CWndZoomGraphSpeedGrid::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    DrawGraph(p, size());
-}
-
-void CWndZoomGraphSpeedGrid::mouseMoveEvent(QMouseEvent* event)
-{
-    m_mouse.Move(event->position().toPoint().x(), m_window, m_db, m_recordTarget);
-    QWidget::mouseMoveEvent(event);
 }
 
 void CWndZoomGraphSpeedGrid::DrawGraph(QPainter& target, QSize size)
@@ -101,33 +24,23 @@ void CWndZoomGraphSpeedGrid::DrawGraph(QPainter& target, QSize size)
     if (size.isEmpty())
         return;
     const EDRSettings& edr = EdrOf(m_settings);
-    m_minutes = ZoomMinutesOf(edr);
-    const bool analyzed = m_db.analyzed != 0;
-    if (analyzed)
-        m_selected = m_db.selectedTime;
     const int w = size.width();
     const int b = size.height();
     const int plot = b - 30;
 
     QImage image(size, QImage::Format_RGB32);
-    DrawZoomGridLines(image, 3, m_minutes, false);
+    const bool analyzed = BeginPaint(w);
+    DrawZoomGridLines(image, 3, ZoomMinutes(), false);
     QPainter p(&image);
-    const std::size_t count =
-        std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)), m_db.records.size());
     if (analyzed) {
-        m_window = MakeZoomWindow(m_selected, m_minutes, w);
-        const int x = m_window.lineX(SystemTimeToTime(m_selected));
-        p.setPen(ColourOf(DayColour::Blue));
-        p.drawLine(x, 0, x, plot);
-
+        DrawSelectedLine(p, plot);
         ZoomSpeedInput in;
-        in.window = m_window;
+        in.window = Window();
         in.plotHeight = plot;
         in.scales = DayGraphScales::From(edr);
         in.source = SpeedSourceOfSettings(m_settings);
         in.group = edr.checkGroups[0];
-        const std::vector<ZoomSpeedColumn> columns =
-            ReduceZoomSpeed(std::span<const DB_DRV_FrameInfo>(m_db.records.data(), count), in);
+        const std::vector<ZoomSpeedColumn> columns = ReduceZoomSpeed(Records(), in);
         const QPen red(ColourOf(DayColour::Red), 1);
         const QPen grey(ColourOf(DayColour::Grey), 1);
         p.setClipRect(0, 0, w, plot);
@@ -182,42 +95,20 @@ void CWndZoomGraphSpeedGrid::DrawGraph(QPainter& target, QSize size)
 
 CWndZoomGraphSpeed::CWndZoomGraphSpeed(CEDADatabase& db, const ViewerSettingsValues* settings,
                                        QObject* recordTarget, QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings), m_grid(db, settings, recordTarget, this)
+    : ZoomFrameBase(db, settings, parent), m_grid(db, settings, recordTarget, this)
 {
     setObjectName(QStringLiteral("WndZoomGraphSpeed"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CWndZoomGraphSpeed::resizeEvent(QResizeEvent* event)
+void CWndZoomGraphSpeed::DrawScale(QPainter& p, QRect grid, QSize size)
 {
-    QWidget::resizeEvent(event);
-    m_grid.setGeometry(GridRectIn(size()));
-}
-
-void CWndZoomGraphSpeed::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    DrawAxes(p, size());
-}
-
-void CWndZoomGraphSpeed::DrawAxes(QPainter& p, QSize size)
-{
-    const QRect grid = GridRectIn(size);
-    const EDRSettings& edr = EdrOf(m_settings);
-    m_minutes = ZoomMinutesOf(edr);
-    m_firstMinute = ZoomFirstMinute(m_db.analyzed != 0, m_db.selectedTime, m_minutes);
-    p.save();
-    p.fillRect(QRect(QPoint(0, 0), size), QColor(255, 255, 250));
-    p.setFont(SmallFont());
-    p.setPen(Qt::black);
-    DrawZoomMinuteAxis(p, grid, size, m_firstMinute, m_minutes);
-    const ZoomSpeedAxisLabels labels = MakeZoomSpeedAxisLabels(
-        DayGraphScales::From(edr), UseMileOf(m_settings) == 1, grid.left(), grid.height(), size.width());
+    const ZoomSpeedAxisLabels labels =
+        MakeZoomSpeedAxisLabels(DayGraphScales::From(EdrOf(m_settings)), UseMileOf(m_settings) == 1, grid.left(),
+                                grid.height(), size.width());
     for (const DayLabel& l : labels.left)
         TextRightAt(p, l.x, l.y, l.text);
     for (const DayLabel& l : labels.right)
         TextRightAt(p, l.x, l.y, l.text);
-    p.restore();
 }
 
 }  // namespace tl

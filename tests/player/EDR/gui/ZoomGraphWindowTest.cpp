@@ -9,8 +9,7 @@
 #include "player/EDR/EDADatabase.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplecard/DrivingLogs.h"
+#include "tests/player/EDR/DrivingFixture.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -22,13 +21,7 @@ namespace {
 
 const samplecard::DrivingDayResult& Day()
 {
-    static test::TempDir dir;
-    static const samplecard::DrivingDayResult day = [] {
-        samplecard::DrivingDayOptions o;
-        o.folder = dir.file("driving");
-        return samplecard::WriteDrivingDay(o);
-    }();
-    return day;
+    return test::GeneratedDay();
 }
 
 constexpr std::int64_t kNoon = 1710504000;         // 2024-03-15 12:00:00 local

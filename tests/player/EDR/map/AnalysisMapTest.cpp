@@ -10,8 +10,7 @@
 #include "player/control/map/HXHtmlView.h"
 #include "player/control/map/MapPageSetup.h"
 #include "player/core/ViewerSettings.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplecard/DrivingLogs.h"
+#include "tests/player/EDR/DrivingFixture.h"
 
 #include <QElapsedTimer>
 #include <QtTest/QTest>
@@ -43,13 +42,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000)
 
 const samplecard::DrivingDayResult& Day()
 {
-    static test::TempDir dir;
-    static const samplecard::DrivingDayResult day = [] {
-        samplecard::DrivingDayOptions o;
-        o.folder = dir.file("driving");
-        return samplecard::WriteDrivingDay(o);
-    }();
-    return day;
+    return test::GeneratedDay();
 }
 
 class AnalysisMapTest : public ::testing::Test {
