@@ -1,4 +1,5 @@
 // analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] [--shot FILE.png] [--quit-after MS]
+//              [--zoom SECOND] [--map [SECOND]] [--language N] [--print-out FILE.png]
 // Shows the analysis window's day graph page (result panel, day speed graph,
 // day G graph) with its status line on a card's driving logs: the logs of
 // one day in the card's "driving" folder (the latest day unless --day names
@@ -6,12 +7,21 @@
 // player's loader does, with the viewer settings of the user (language,
 // miles, speed source, the analysis settings). --cursor clicks the grids at
 // pixel X. The engine's figures are printed, and the record the analysis
-// map would be given at each cursor change. --shot saves a picture of the
-// window once it has painted and quits.
+// map is given at each cursor change. --shot saves a picture of the window
+// once it has painted and quits.
+// --zoom opens the zoom graph window around SECOND (HH:MM:SS of the day, or
+// seconds after the first record's hour) beside the page; it follows the
+// page's cursor and the mouse. --map opens the analysis map with the day's
+// route (centred on SECOND when given). --language sets the viewer's
+// language for this run (1: Korean). PRINT in the zoom window prints the
+// picture's size and, with --print-out, saves it.
 #include "common/LangText.h"
 #include "common/Text.h"
 #include "player/EDR/EDADatabase.h"
 #include "player/EDR/EDARules.h"
+#include "player/EDR/gui/AnalysisFollowers.h"
+#include "player/EDR/gui/DlgMapInfo.h"
+#include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndStatus.h"
 #include "player/control/ControlFonts.h"
@@ -28,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -38,14 +49,19 @@ QString TimeText(const SYSTEMTIME& t)
     return FormatC("%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
-// Prints the record each cursor change hands to the map (the zoom graph is not shown).
+// Prints the record each cursor change hands to the map, and passes the
+// changes on to the zoom window and the map when they are open.
 class PrintingFollowers : public GraphCursorFollowers {
 public:
-    explicit PrintingFollowers(const ViewerSettingsValues& s) : settings(s) {}
-    bool ZoomGraphVisible() const override { return false; }
-    void SetZoomRecord(const DB_DRV_FrameInfo*) override {}
+    PrintingFollowers(const ViewerSettingsValues& s, CDlgZoomGraph* zoom, CDlgMapInfo* map)
+        : settings(s), windows(zoom, map)
+    {
+    }
+    bool ZoomGraphVisible() const override { return windows.ZoomGraphVisible(); }
+    void SetZoomRecord(const DB_DRV_FrameInfo* r) override { windows.SetZoomRecord(r); }
     void SetMapRecord(const DB_DRV_FrameInfo* r) override
     {
+        windows.SetMapRecord(r);
         if (!r) {
             std::printf("cursor: no record\n");
         } else {
@@ -56,7 +72,31 @@ public:
         std::fflush(stdout);
     }
     const ViewerSettingsValues& settings;
+    AnalysisFollowers windows;
 };
+
+// A second of the loaded day: "HH:MM:SS" of the first record's day, or whole
+// seconds after the first record's clock hour. None when it is neither.
+std::optional<std::int64_t> DaySecond(const QString& text, const CEDADatabase& db)
+{
+    const std::int64_t hourStart = DayHourStart(db.result.firstTime);
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})$"));
+    if (const auto m = clock.match(text); m.hasMatch()) {
+        SYSTEMTIME t = db.result.firstTime;
+        t.wHour = std::uint16_t(m.captured(1).toInt());
+        t.wMinute = std::uint16_t(m.captured(2).toInt());
+        t.wSecond = std::uint16_t(m.captured(3).toInt());
+        t.wMilliseconds = 0;
+        if (t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59)
+            return std::nullopt;
+        return SystemTimeToTime(t);
+    }
+    bool ok = false;
+    const qlonglong offset = text.toLongLong(&ok);
+    if (!ok || offset < 0)
+        return std::nullopt;
+    return hourStart + offset;
+}
 
 // The driving logs of one day in time order (names "SSSSSSSSSS_YYYYMMDD_HHMMSS.drv").
 QStringList DayLogs(const QString& drivingFolder, QString& day)
@@ -82,7 +122,8 @@ QStringList DayLogs(const QString& drivingFolder, QString& day)
 int Usage()
 {
     std::fprintf(stderr, "usage: analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] "
-                         "[--shot FILE.png] [--quit-after MS]\n");
+                         "[--shot FILE.png] [--quit-after MS] [--zoom SECOND] [--map [SECOND]] [--language N] "
+                         "[--print-out FILE.png]\n");
     return 2;
 }
 
@@ -92,8 +133,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString cardDir, day, shot;
-    int cursor = -1, quitAfter = 0;
+    QString cardDir, day, shot, zoomAt, mapAt, printOut;
+    bool showMap = false;
+    int cursor = -1, quitAfter = 0, language = -1;
     // Wide enough for the result panel's English figures in the interface font.
     QSize size(900, 535);
     for (int i = 0; i < args.size(); ++i) {
@@ -114,6 +156,16 @@ int main(int argc, char** argv)
             shot = args[++i];
         } else if (a == QLatin1String("--quit-after") && more) {
             quitAfter = args[++i].toInt();
+        } else if (a == QLatin1String("--zoom") && more) {
+            zoomAt = args[++i];
+        } else if (a == QLatin1String("--map")) {
+            showMap = true;
+            if (more && !args[i + 1].startsWith(QLatin1String("--")))
+                mapAt = args[++i];
+        } else if (a == QLatin1String("--language") && more) {
+            language = args[++i].toInt();
+        } else if (a == QLatin1String("--print-out") && more) {
+            printOut = args[++i];
         } else {
             return Usage();
         }
@@ -140,6 +192,8 @@ int main(int argc, char** argv)
 
     CViewerSettings settings;
     settings.Load();
+    if (language >= 0)
+        settings.language = language;
     settings.languageFile = LoadLanguageFile(settings.language, LangProgram::Player,
                                              QCoreApplication::applicationDirPath());
     SharedFonts fonts;
@@ -148,6 +202,18 @@ int main(int argc, char** argv)
 
     CEDADatabase db;
     db.SetSettings(&settings);
+    // The analysis windows, made hidden as the main frame makes them; the
+    // map takes the route of the analysis.
+    CDlgZoomGraph zoom(db, &settings);
+    CDlgMapInfo map(settings);
+    db.SetRouteSink(&map.Route());
+    QObject::connect(&zoom.Graph(), &CWndZoomGraph::PrintCaptured, [&printOut](const QImage& capture) {
+        std::printf("print: %dx%d\n", capture.width(), capture.height());
+        if (!printOut.isEmpty())
+            std::printf(capture.save(printOut) ? "print saved: %s\n" : "print not saved: %s\n",
+                        qPrintable(printOut));
+        std::fflush(stdout);
+    });
     db.Reset();
     db.currentSlot = 0;
     for (const QString& log : logs)
@@ -175,7 +241,7 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    PrintingFollowers followers(settings);
+    PrintingFollowers followers(settings, &zoom, &map);
     auto* page = new CWndGraph(db, &settings);
     page->SetFollowers(&followers);
     auto* status = new CWndStatus(db);
@@ -184,8 +250,33 @@ int main(int argc, char** argv)
     layout->addWidget(status);
     QObject::connect(page, &CWndGraph::CursorChanged, status, qOverload<>(&QWidget::update));
     window.resize(size);
+    window.move(0, 0);
     window.show();
     page->UpdateFromAnalysis();
+    // Beside the page: the zoom window at the top, the map under it.
+    const int besideX = size.width() + 20;
+    if (!zoomAt.isEmpty()) {
+        const std::optional<std::int64_t> second = DaySecond(zoomAt, db);
+        if (!second) {
+            std::fprintf(stderr, "analysislook: --zoom %s is no second of the day\n", qPrintable(zoomAt));
+            return 2;
+        }
+        zoom.move(besideX, 0);
+        OpenZoomGraphAt(zoom, db, *second);
+        std::printf("zoom: %s\n", qPrintable(TimeText(db.selectedTime)));
+    }
+    if (showMap) {
+        map.move(besideX, zoomAt.isEmpty() ? 0 : CDlgZoomGraph::kHeight + 60);
+        const std::optional<std::int64_t> second = mapAt.isEmpty() ? std::nullopt : DaySecond(mapAt, db);
+        if (!mapAt.isEmpty() && !second) {
+            std::fprintf(stderr, "analysislook: --map %s is no second of the day\n", qPrintable(mapAt));
+            return 2;
+        }
+        if (second)
+            OpenAnalysisMapAt(map, db, *second);
+        else
+            map.ShowMap();
+    }
     if (cursor >= 0)
         QTimer::singleShot(0, page, [page, cursor] { page->OnGraphCursor(cursor); });
     if (!shot.isEmpty())

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace tl::graphpaint {
@@ -44,6 +45,20 @@ void TextRightAt(QPainter& p, int x, int y, const QString& text)
 {
     p.drawText(QRect(x - kTextRoom, y, kTextRoom, p.fontMetrics().height()),
                Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y)
+{
+    const QFontMetrics metrics(p.font());
+    int end = INT_MIN;
+    for (const ReadoutText& t : texts) {
+        const int w = metrics.horizontalAdvance(t.text);
+        int x = t.rightAligned ? t.x - w : t.x;
+        if (end != INT_MIN && x < end + 4)
+            x = end + 4;
+        TextAt(p, x, y, t.text);
+        end = x + w;
+    }
 }
 
 int TextWidth(const QFont& font, const QString& text)

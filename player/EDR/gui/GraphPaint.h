@@ -6,6 +6,7 @@
 
 #include "player/EDR/DayGraphRules.h"
 #include "player/EDR/EDRSettings.h"
+#include "player/EDR/ZoomGraphRules.h"
 
 #include <QColor>
 #include <QFont>
@@ -35,6 +36,9 @@ QColor ColourOf(DayColour colour);
 // A text whose top-left (or, right-aligned, top-right) corner is at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text);
 void TextRightAt(QPainter& p, int x, int y, const QString& text);
+// Texts of a one-line read-out at y, each from its own x; a text that would
+// run into the one before it is moved right, so none covers another.
+void DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y);
 // The drawn width of a text in a font.
 int TextWidth(const QFont& font, const QString& text);
 

@@ -168,6 +168,19 @@ std::intptr_t MapPageHost::OnClearRoute()
     return 1;
 }
 
+std::intptr_t MapPageHost::ReplaceRoute(std::vector<HX_MapPath> points)
+{
+    OnClearRoute();
+    m_queue = std::move(points);
+    m_replayPending = false;
+    if (m_queue.empty()) {
+        if (m_ready)
+            CallScript0(QStringLiteral("noData"));
+        return 0;
+    }
+    return OnDrawRoute();
+}
+
 void MapPageHost::MoveCenter(double latitude, double longitude)
 {
     if (!m_ready || !IsMapPosition(latitude, longitude))

@@ -120,6 +120,12 @@ public:
     std::intptr_t OnDrawRoute();
     // WM_USER_MAP_CLEAR_ROUTE: clearRoute when ready. Always 1.
     std::intptr_t OnClearRoute();
+    // The whole route of a new analysis, handed over at once: the page's
+    // route is cleared (when ready), points of an earlier route that never
+    // reached the page are dropped, and the new ones are drawn now or once
+    // the page is ready. An empty route clears the page and ends its loading
+    // message (noData). Returns what the draw returns.
+    std::intptr_t ReplaceRoute(std::vector<HX_MapPath> points);
     // doMoveCenter / addSingleRoute when ready and the position is valid.
     void MoveCenter(double latitude, double longitude);
     void AddSingleRoute(double latitude, double longitude);

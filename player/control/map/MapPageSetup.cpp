@@ -34,6 +34,15 @@ MapPageSetup PlayerMapPageSetup(const QString& programFolder, const QString& til
     return setup;
 }
 
+MapPageSetup AnalysisMapPageSetup(const QString& programFolder, const QString& tileUrlSetting)
+{
+    MapPageSetup setup = PlayerMapPageSetup(programFolder, tileUrlSetting);
+    setup.pageFile = QDir::cleanPath(programFolder) + QStringLiteral("/map/analysis.html");
+    setup.policy.drawRouteLine = true;
+    setup.policy.readyLogText = QStringLiteral("GoogleMap Initialized");
+    return setup;
+}
+
 QUrl BuildLocalUrl(const QString& pageFile)
 {
     return QUrl::fromLocalFile(pageFile);

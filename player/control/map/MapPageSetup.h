@@ -29,6 +29,11 @@ QString MapTileUrlFromSetting(const QString& setting);
 // language's notice for tiles that cannot be loaded.
 MapPageSetup PlayerMapPageSetup(const QString& programFolder, const QString& tileUrlSetting);
 
+// The analysis map's page: "map/analysis.html" beside the player's, with
+// the same icons and tiles; it draws the route as a line and logs when it is
+// ready.
+MapPageSetup AnalysisMapPageSetup(const QString& programFolder, const QString& tileUrlSetting);
+
 // The address the view navigates to for a page file.
 QUrl BuildLocalUrl(const QString& pageFile);
 

@@ -178,6 +178,46 @@ TEST_F(MapPageHostTest, AnalysisPolicyDrawsTheLineBeforeCentring)
                                                             "doMoveCenter(35.172222,136.883333)"}));
 }
 
+// The analysis hands each analysis's route over whole: a route that waits
+// for the page is replaced by a later one, never piled under it.
+TEST_F(MapPageHostTest, ReplacedRoutesDoNotPileUpWhileThePageIsNotReady)
+{
+    MapPageHost analysis(AnalysisMapPageSetup(QStringLiteral("/opt/tracklens"), {}).policy);
+    analysis.SetScriptRunner(&runner);
+    analysis.SetPageEnabled(true);
+    auto route = [](std::initializer_list<std::pair<double, double>> points) {
+        std::vector<HX_MapPath> out;
+        for (auto [lat, lng] : points)
+            out.push_back(HX_MapPath{{}, lng, lat});
+        return out;
+    };
+    EXPECT_EQ(analysis.ReplaceRoute(route({{35.1, 136.1}, {35.2, 136.2}})), 1);  // kept for the page
+    EXPECT_EQ(analysis.queue().size(), 2u);
+    EXPECT_EQ(analysis.ReplaceRoute(route({{36.1, 137.1}})), 1);
+    EXPECT_EQ(analysis.queue().size(), 1u);
+    EXPECT_TRUE(runner.batches.empty());
+    analysis.OnDocumentComplete(true);
+    runner.batches.clear();
+    analysis.CallHostFunc(QStringLiteral("Initialized"));
+    EXPECT_EQ(runner.callTexts(), (std::vector<std::string>{"addSingleRoute(36.100000,137.100000)", "drawRoute()",
+                                                            "doMoveCenter(36.100000,137.100000)"}));
+    EXPECT_TRUE(analysis.queue().empty());
+
+    // Ready: the old route is cleared first; a zero point is skipped and the
+    // first point still centres the map.
+    runner.batches.clear();
+    EXPECT_EQ(analysis.ReplaceRoute(route({{35.5, 136.5}, {0.0, 136.6}, {35.7, 0.0}, {35.8, 136.8}})), 1);
+    EXPECT_EQ(runner.callTexts(),
+              (std::vector<std::string>{"clearRoute()", "addSingleRoute(35.500000,136.500000)",
+                                        "addSingleRoute(35.800000,136.800000)", "drawRoute()",
+                                        "doMoveCenter(35.500000,136.500000)"}));
+    // A route without a position clears the old one and ends the page's
+    // loading message; nothing is drawn.
+    runner.batches.clear();
+    EXPECT_EQ(analysis.ReplaceRoute({}), 0);
+    EXPECT_EQ(runner.callTexts(), (std::vector<std::string>{"clearRoute()", "noData()"}));
+}
+
 TEST_F(MapPageHostTest, FailedCallsOfAReplayAreLoggedButShowOneBox)
 {
     MakeReady();
@@ -264,6 +304,16 @@ TEST(MapPageScript, BatchScriptPassesArgumentsAsStrings)
     const auto none = ParseBatchResult(QVariant(), 3);
     EXPECT_EQ(none.size(), 3u);
     EXPECT_FALSE(none[2].ok);
+}
+
+TEST(MapPageSetup, AnalysisPage)
+{
+    const MapPageSetup setup = AnalysisMapPageSetup(QStringLiteral("/opt/tracklens/"), QString());
+    EXPECT_EQ(setup.pageFile, "/opt/tracklens/map/analysis.html");
+    EXPECT_EQ(setup.init.iconFolder, "/opt/tracklens");
+    EXPECT_EQ(setup.init.tileUrl, QString::fromLatin1(kDefaultMapTileUrl));
+    EXPECT_TRUE(setup.policy.drawRouteLine);
+    EXPECT_FALSE(PlayerMapPageSetup(QStringLiteral("/opt/tracklens"), QString()).policy.drawRouteLine);
 }
 
 TEST(MapPageSetup, TileAddressAndPageAddress)

@@ -11,6 +11,7 @@
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
+#include "tests/player/control/map/FakeBrowser.h"
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 
 namespace tl {
 namespace {
+
+using test::FakeBrowser;
 
 FrameIndexRecord gpsRecord(int status, double lat, double lng)
 {
@@ -220,38 +223,6 @@ TEST_F(MapWindowTest, ClosingStoresTheRectangleOnlyForANormalMainWindow)
     reread.Load();
     EXPECT_EQ(reread.mapRect, settings.mapRect);
 }
-
-// A browser without an engine: records its loads and answers every batch of
-// page calls as a page whose functions all succeed.
-class FakeBrowser : public MapBrowser {
-public:
-    FakeBrowser(QWidget* parent, Callbacks cb) : widget(new QWidget(parent)), callbacks(std::move(cb)) {}
-    QWidget* Widget() override { return widget; }
-    void Load(const QUrl& a) override
-    {
-        loads.push_back(a);
-        address = a;
-    }
-    QUrl Address() const override { return address; }
-    void RunScript(const QString& script, std::function<void(const QVariant&)> done) override
-    {
-        // The batch script ends with its calls as JSON: "...})([[name, [args]], ...])".
-        const QString json = script.mid(script.lastIndexOf(QLatin1String("})(")) + 3).chopped(1);
-        QVariantList results;
-        for (const QJsonValue& call : QJsonDocument::fromJson(json.toUtf8()).array()) {
-            calls << call.toArray()[0].toString();
-            results << QVariant(QVariantList{true, QString(), QVariant()});
-        }
-        if (done)
-            done(results);
-    }
-
-    QPointer<QWidget> widget;
-    Callbacks callbacks;
-    std::vector<QUrl> loads;
-    QUrl address;
-    QStringList calls;
-};
 
 // The map window with a view whose browser is a FakeBrowser (or none).
 class MapViewMakingTest : public ::testing::Test {
