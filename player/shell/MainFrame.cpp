@@ -21,6 +21,7 @@
 #include "player/shell/DlgSDList.h"
 #include "player/shell/RecordingRows.h"
 #include "player/shell/PanelToolMenu.h"
+#include "player/shell/DlgSearchLog.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
@@ -428,6 +429,20 @@ void CMainFrame::OnCommand(int id)
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
     case cmd::ID_SAVE_META: runExportMeta(); break;
+    case cmd::ID_SEARCH_LOG: {
+        BeforeDialog(true, true);
+        CDlgSearchLog dlg(this);
+        dlg.exec();
+        break;
+    }
+    case cmd::ID_EVENT_SEARCH:
+        BeforeDialog(true, true);
+        if (QWidget* w = m_tools.eventSearch) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        break;
     default: break;
     }
 }
@@ -667,6 +682,9 @@ void CMainFrame::sendDataChanged(int toPanes, int toPanels)
     if (m_tools.toolMenu)
         SendUserMessage(m_tools.toolMenu, msg::WM_USER_DATA_CHANGED, std::uintptr_t(toPanels), 0);
     SendUserMessage(m_panelSearch, msg::WM_USER_DATA_CHANGED, std::uintptr_t(toPanels), 0);
+    // Opened data: the event search starts its range there.
+    if (toPanels == 2 && m_tools.setSearchRange)
+        m_tools.setSearchRange();
 }
 
 void CMainFrame::SendDataClosed()

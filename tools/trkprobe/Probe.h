@@ -49,6 +49,16 @@ CommandResult RunList(const QStringList& args);
 // The lines RunList prints; exitCode as RunList returns it.
 std::string ListOutput(const QStringList& args, int* exitCode);
 
+// A JSON string of text (quotes and escapes) appended to out.
+void AppendJsonString(std::string& out, QStringView text);
+
+// events CARD-OR-FILE... [--from T] [--to T] [--driving M] [--recording M]
+// [--alarm M] [--signal M]: the event search's rows as JSON lines.
+CommandResult RunEvents(const QStringList& args);
+// The lines RunEvents prints; exitCode as RunEvents returns it, error the
+// message of a failed call.
+std::string EventsOutput(const QStringList& args, int* exitCode, QString* error = nullptr);
+
 // meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
 // the track export (KML and CSV) of a span through the recordings after FILE.
 CommandResult RunMeta(const QStringList& args);
