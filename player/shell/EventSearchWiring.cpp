@@ -87,7 +87,6 @@ void JoinEventSearch(CMainFrame& frame, CTracklensApp& app)
     // The host lives as long as the window: it is the window's child object.
     auto* host = new FrameSearchHost(frame, app);
     auto* window = new CDlgSearchEvent(*host, &frame);
-    window->setWindowFlag(Qt::Tool, false);
     QObject::connect(window, &QObject::destroyed, [host] { delete host; });
     FrameToolWindows& tools = frame.ToolWindows();
     tools.eventSearch = window;
