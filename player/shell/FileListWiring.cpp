@@ -290,6 +290,10 @@ void CFileListWiring::SendDataLoaded()
     SendUserMessage(&m_frame.PanelPane(), msg::WM_USER_DATA_CHANGED, 0, 0);
     SendUserMessage(m_strip, msg::WM_USER_DATA_CHANGED, 2, 0);
     SendUserMessage(&m_frame.PanelSearch(), msg::WM_USER_DATA_CHANGED, 2, 0);
+}
+
+void CFileListWiring::SetEventSearchRange()
+{
     if (m_frame.ToolWindows().setSearchRange)
         m_frame.ToolWindows().setSearchRange();
 }

@@ -682,9 +682,6 @@ void CMainFrame::sendDataChanged(int toPanes, int toPanels)
     if (m_tools.toolMenu)
         SendUserMessage(m_tools.toolMenu, msg::WM_USER_DATA_CHANGED, std::uintptr_t(toPanels), 0);
     SendUserMessage(m_panelSearch, msg::WM_USER_DATA_CHANGED, std::uintptr_t(toPanels), 0);
-    // Opened data: the event search starts its range there.
-    if (toPanels == 2 && m_tools.setSearchRange)
-        m_tools.setSearchRange();
 }
 
 void CMainFrame::SendDataClosed()

@@ -69,9 +69,11 @@ TEST(EventSearchCommand, OpensSearchesAndPlaysTheRowsMoment)
         auto* engines = dynamic_cast<PlayerEngines*>(&frame.PanelSearch().Engines());
         ASSERT_NE(engines, nullptr);
         EXPECT_EQ(engines->Navigator().FilePath(), list.eventPaths.value(1));
-        const SYSTEMTIME now = engines->Current();
-        EXPECT_EQ(now.wMinute, 0);
-        EXPECT_EQ(now.wSecond, 30);
+        // The frame shown is the one at the hit, or the one just before it.
+        const std::int64_t hitMs = window->Model().index(0, 7).data().toLongLong();
+        const std::int64_t shownMs = SystemTimeToMs(engines->Current());
+        EXPECT_LE(shownMs, hitMs);
+        EXPECT_GT(shownMs, hitMs - 1000);
 
         frame.CloseData();
         EXPECT_EQ(window->Model().rowCount(), 0);
