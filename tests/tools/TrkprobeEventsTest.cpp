@@ -3,9 +3,8 @@
 // fourth minute from the first, a shock in every fourth from the third, the
 // right indicator, the alarm input, the left indicator with the brake
 // light), named with the card's titles and listed by where the recordings lie.
+#include "tests/player/export/search/SearchCardSupport.h"
 #include "tests/support/RunProgram.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplecard/SampleCard.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -18,27 +17,11 @@ namespace {
 using namespace tl;
 using test::RunProgram;
 
-struct EventsCard {
-    EventsCard()
-    {
-        samplecard::SampleCardOptions o;
-        o.outDir = dir.file(QStringLiteral("card"));
-        o.start = QStringLiteral("2024-03-15 09:58:00");
-        o.durationSeconds = 240;
-        o.recordingSeconds = 60;
-        o.channels = 1;
-        o.fps = 5;
-        o.width = 64;
-        o.height = 48;
-        card = samplecard::WriteSampleCard(o);
-    }
-    test::TempDir dir;
-    samplecard::SampleCardResult card;
-};
+using EventsCard = test::SearchCard;
 
 const EventsCard& Card()
 {
-    static const EventsCard c;
+    static const EventsCard c(4);
     return c;
 }
 

@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <charconv>
 #include <cstdio>
@@ -25,21 +24,6 @@
 namespace tl::trkprobe {
 
 namespace {
-
-std::optional<SYSTEMTIME> ParseTime(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const SYSTEMTIME t = MakeSystemTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                        m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    SYSTEMTIME back = MsToSystemTime(SystemTimeToMs(t));
-    back.wDayOfWeek = 0;
-    if (back != t)
-        return std::nullopt;
-    return t;
-}
 
 std::optional<unsigned> ParseMask(const QString& text, unsigned limit)
 {
@@ -77,7 +61,7 @@ std::string EventsOutput(const QStringList& args, int* exitCode, QString* error)
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if ((a == QLatin1String("--from") || a == QLatin1String("--to")) && hasValue) {
-            const auto t = ParseTime(args[++i]);
+            const auto t = ParseTimeArgument(args[++i]);
             if (!t)
                 return fail(2, a + QStringLiteral(" must be \"YYYY-MM-DD HH:MM:SS\""));
             (a == QLatin1String("--from") ? job.from : job.to) = *t;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace tl::trkprobe {
@@ -48,6 +49,9 @@ CommandResult RunDrv(const QStringList& args);
 CommandResult RunList(const QStringList& args);
 // The lines RunList prints; exitCode as RunList returns it.
 std::string ListOutput(const QStringList& args, int* exitCode);
+
+// A time given as "YYYY-MM-DD HH:MM:SS" (fields in range); none otherwise.
+std::optional<SYSTEMTIME> ParseTimeArgument(const QString& text);
 
 // A JSON string of text (quotes and escapes) appended to out.
 void AppendJsonString(std::string& out, QStringView text);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,6 +292,7 @@ void CDlgSearchEvent::setTexts()
     m_search->setText(Gui("SEARCH"));
     m_goto->setText(Gui("GOTOVIDEO"));
     m_close->setText(Gui("CLOSE"));
+    fitColumns();
 }
 
 void CDlgSearchEvent::setTitles()
@@ -361,6 +363,7 @@ void CDlgSearchEvent::ClearResults()
 {
     m_data.Clear();
     m_model.Clear();
+    m_textWidth = {};
 }
 
 void CDlgSearchEvent::OnGroupTick(int tickId)
@@ -413,6 +416,7 @@ EventCriteria CDlgSearchEvent::Criteria() const
 void CDlgSearchEvent::OnSearch()
 {
     m_model.Clear();
+    m_textWidth = {};
     CDlgProgressSearchEvent progress(*this);
     progress.job.from = From();
     progress.job.to = To();
@@ -454,7 +458,26 @@ void CDlgSearchEvent::AddHitRows(const std::vector<EventHit>& hits)
                         Gui(RecordingKindKey(ClassifyRecording(path, root))), QString::number(h.index),
                         QString::number(h.ms), QString()});
     }
+    // Columns widen for the new rows' texts.
+    const QFontMetrics metrics(m_view->font());
+    for (const auto& row : rows) {
+        for (int c = 0; c < EventResultModel::kColumns; ++c)
+            m_textWidth[std::size_t(c)] = std::max(m_textWidth[std::size_t(c)],
+                                                   metrics.horizontalAdvance(row[std::size_t(c)]) + 12);
+    }
     m_model.Append(std::move(rows));
+    fitColumns();
+}
+
+void CDlgSearchEvent::fitColumns()
+{
+    // The widths of the recorder's software, wider where a text needs it.
+    for (int c = 0; c < EventResultModel::kColumns; ++c) {
+        if (kColumnWidths[c] == 0)
+            continue;
+        const int need = std::max(m_view->header()->sectionSizeHint(c), m_textWidth[std::size_t(c)]);
+        m_view->setColumnWidth(c, std::max(kColumnWidths[c], need));
+    }
 }
 
 void CDlgSearchEvent::OnGotoVideo()

@@ -171,6 +171,7 @@ protected:
 private:
     void setTexts();
     void setTitles();
+    void fitColumns();
 
     EventSearchHost& m_host;
     EventSearchData m_data;
@@ -186,6 +187,7 @@ private:
     QPushButton* m_search = nullptr;
     QPushButton* m_goto = nullptr;
     QPushButton* m_close = nullptr;
+    std::array<int, EventResultModel::kColumns> m_textWidth{};
 };
 
 class CDlgProgressSearchEvent : public QDialog {

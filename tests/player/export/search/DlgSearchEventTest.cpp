@@ -5,9 +5,8 @@
 #include "player/export/search/DlgSearchEvent.h"
 
 #include "player/shell/DlgSelDupFile.h"
-#include "player/shell/RecordingRows.h"
+#include "tests/player/export/search/SearchCardSupport.h"
 #include "tests/support/TempDir.h"
-#include "tools/samplecard/SampleCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,32 +23,11 @@ namespace {
 
 using namespace tl;
 
-struct Card {
-    Card()
-    {
-        samplecard::SampleCardOptions o;
-        o.outDir = dir.file(QStringLiteral("card"));
-        o.start = QStringLiteral("2024-03-15 09:58:00");
-        o.durationSeconds = 180;
-        o.recordingSeconds = 60;
-        o.channels = 1;
-        o.fps = 5;
-        o.width = 64;
-        o.height = 48;
-        card = samplecard::WriteSampleCard(o);
-        root = o.outDir;
-        lists = BuildRecordingLists(o.outDir);
-    }
-    test::TempDir dir;
-    samplecard::SampleCardResult card;
-    QString root;
-    CardRecordings lists;
-};
+using Card = test::SearchCard;
 
 const Card& SharedCard()
 {
-    static const Card c;
-    return c;
+    return test::SharedSearchCard();
 }
 
 struct Host : EventSearchHost {

@@ -3,9 +3,8 @@
 // searches the normal and event lists together.
 #include "player/export/search/EventSearch.h"
 
-#include "player/shell/RecordingRows.h"
+#include "tests/player/export/search/SearchCardSupport.h"
 #include "tests/support/TempDir.h"
-#include "tools/samplecard/SampleCard.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +12,11 @@ namespace {
 
 using namespace tl;
 
-struct Card {
-    Card()
-    {
-        samplecard::SampleCardOptions o;
-        o.outDir = dir.file(QStringLiteral("card"));
-        o.start = QStringLiteral("2024-03-15 09:58:00");
-        o.durationSeconds = 180;
-        o.recordingSeconds = 60;
-        o.channels = 1;
-        o.fps = 5;
-        o.width = 64;
-        o.height = 48;
-        card = samplecard::WriteSampleCard(o);
-        lists = BuildRecordingLists(o.outDir);
-    }
-    test::TempDir dir;
-    samplecard::SampleCardResult card;
-    CardRecordings lists;
-};
+using Card = test::SearchCard;
 
 const Card& SharedCard()
 {
-    static const Card c;
-    return c;
+    return test::SharedSearchCard();
 }
 
 struct Counts {
