@@ -9,6 +9,7 @@
 // their file, on tmpfs they do not. Writing the day's card takes about a minute and 3 GB; give the
 // folder of one written before to reuse it.
 //   meta_export_bench [RUNS] [CARD_FOLDER]
+#include "bench/ReadTiming.h"
 #include "player/export/meta/MetaExport.h"
 #include "player/shell/RecordingRows.h"
 #include "tools/samplecard/SampleCard.h"
@@ -23,49 +24,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
 
-namespace {
-
-// The least of the runs: the one least disturbed by other work on the machine.
-double Least(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct Times {
-    std::vector<double> wall, cpu;
-};
-
-// Reads every file whole; the bytes read.
-std::int64_t ReadAll(const QStringList& files, std::vector<char>& buffer)
-{
-    std::int64_t total = 0;
-    for (const QString& f : files) {
-        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n <= 0)
-                break;
-            total += n;
-        }
-        ::close(fd);
-    }
-    return total;
-}
-
-}  // namespace
+using namespace tl::bench;
 
 int main(int argc, char** argv)
 {

@@ -712,6 +712,7 @@ FrameIndexLoad CInfoFrameIdx::LoadCompactRecords(const QString& path)
     if (compact.empty())
         return FrameIndexLoad::Failed(QStringLiteral("the index holds no video record of channel 0"));
     CommitCompact(std::move(compact));
+    m_recorderType = reader.FirstRecorderType();
     m_startMs = RecordTimeMs(m_compactRecords.front());
     m_endMs = RecordTimeMs(m_compactRecords.back());
     m_mediaPath = path;

@@ -414,6 +414,26 @@ void CDlgSDList::emptyListBoxes()
     }
 }
 
+void CDlgSDList::ClearSelections()
+{
+    for (CHXListBox* list : {m_normalList, m_eventList, m_fileList})
+        selectRow(list, -1);
+}
+
+void CDlgSDList::SelectEntry(int tab, const QString& path)
+{
+    CHXListBox* list = ListBox(tab);
+    if (!list)
+        return;
+    const QStringList& paths = pathsOf(tab);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (paths[i].compare(path, Qt::CaseInsensitive) == 0) {
+            selectRow(list, int(i));
+            return;
+        }
+    }
+}
+
 void CDlgSDList::ClearLists()
 {
     emptyListBoxes();

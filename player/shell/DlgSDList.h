@@ -104,6 +104,11 @@ public:
     void ClearLists();
 
     int CurrentTab() const { return m_currentTab; }
+    // Takes the selection off the three list boxes (opens nothing).
+    void ClearSelections();
+    // Selects, in tab's list box, the first entry equal to path ignoring
+    // case (opens nothing); none when it is not listed.
+    void SelectEntry(int tab, const QString& path);
     // The path list of the current tab (the navigator's next-file rule); empty
     // when no tab is current.
     QStringList CurrentPaths() const;

@@ -379,6 +379,12 @@ void CFileListWiring::SendDataLoaded()
     SendUserMessage(&m_frame.PanelSearch(), msg::WM_USER_DATA_CHANGED, 2, 0);
 }
 
+void CFileListWiring::SetEventSearchRange()
+{
+    if (m_frame.ToolWindows().setSearchRange)
+        m_frame.ToolWindows().setSearchRange();
+}
+
 QStringList CFileListWiring::AskRecordingFiles()
 {
     m_frame.Pause();

@@ -81,6 +81,9 @@ public:
     void SetDeviceInfoRoot(const QString& root) override;
     void SetRecorderVersion(const QString& version) override;
     void SetCardTitles(const CardTitles& titles) override;
+    // The card and file openers and the tool menu's data-changed handler:
+    // the event search's FROM from the opened data.
+    void SetEventSearchRange() override;
     void SetSourceKind(int kind) override;
     void SendDataLoaded() override;
     QStringList AskRecordingFiles() override;

@@ -23,6 +23,7 @@
 #include "player/shell/DlgSDList.h"
 #include "player/shell/RecordingRows.h"
 #include "player/shell/PanelToolMenu.h"
+#include "player/shell/DlgSearchLog.h"
 #include "player/shell/PlayerEngines.h"
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
@@ -430,6 +431,20 @@ void CMainFrame::OnCommand(int id)
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
     case cmd::ID_SAVE_META: runExportMeta(); break;
+    case cmd::ID_SEARCH_LOG: {
+        BeforeDialog(true, true);
+        CDlgSearchLog dlg(this);
+        dlg.exec();
+        break;
+    }
+    case cmd::ID_EVENT_SEARCH:
+        BeforeDialog(true, true);
+        if (QWidget* w = m_tools.eventSearch) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        break;
     default: break;
     }
 }

@@ -83,6 +83,7 @@ struct FrameToolWindows {
     // The tool strip; replaced by the tool menu (76 rows at the top).
     QPointer<QWidget> toolMenu;
     std::function<void()> clearSearchResults;  // results, then criteria
+    std::function<void()> setSearchRange;      // the search's FROM from the opened data
     std::function<void()> clearSensorSamples;  // G-sensor samples emptied, repainted
     std::function<int()> gsensorTrackMask;     // stores GSENSORCHECK and returns it
     // The navigator's frame hand-over, throttled: sensor views every 200 ms,

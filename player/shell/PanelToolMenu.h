@@ -29,6 +29,7 @@ inline constexpr int ID_LOAD_FILE = 178;
 inline constexpr int ID_SAVE_AVI = 187;
 inline constexpr int ID_SAVE_JPG = 188;
 inline constexpr int ID_EVENT_SEARCH = 190;
+inline constexpr int ID_SEARCH_LOG = 191;  // no control sends it
 inline constexpr int ID_PRIVACY_SET = 192;
 inline constexpr int ID_REMOVE_DRIVE = 202;
 inline constexpr int ID_SAVE_META = 203;

@@ -1,6 +1,7 @@
 #include "player/shell/TracklensApp.h"
 #include "player/shell/SensorViews.h"
 
+#include "player/shell/EventSearchWiring.h"
 #include "player/shell/FileListWiring.h"
 
 #include <QTimer>
@@ -120,6 +121,7 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     m_fileLists = volumeProvider ? std::make_unique<CFileListWiring>(*this, *m_frame, volumeProvider())
                                  : std::make_unique<CFileListWiring>(*this, *m_frame);
     JoinSensorViews(*m_frame, *this);
+    JoinEventSearch(*m_frame, *this);
 
     const MonitorRect first = m_monitors.GetMonitorRect(0);
     firstMonitorRect = ProfileRect{first.left, first.top, first.right, first.bottom};

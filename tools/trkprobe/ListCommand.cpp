@@ -43,41 +43,6 @@ private:
     std::string m_out;
 };
 
-void appendEscaped(std::string& out, char c)
-{
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-}
-
-void appendJsonString(std::string& out, QStringView text)
-{
-    out += '"';
-    // Names and row texts are ASCII nearly always: no UTF-8 copy for them.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        for (const QChar c : text)
-            appendEscaped(out, char(c.unicode()));
-    } else {
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8)
-            appendEscaped(out, c);
-    }
-    out += '"';
-}
-
 void appendRows(RowSink& sink, const char* tab, const std::vector<RecordingRow>& rows)
 {
     std::string& out = sink.text();
@@ -90,11 +55,11 @@ void appendRows(RowSink& sink, const char* tab, const std::vector<RecordingRow>&
         const auto written = std::to_chars(number, number + sizeof number, i);
         out.append(number, written.ptr);
         out += ",\"name\":";
-        appendJsonString(out, QStringView(r.path).mid(r.path.lastIndexOf(u'/') + 1));
+        AppendJsonString(out, QStringView(r.path).mid(r.path.lastIndexOf(u'/') + 1));
         out += ",\"text\":";
-        appendJsonString(out, r.text);
+        AppendJsonString(out, r.text);
         out += ",\"key\":";
-        appendJsonString(out, r.sortKey);
+        AppendJsonString(out, r.sortKey);
         if (r.headerTime)
             out += ",\"headerTime\":true";
         out += "}\n";
@@ -144,6 +109,41 @@ void WriteList(const QStringList& args, RowSink& sink, int* exitCode)
 }
 
 }  // namespace
+
+static void appendEscaped(std::string& out, char c)
+{
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+}
+
+void AppendJsonString(std::string& out, QStringView text)
+{
+    out += '"';
+    // Names and row texts are ASCII nearly always: no UTF-8 copy for them.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (const QChar c : text)
+            appendEscaped(out, char(c.unicode()));
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8)
+            appendEscaped(out, c);
+    }
+    out += '"';
+}
 
 std::string ListOutput(const QStringList& args, int* exitCode)
 {

@@ -31,22 +31,6 @@ QString TimeText(const SYSTEMTIME& t)
                              t.wSecond);
 }
 
-std::optional<SYSTEMTIME> ParseFrom(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    const SYSTEMTIME t = MakeSystemTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                        m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    // Fields out of their range would be carried into the next ones.
-    SYSTEMTIME back = MsToSystemTime(SystemTimeToMs(t));
-    back.wDayOfWeek = 0;
-    if (back != t)
-        return std::nullopt;
-    return t;
-}
-
 // The recording list a command-line export follows: FILE's tree; for a
 // recording in a card's normal or event tree, both of them (a span is not to
 // lose the event recordings inside it).
@@ -92,6 +76,22 @@ QJsonObject Report(const MetaExportOutcome& o, double seconds)
 
 }  // namespace
 
+std::optional<SYSTEMTIME> ParseTimeArgument(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const SYSTEMTIME t = MakeSystemTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                        m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    // Fields out of their range would be carried into the next ones.
+    SYSTEMTIME back = MsToSystemTime(SystemTimeToMs(t));
+    back.wDayOfWeek = 0;
+    if (back != t)
+        return std::nullopt;
+    return t;
+}
+
 CommandResult RunMeta(const QStringList& args)
 {
     CommandResult result;
@@ -136,7 +136,7 @@ CommandResult RunMeta(const QStringList& args)
     settings.recordingList = RecordingList(file);
     SYSTEMTIME from;
     if (fromGiven) {
-        const auto parsed = ParseFrom(fromText);
+        const auto parsed = ParseTimeArgument(fromText);
         if (!parsed) {
             r[QStringLiteral("error")] = QStringLiteral("--from must be \"YYYY-MM-DD HH:MM:SS\"");
             result.exitCode = 2;

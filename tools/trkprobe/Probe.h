@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace tl::trkprobe {
@@ -48,6 +49,19 @@ CommandResult RunDrv(const QStringList& args);
 CommandResult RunList(const QStringList& args);
 // The lines RunList prints; exitCode as RunList returns it.
 std::string ListOutput(const QStringList& args, int* exitCode);
+
+// A time given as "YYYY-MM-DD HH:MM:SS" (fields in range); none otherwise.
+std::optional<SYSTEMTIME> ParseTimeArgument(const QString& text);
+
+// A JSON string of text (quotes and escapes) appended to out.
+void AppendJsonString(std::string& out, QStringView text);
+
+// events CARD-OR-FILE... [--from T] [--to T] [--driving M] [--recording M]
+// [--alarm M] [--signal M]: the event search's rows as JSON lines.
+CommandResult RunEvents(const QStringList& args);
+// The lines RunEvents prints; exitCode as RunEvents returns it, error the
+// message of a failed call.
+std::string EventsOutput(const QStringList& args, int* exitCode, QString* error = nullptr);
 
 // meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
 // the track export (KML and CSV) of a span through the recordings after FILE.

@@ -30,6 +30,10 @@ constexpr Command kCommands[] = {
     {"drv", "drv [--speed-display 0|1] FILE.drv...\n"
             "                    driving logs loaded in the order given and analysed with the default\n"
             "                    settings (GPS speed unless --speed-display 0): counts, speeds, scores", &RunDrv},
+    {"events", "events CARD | FILE.mdt... [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"]\n"
+               "                    [--driving MASK] [--recording MASK] [--alarm MASK] [--signal MASK]\n"
+               "                    the event search's rows (rises of the chosen bits), one JSON line a\n"
+               "                    row; every criterion and the whole range unless told", &RunEvents},
     {"meta", "meta FILE.mdt [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N] [--interval S]\n"
              "                    [--kml OUT.kml] [--csv OUT.csv]\n"
              "                    the GPS and sensor records of a span from FILE on, through the\n"
