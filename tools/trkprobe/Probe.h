@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace tl::trkprobe {
@@ -36,7 +37,8 @@ CommandResult RunRtt(const QStringList& args);
 CommandResult RunFrame(const QStringList& args);
 
 // export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]: one recording
-// through the MP4 writer as the video export runs it.
+// through the MP4 writer; with --from or --seconds, the video export of a
+// span of channel 0 through the recordings after FILE, as the dialog runs it.
 CommandResult RunExport(const QStringList& args);
 
 // drv [--speed-display 0|1] FILE.drv...: driving logs loaded in order and
@@ -52,6 +54,16 @@ std::string ListOutput(const QStringList& args, int* exitCode);
 // meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
 // the track export (KML and CSV) of a span through the recordings after FILE.
 CommandResult RunMeta(const QStringList& args);
+
+// The span commands (meta, export) share these.
+// "YYYY-MM-DD HH:MM:SS" as printed and read; nothing for any other text or
+// a field out of its range.
+QString SpanTimeText(const SYSTEMTIME& t);
+std::optional<SYSTEMTIME> ParseFrom(const QString& text);
+// The recording list a command-line export follows: FILE's tree; for a
+// recording in a card's normal or event tree, both of them (a span is not to
+// lose the event recordings inside it).
+QStringList RecordingList(const QString& file);
 
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.
