@@ -613,8 +613,9 @@ QStringList CMainFrame::exportRecordingList() const
 
 void CMainFrame::runSaveAvi()
 {
-    // A screen recording stops first.
-    m_panelPane->OnPaneCapture(1);
+    // A running screen recording stops first (none is started).
+    if (m_panelPane->Recording())
+        m_panelPane->StopRecording();
     BeforeDialog(true, true);
     auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines());
     if (!engines || engines->Navigator().Index().Count() == 0)
