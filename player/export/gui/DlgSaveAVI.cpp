@@ -1,12 +1,12 @@
 #include "player/export/gui/DlgSaveAVI.h"
 
-#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/gui/DialogTexts.h"
 #include "player/export/gui/ExportOverlayBoxes.h"
 
 #include <QCheckBox>
@@ -28,21 +28,11 @@ namespace tl {
 
 namespace {
 
-QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QString Message(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"Message", k, k);
-}
+using namespace export_dialogs;
 
 QString Caption()
 {
-    return GetLangText(u"ToolTip", u"SAVEAVI", QStringLiteral("SAVEAVI"));
+    return ToolTip(u"SAVEAVI");
 }
 
 QDate DateOf(const SYSTEMTIME& t)
@@ -68,19 +58,6 @@ QString DateDisplayFormat(int dateFormat)
     if (dateFormat == 2)
         return QStringLiteral("dd/MM/yyyy");
     return QStringLiteral("yyyy-MM-dd");
-}
-
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
-}
-
-bool IsFileName(const QString& trimmedName)
-{
-    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0))
-           && trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
 }
 
 }  // namespace
@@ -329,7 +306,7 @@ void CDlgSaveAVI::OnStart()
     if (m_busy)
         return;
     const QString name = m_name->text().trimmed();
-    if (!IsFileName(name)) {
+    if (!IsExportFileName(name)) {
         ShowMessage(Message(u"ENTERFILENAME"), Caption(), MB_OK, this);
         m_name->setFocus();
         return;

@@ -1,10 +1,10 @@
 #include "player/export/gui/DlgSaveJPG.h"
 
-#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/gui/DialogTexts.h"
 #include "player/export/gui/ExportOverlayBoxes.h"
 
 #include <QDir>
@@ -21,28 +21,11 @@ namespace tl {
 
 namespace {
 
-QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QString Message(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"Message", k, k);
-}
+using namespace export_dialogs;
 
 QString Caption()
 {
-    return GetLangText(u"ToolTip", u"SAVEJPG", QStringLiteral("SAVEJPG"));
-}
-
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
+    return ToolTip(u"SAVEJPG");
 }
 
 }  // namespace
@@ -142,7 +125,7 @@ void CDlgSaveJPG::OnBrowse()
 void CDlgSaveJPG::OnStart()
 {
     const QString name = m_name->text().trimmed();
-    if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String("..")) {
+    if (!IsExportFileName(name)) {
         ShowMessage(Message(u"ENTERFILENAME"), Caption(), MB_OK, this);
         m_name->setFocus();
         return;

@@ -1,6 +1,6 @@
 #include "player/export/gui/DlgSetPrivacy.h"
 
-#include "common/LangText.h"
+#include "player/export/gui/DialogTexts.h"
 #include "player/control/ControlBitmaps.h"
 #include "player/control/HXPrivateRgn.h"
 #include "player/core/ViewerSettings.h"
@@ -15,21 +15,13 @@
 
 namespace tl {
 
-namespace {
-
-QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-}  // namespace
+using namespace export_dialogs;
 
 CDlgSetPrivacy::CDlgSetPrivacy(CViewerSettings& settings, IGridPictureSource* pictures, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_working(settings.mosaic)
 {
     setObjectName(QStringLiteral("DlgSetPrivacy"));
-    setWindowTitle(GetLangText(u"ToolTip", u"PRIVACYSET", QStringLiteral("PRIVACYSET")));
+    setWindowTitle(ToolTip(u"PRIVACYSET"));
 
     m_grid = new CHXPrivateRgn(this);
     m_grid->setObjectName(QStringLiteral("HXPrivateRgn"));
@@ -49,14 +41,10 @@ CDlgSetPrivacy::CDlgSetPrivacy(CViewerSettings& settings, IGridPictureSource* pi
     legend->addSpacing(24);
     legend->addWidget(help);
 
-    m_selectAll = new QPushButton(Gui(u"SELECTALL"), this);
-    m_selectAll->setObjectName(QStringLiteral("ctl%1").arg(kSelectAll));
-    m_unselectAll = new QPushButton(Gui(u"UNSELECTALL"), this);
-    m_unselectAll->setObjectName(QStringLiteral("ctl%1").arg(kUnselectAll));
-    m_ok = new QPushButton(Gui(u"OK"), this);
-    m_ok->setObjectName(QStringLiteral("ctl%1").arg(kOk));
-    m_cancel = new QPushButton(Gui(u"CANCEL"), this);
-    m_cancel->setObjectName(QStringLiteral("ctl%1").arg(kCancel));
+    m_selectAll = Named(new QPushButton(Gui(u"SELECTALL"), this), kSelectAll);
+    m_unselectAll = Named(new QPushButton(Gui(u"UNSELECTALL"), this), kUnselectAll);
+    m_ok = Named(new QPushButton(Gui(u"OK"), this), kOk);
+    m_cancel = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(legend);
     bottom->addStretch(1);
