@@ -66,6 +66,11 @@ namespace {
 template <typename Fill>
 void forEachCell(int width, int height, Fill fill)
 {
+    // A rectangle too thin for blocks is one block: covered all the same.
+    if (width < 2 || height < 2) {
+        fill(0, 0, width, height);
+        return;
+    }
     const int cw = width / 2;
     const int ch = height / 2;
     const int columns = width / cw;
@@ -90,7 +95,7 @@ QRect clipped(int x, int y, int width, int height, int pictureWidth, int picture
     const long long top = std::max<long long>(y, 0);
     const long long right = std::min<long long>((long long)x + width, pictureWidth);
     const long long bottom = std::min<long long>((long long)y + height, pictureHeight);
-    if (right - left < 2 || bottom - top < 2)
+    if (right - left < 1 || bottom - top < 1)
         return {};
     return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
@@ -138,7 +143,7 @@ void PixelateRect(QImage& image, int x, int y, int width, int height)
 
 QRect MosaicCell(int column, int row, int width, int height)
 {
-    if (column < 0 || column > 31 || row < 0 || row > 31 || width / 32 < 2 || height / 32 < 2)
+    if (column < 0 || column > 31 || row < 0 || row > 31 || width <= 0 || height <= 0)
         return {};
     const int x0 = column * width / 32;
     const int x1 = (column + 1) * width / 32;
@@ -149,7 +154,7 @@ QRect MosaicCell(int column, int row, int width, int height)
 
 void ApplyMosaicToBuffer(std::uint8_t* buffer, int width, int height, const std::uint32_t* rows32)
 {
-    if (!buffer || !rows32 || width / 32 < 2 || height / 32 < 2)
+    if (!buffer || !rows32 || width <= 0 || height <= 0)
         return;
     for (int r = 0; r < 32; ++r) {
         const std::uint32_t bits = rows32[r];
@@ -164,7 +169,7 @@ void ApplyMosaicToBuffer(std::uint8_t* buffer, int width, int height, const std:
 
 void ApplyMosaicToImage(QImage& image, const std::uint32_t* rows32)
 {
-    if (!rows32 || image.width() / 32 < 2 || image.height() / 32 < 2)
+    if (!rows32 || image.isNull())
         return;
     for (int r = 0; r < 32; ++r) {
         for (int c = 0; c < 32; ++c) {

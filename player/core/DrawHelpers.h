@@ -45,7 +45,8 @@ void DrawGradeGraph(QPainter& painter, int centreY, const std::array<int, 8>& gr
 // into 2 x 2 cells (3 when a side is 3 pixels) and each cell takes the colour
 // of its top-left pixel. The last cell of a row or column reaches the
 // rectangle's edge, so an odd side leaves no untouched line. The rectangle is
-// clipped to the picture; a side under 2 pixels leaves it unchanged.
+// clipped to the picture; with a side under 2 pixels it is one block, filled
+// with the colour of its top-left pixel (a covered cell is never left bare).
 void PixelateBuffer(std::uint8_t* buffer, int rowPixels, int pictureHeight, int x, int y, int width, int height);
 // The same cells on a picture of any format (clipped to it).
 void PixelateRect(QImage& image, int x, int y, int width, int height);
@@ -53,7 +54,7 @@ void PixelateRect(QImage& image, int x, int y, int width, int height);
 // Cell (column, row) of the 32 x 32 privacy grid over a width x height
 // picture. Each cell starts at (c x width / 32, r x height / 32) and reaches
 // the next cell's start, so the cells cover the picture without seams.
-// Empty when a grid cell would be under 2 pixels wide or high.
+// On a picture under 32 pixels wide or high some cells are empty.
 QRect MosaicCell(int column, int row, int width, int height);
 // Pixelates every cell whose bit is set in the 32 rows of one channel.
 void ApplyMosaicToBuffer(std::uint8_t* buffer, int width, int height, const std::uint32_t* rows32);

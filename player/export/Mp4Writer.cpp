@@ -154,11 +154,19 @@ CMp4Writer::~CMp4Writer()
     Discard();
 }
 
-void CMp4Writer::setError(const QString& reason)
+void CMp4Writer::setError(const QString& reason, int code)
 {
     std::lock_guard lock(m_errorLock);
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = reason;
+        m_errorCode = code;
+    }
+}
+
+bool CMp4Writer::OutOfSpace() const
+{
+    std::lock_guard lock(m_errorLock);
+    return m_errorCode == AVERROR(ENOSPC) || m_errorCode == AVERROR(EFBIG) || m_errorCode == AVERROR(EDQUOT);
 }
 
 QString CMp4Writer::ErrorString() const
@@ -185,6 +193,7 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
     {
         std::lock_guard lock(m_errorLock);
         m_error.clear();
+        m_errorCode = 0;
     }
     if (width < 16 || height < 16 || width > kMaxSide || height > kMaxSide || frameRate < 1 || frameRate > 240) {
         setError(QStringLiteral("%1 x %2 pictures at %3 frames a second cannot be written")
@@ -210,13 +219,13 @@ bool CMp4Writer::Open(const QString& fileName, int width, int height, int frameR
     const int opened = avio_open(&m_output->pb, QFile::encodeName(m_tempPath).constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         m_tempPath.clear();
-        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(opened)));
+        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(opened)), opened);
         return false;
     }
     m_fileOpen = true;
     const int header = avformat_write_header(m_output, nullptr);
     if (header < 0) {
-        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(header)));
+        setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(header)), header);
         return false;
     }
     m_headerWritten = true;
@@ -639,7 +648,7 @@ bool CMp4Writer::writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* 
     const int written = av_interleaved_write_frame(m_output, packet);
     if (written >= 0)
         return true;
-    setError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_target), AvError(written)));
+    setError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_target), AvError(written)), written);
     return false;
 }
 
@@ -647,7 +656,7 @@ bool CMp4Writer::encodeVideo(AVFrame* frame)
 {
     const int sent = avcodec_send_frame(m_encoder, frame);
     if (sent < 0) {
-        setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(sent)));
+        setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(sent)), sent);
         return false;
     }
     bool ok = true;
@@ -656,7 +665,7 @@ bool CMp4Writer::encodeVideo(AVFrame* frame)
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             break;
         if (r < 0) {
-            setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(r)));
+            setError(QStringLiteral("The video could not be encoded: %1").arg(AvError(r)), r);
             return false;
         }
         ++m_videoPackets;
@@ -767,7 +776,7 @@ bool CMp4Writer::encodeAudio(AVFrame* frame)
 {
     const int sent = avcodec_send_frame(m_audioEncoder, frame);
     if (sent < 0) {
-        setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(sent)));
+        setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(sent)), sent);
         return false;
     }
     bool ok = true;
@@ -776,7 +785,7 @@ bool CMp4Writer::encodeAudio(AVFrame* frame)
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             break;
         if (r < 0) {
-            setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(r)));
+            setError(QStringLiteral("The sound could not be encoded: %1").arg(AvError(r)), r);
             return false;
         }
         ++m_audioPackets;
@@ -822,7 +831,7 @@ bool CMp4Writer::finish(bool keep)
         if (keep) {
             const int trailer = av_write_trailer(m_output);
             if (trailer < 0)
-                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(trailer)));
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(trailer)), trailer);
         }
         m_headerWritten = false;
     }
@@ -850,10 +859,11 @@ bool CMp4Writer::finish(bool keep)
     if (m_output) {
         if (m_fileOpen) {
             if (keep && m_output->pb && m_output->pb->error < 0)
-                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(m_output->pb->error)));
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(m_output->pb->error)),
+                         m_output->pb->error);
             const int closed = avio_closep(&m_output->pb);
             if (keep && closed < 0)
-                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(closed)));
+                setError(QStringLiteral("Cannot write %1: %2").arg(where, AvError(closed)), closed);
         }
         avformat_free_context(m_output);
         m_output = nullptr;

@@ -112,6 +112,8 @@ public:
     bool HasFailed() const { return m_encodeFailed; }
     // The first failure, with the system's reason where there is one.
     QString ErrorString() const;
+    // The first failure was a full disk (or the file-size limit).
+    bool OutOfSpace() const;
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     int FrameRate() const { return m_frameRate; }
@@ -179,7 +181,7 @@ private:
     bool encodeAudio(AVFrame* frame);
     bool writePacket(AVCodecContext* codec, AVStream* stream, AVPacket* packet);
     // Keeps the first failure's reason (any thread).
-    void setError(const QString& reason);
+    void setError(const QString& reason, int code = 0);
     bool finish(bool keep);
     bool sendAudioSamples(int count);
     void flushAudio();
@@ -196,6 +198,7 @@ private:
     QString m_tempPath;  // where it is written until then
     mutable std::mutex m_errorLock;
     QString m_error;
+    int m_errorCode = 0;  // the AVERROR of the first failure, 0 when it had none
 
     AVFormatContext* m_output = nullptr;
     AVStream* m_videoStream = nullptr;

@@ -13,7 +13,11 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/PulseVolumeBackend.h"
 #include "player/core/VolumeOutMaster.h"
+#include "player/control/HXRegionGrid.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/export/gui/DlgSaveAVI.h"
+#include "player/export/gui/DlgSaveJPG.h"
+#include "player/export/gui/DlgSetPrivacy.h"
 #include "player/export/meta/DlgExportMeta.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
@@ -445,6 +449,9 @@ void CMainFrame::OnCommand(int id)
             w->activateWindow();
         }
         break;
+    case cmd::ID_SAVE_AVI: runSaveAvi(); break;
+    case cmd::ID_SAVE_JPG: runSaveJpg(); break;
+    case cmd::ID_PRIVACY_SET: runSetPrivacy(); break;
     default: break;
     }
 }
@@ -604,14 +611,7 @@ void CMainFrame::runExportMeta()
     source.recording = engines->Navigator().Index().GetFilePath();
     source.start = m_panelSearch->Engines().Current();
     source.indexSettings = m_indexShell->Settings();
-    // On a card the span goes on with the recording next in time, normal or
-    // event: a span is not to lose the event recordings that lie inside it.
-    if (auto* list = qobject_cast<CDlgSDList*>(m_recordingList->Window());
-        list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
-        QStringList timeLine = list->normalPaths + list->eventPaths;
-        MakeRecordingRows(timeLine, RowOptions{});
-        source.indexSettings.recordingList = timeLine;
-    }
+    source.indexSettings.recordingList = exportRecordingList();
     CDlgExportMeta dlg(m_app.Settings(), source, this);
     // A card pulled out meanwhile: the export stops before the data closes,
     // and the window goes with the data.
@@ -620,6 +620,64 @@ void CMainFrame::runExportMeta()
         dlg.reject();
     });
     dlg.DoModal();
+}
+
+QStringList CMainFrame::exportRecordingList() const
+{
+    // On a card the span goes on with the recording next in time, normal or
+    // event: a span is not to lose the event recordings that lie inside it.
+    QStringList timeLine = m_indexShell->Settings().recordingList;
+    if (auto* list = qobject_cast<CDlgSDList*>(m_recordingList->Window());
+        list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
+        timeLine = list->normalPaths + list->eventPaths;
+        MakeRecordingRows(timeLine, RowOptions{});
+    }
+    return timeLine;
+}
+
+void CMainFrame::runSaveAvi()
+{
+    // A running screen recording stops first (none is started).
+    if (m_panelPane->Recording())
+        m_panelPane->StopRecording();
+    BeforeDialog(true, true);
+    auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines());
+    if (!engines || engines->Navigator().Index().Count() == 0)
+        return;
+    const CInfoFrameIdx& index = engines->Navigator().Index();
+    VideoExportSource source;
+    source.recording = index.GetFilePath();
+    source.start = m_panelSearch->Engines().Current();
+    source.lastFrameMs = index.EndMs();
+    source.indexSettings = m_indexShell->Settings();
+    source.indexSettings.recordingList = exportRecordingList();
+    source.backupMaskInForce = BackupMaskLoaded();
+    CDlgSaveAVI dlg(m_app.Settings(), source, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::runSaveJpg()
+{
+    BeforeDialog(true, true);
+    StillExportSource source;
+    if (CPaneVideo* pane = m_panelPane->Pane(0)) {
+        source.picture = pane->Engine().CopyPicture();
+        source.record = pane->Engine().Record().info;
+    }
+    source.time = m_panelSearch->Engines().Current();
+    source.backupMaskInForce = BackupMaskLoaded();
+    CDlgSaveJPG dlg(m_app.Settings(), source, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::runSetPrivacy()
+{
+    BeforeDialog(true, true);
+    CPaneVideo* pane = m_panelPane->Pane(0);
+    CPanePictureSource pictures({pane ? &pane->Engine() : nullptr});
+    CDlgSetPrivacy dlg(m_app.Settings(), &pictures, this);
+    if (dlg.DoModal() == QDialog::Accepted)
+        redrawPanes();
 }
 
 void CMainFrame::runPlayOption()

@@ -288,6 +288,11 @@ private:
     void redrawPanes();
     void runPlayOption();
     void runExportMeta();
+    // The recordings a span export goes on through.
+    QStringList exportRecordingList() const;
+    void runSaveAvi();
+    void runSaveJpg();
+    void runSetPrivacy();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

@@ -195,6 +195,9 @@ MediaStreamHeader MakeStreamHeader(const SampleCardOptions& o)
     std::copy_n(vehicle.begin(), std::min<std::size_t>(vehicle.size(), 30), h.vehicleId);
     std::copy_n(driver.begin(), std::min<std::size_t>(driver.size(), 30), h.driverId);
     h.channelCount = std::uint8_t(o.channels);
+    // Each channel's 12-byte entry opens with its frame rate.
+    for (int c = 0; c < o.channels && 12 * c < int(sizeof h.channelTable); ++c)
+        h.channelTable[12 * c] = std::uint8_t(o.fps);
     return h;
 }
 

@@ -1,9 +1,13 @@
-// trkprobe frame FILE.mdt --index N --out PICTURE.png: decodes channel 0's
-// video frame N of a recording with the player's decoder, starting from the
-// key frame before it, and writes the picture as PNG.
+// trkprobe frame FILE.mdt --index N --out PICTURE.png [--still FOLDER]:
+// decodes channel 0's video frame N of a recording with the player's
+// decoder, starting from the key frame before it, and writes the picture as
+// PNG; with --still also as the still export saves it (every overlay text,
+// no privacy mask: a command-line user has no settings file) into FOLDER as
+// "<YYYYMMDD_HHMMSS of the frame>_1.jpg".
 #include "tools/trkprobe/Probe.h"
 
 #include "player/codec/CodecH264.h"
+#include "player/export/StillExport.h"
 
 #include <QImage>
 
@@ -16,6 +20,7 @@ CommandResult RunFrame(const QStringList& args)
     CommandResult result;
     QString file;
     QString out;
+    QString stillFolder;
     int wanted = -1;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--index") && i + 1 < args.size()) {
@@ -27,6 +32,8 @@ CommandResult RunFrame(const QStringList& args)
             }
         } else if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
             out = args[++i];
+        } else if (args[i] == QLatin1String("--still") && i + 1 < args.size()) {
+            stillFolder = args[++i];
         } else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
             file = args[i];
         } else {
@@ -94,6 +101,24 @@ CommandResult RunFrame(const QStringList& args)
     r[QStringLiteral("width")] = width;
     r[QStringLiteral("height")] = height;
     r[QStringLiteral("out")] = out;
+    if (!stillFolder.isEmpty()) {
+        StillExportJob still;
+        still.picture = picture;
+        still.record = target.info;
+        still.items = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition | kOverlayGpsSpeed |
+                      kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed | kOverlaySignal | kOverlayAlarm |
+                      kOverlayRpm;
+        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(target.info));
+        still.folder = stillFolder;
+        still.name = QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                                       t.wSecond);
+        const StillExportOutcome saved = SaveStill(still);
+        if (!saved.ok) {
+            r[QStringLiteral("error")] = saved.error;
+            return result;
+        }
+        r[QStringLiteral("still")] = saved.path;
+    }
     result.exitCode = 0;
     return result;
 }

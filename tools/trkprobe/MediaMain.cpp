@@ -11,9 +11,12 @@
 extern "C" __attribute__((visibility("default"))) int tl_trkprobe_media_main(int argc, char** argv)
 {
     // The export stamps texts, which needs fonts and so a QGuiApplication
-    // (offscreen unless a platform is asked for); frame does not.
+    // (offscreen unless a platform is asked for); so does frame's still.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "export") == 0) {
+    bool still = false;
+    for (int i = 2; i < argc; ++i)
+        still = still || std::strcmp(argv[i], "--still") == 0;
+    if (argc > 1 && (std::strcmp(argv[1], "export") == 0 || still)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -23,9 +23,7 @@
 
 namespace tl::trkprobe {
 
-namespace {
-
-QString TimeText(const SYSTEMTIME& t)
+QString SpanTimeText(const SYSTEMTIME& t)
 {
     return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                              t.wSecond);
@@ -55,6 +53,8 @@ QStringList RecordingList(const QString& file)
     MakeRecordingRows(list, RowOptions{});
     return list;
 }
+
+namespace {
 
 QJsonObject Report(const MetaExportOutcome& o, double seconds)
 {
@@ -154,8 +154,8 @@ CommandResult RunMeta(const QStringList& args)
         from = MsToSystemTime(index.StartMs() / 1000 * 1000);
     }
     const SYSTEMTIME to = MsToSystemTime((SystemTimeToTime(from) + seconds - 1) * 1000 + 999);
-    r[QStringLiteral("from")] = TimeText(from);
-    r[QStringLiteral("to")] = TimeText(to);
+    r[QStringLiteral("from")] = SpanTimeText(from);
+    r[QStringLiteral("to")] = SpanTimeText(to);
     r[QStringLiteral("spanSeconds")] = double(seconds);
     r[QStringLiteral("interval")] = interval;
 

@@ -37,7 +37,8 @@ CommandResult RunRtt(const QStringList& args);
 CommandResult RunFrame(const QStringList& args);
 
 // export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]: one recording
-// through the MP4 writer as the video export runs it.
+// through the MP4 writer; with --from or --seconds, the video export of a
+// span of channel 0 through the recordings after FILE, as the dialog runs it.
 CommandResult RunExport(const QStringList& args);
 
 // drv [--speed-display 0|1] FILE.drv...: driving logs loaded in order and
@@ -66,6 +67,14 @@ std::string EventsOutput(const QStringList& args, int* exitCode, QString* error 
 // meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
 // the track export (KML and CSV) of a span through the recordings after FILE.
 CommandResult RunMeta(const QStringList& args);
+
+// The span commands (meta, export) share these.
+// "YYYY-MM-DD HH:MM:SS" as printed (and read by ParseTimeArgument).
+QString SpanTimeText(const SYSTEMTIME& t);
+// The recording list a command-line export follows: FILE's tree; for a
+// recording in a card's normal or event tree, both of them (a span is not to
+// lose the event recordings inside it).
+QStringList RecordingList(const QString& file);
 
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.

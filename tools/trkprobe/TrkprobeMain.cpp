@@ -19,11 +19,17 @@ constexpr Command kCommands[] = {
               "                    a recording through a frame index load path; --records prints\n"
               "                    one JSON line per record before the summary", &RunIndex},
     {"rtt", "rtt FILE.rtt       minute table and spans of an hour's record-time table", &RunRtt},
-    {"frame", "frame FILE.mdt --index N --out PICTURE.png\n"
-              "                    channel 0's video frame N (0-based) decoded and written as PNG", nullptr},
+    {"frame", "frame FILE.mdt --index N --out PICTURE.png [--still FOLDER]\n"
+              "                    channel 0's video frame N (0-based) decoded and written as PNG;\n"
+              "                    --still also saves it as the still export does", nullptr},
     {"export", "export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]\n"
                "                    one channel stamped and encoded as the video export writes it\n"
-               "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", nullptr},
+               "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)\n"
+               "       export FILE.mdt --mp4 OUT.mp4 [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N]\n"
+               "                    [--no-audio] [--audio-channel N]\n"
+               "                    the video export of a span of camera 1 from FILE on, through the\n"
+               "                    recordings after it (default: 30 s from FILE's first frame, sound\n"
+               "                    of channel 0 when there is some)", nullptr},
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},

@@ -77,11 +77,41 @@ TEST(DrawHelpers, PixelateFillsCellsWithTheirTopLeftColour)
     b = bytesOf(source);
     PixelateBuffer(b.data(), 20, 12, 0, 0, 5, 5);
     EXPECT_EQ(px(b, 20, 4, 4), source.pixel(2, 2));
-    // 3 x 3 makes one-pixel cells; under 2 nothing happens.
+    // 3 x 3 makes one-pixel cells.
     b = bytesOf(source);
     PixelateBuffer(b.data(), 20, 12, 0, 0, 3, 3);
-    PixelateBuffer(b.data(), 20, 12, 0, 0, 1, 12);
     EXPECT_EQ(b, bytesOf(source));
+}
+
+TEST(DrawHelpers, ThinRectanglesAreFilledSolid)
+{
+    // A covered cell under 2 pixels on a side is one block of its top-left
+    // colour, never left as it was.
+    const QImage source = gradient(20, 12);
+    for (const QRect r : {QRect(4, 0, 1, 12), QRect(0, 5, 20, 1), QRect(7, 7, 1, 1)}) {
+        SCOPED_TRACE(r.width() * 100 + r.height());
+        std::vector<std::uint8_t> b = bytesOf(source);
+        PixelateBuffer(b.data(), 20, 12, r.x(), r.y(), r.width(), r.height());
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(px(b, 20, x, y), r.contains(x, y) ? source.pixel(r.topLeft()) : source.pixel(x, y))
+                    << x << "," << y;
+        QImage image = source.convertToFormat(QImage::Format_RGB32);
+        PixelateRect(image, r.x(), r.y(), r.width(), r.height());
+        EXPECT_EQ(image.pixel(r.bottomRight()), source.pixel(r.topLeft()));
+    }
+
+    // A 40 x 48 picture: the grid's cells are 1 or 2 pixels a side, and a
+    // covered one is filled all the same.
+    const QImage small = gradient(40, 48);
+    std::uint32_t rows[32] = {};
+    rows[1] = 1u << 0;
+    std::vector<std::uint8_t> b = bytesOf(small);
+    ApplyMosaicToBuffer(b.data(), 40, 48, rows);
+    EXPECT_EQ(MosaicCell(0, 1, 40, 48), QRect(0, 1, 1, 2));
+    ASSERT_NE(small.pixel(0, 2), small.pixel(0, 1));
+    EXPECT_EQ(px(b, 40, 0, 2), small.pixel(0, 1));
+    EXPECT_EQ(px(b, 40, 0, 3), small.pixel(0, 3));
 }
 
 TEST(DrawHelpers, PixelateIsClippedToThePicture)
@@ -146,7 +176,7 @@ TEST(DrawHelpers, MosaicRowsExistForCamerasOnly)
     EXPECT_EQ(MosaicRowsOf(mask, 7)[0], 1u);
     EXPECT_EQ(MosaicRowsOf(mask, 8), nullptr);
     EXPECT_EQ(MosaicRowsOf(mask, -1), nullptr);
-    EXPECT_TRUE(MosaicCell(0, 0, 40, 480).isEmpty());  // cells under 2 pixels
+    EXPECT_TRUE(MosaicCell(0, 0, 20, 480).isEmpty());  // columns of no pixel
 }
 
 TEST(DrawHelpers, WideToUtf8CountsTheTerminator)

@@ -1,0 +1,450 @@
+#include "player/export/gui/DlgSaveAVI.h"
+
+#include "common/MessageBox.h"
+#include "common/UserMessage.h"
+#include "player/control/PathDialog.h"
+#include "player/core/TargetFolder.h"
+#include "player/core/TimeHelpers.h"
+#include "player/core/ViewerSettings.h"
+#include "player/export/gui/DialogTexts.h"
+#include "player/export/gui/ExportOverlayBoxes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tl {
+
+namespace {
+
+using namespace export_dialogs;
+
+QString Caption()
+{
+    return ToolTip(u"SAVEAVI");
+}
+
+QDate DateOf(const SYSTEMTIME& t)
+{
+    return QDate(t.wYear, t.wMonth, t.wDay);
+}
+
+QTime TimeOf(const SYSTEMTIME& t)
+{
+    return QTime(t.wHour, t.wMinute, t.wSecond);
+}
+
+SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
+{
+    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                          milliseconds);
+}
+
+QString DateDisplayFormat(int dateFormat)
+{
+    if (dateFormat == 1)
+        return QStringLiteral("MM/dd/yyyy");
+    if (dateFormat == 2)
+        return QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+}  // namespace
+
+SYSTEMTIME DefaultVideoSpanEnd(const SYSTEMTIME& start, std::int64_t lastFrameMs)
+{
+    const std::int64_t startSecond = SystemTimeToTime(start);
+    const std::int64_t lastSecond = lastFrameMs / 1000;
+    const std::int64_t end = std::max(startSecond, std::min(startSecond + 29, lastSecond));
+    return MsToSystemTime(end * 1000 + 999);
+}
+
+bool IsVideoSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end, std::int64_t lastFrameMs)
+{
+    const std::int64_t e = SystemTimeToTime(end);
+    return VideoSpanSeconds(start, end) > 0 && e <= std::max(lastFrameMs / 1000, SystemTimeToTime(start));
+}
+
+CDlgSaveAVI::CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& source, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_source(source),
+      m_worker(1, [this](VideoExportJob& job) { runJob(job); })
+{
+    setObjectName(QStringLiteral("DlgSaveAVI"));
+    pickFolder = [this](const QString& title, const QString& start) {
+        CPathDialog picker(title, kPathDialogAnyFolder, this);
+        picker.SelectPath(start);
+        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
+    };
+    build();
+    initValues();
+    m_worker.Start();
+}
+
+CDlgSaveAVI::~CDlgSaveAVI()
+{
+    // A running export stops before the next frame and is joined here.
+    m_cancel.store(true);
+    m_worker.Stop();
+}
+
+void CDlgSaveAVI::build()
+{
+    setWindowTitle(Caption());
+    const int dateFormat = m_settings.dateFormat;
+
+    auto* fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
+    auto* toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
+    m_startDate = Named(new QDateEdit(this), kStartDate);
+    m_startTime = Named(new QTimeEdit(this), kStartTime);
+    m_endDate = Named(new QDateEdit(this), kEndDate);
+    m_endTime = Named(new QTimeEdit(this), kEndTime);
+    for (QDateEdit* d : {m_startDate, m_endDate}) {
+        d->setDisplayFormat(DateDisplayFormat(dateFormat));
+        d->setAlignment(Qt::AlignRight);
+    }
+    for (QTimeEdit* t : {m_startTime, m_endTime}) {
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        t->setAlignment(Qt::AlignRight);
+    }
+    m_endDate->setCalendarPopup(true);
+    m_startDate->setEnabled(false);
+    m_startTime->setEnabled(false);
+    m_seconds = Named(new QLineEdit(this), kSeconds);
+    m_seconds->setReadOnly(true);
+    m_seconds->setAlignment(Qt::AlignCenter);
+    m_seconds->setMaximumWidth(90);
+    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
+
+    auto* span = new QGridLayout;
+    span->addWidget(fromLabel, 0, 0);
+    span->addWidget(m_startDate, 0, 1);
+    span->addWidget(m_startTime, 0, 2);
+    span->addWidget(toLabel, 1, 0);
+    span->addWidget(m_endDate, 1, 1);
+    span->addWidget(m_endTime, 1, 2);
+    auto* length = new QHBoxLayout;
+    length->addWidget(m_seconds);
+    length->addWidget(secondLabel);
+    length->addStretch(1);
+    span->addLayout(length, 1, 3);
+    span->setColumnStretch(3, 1);
+
+    auto* group = new QGroupBox(this);
+    auto* groupLayout = new QVBoxLayout(group);
+    m_audio = Named(new QCheckBox(Gui(u"AUDIO"), group), kAudio);
+    m_overlays = new ExportOverlayBoxes(group);
+    groupLayout->addWidget(m_audio);
+    groupLayout->addWidget(m_overlays);
+
+    auto* folderLabel = Named(new QLabel(Gui(u"AVIFOLDER"), this), 1206);
+    m_folder = Named(new QLineEdit(this), kFolder);
+    m_folder->setReadOnly(true);
+    m_folder->setMinimumWidth(420);
+    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
+    m_browse->setToolTip(Gui(u"BROWSE"));
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    auto* nameLabel = Named(new QLabel(Gui(u"AVINAME"), this), 1208);
+    m_name = Named(new QLineEdit(this), kName);
+    auto* files = new QGridLayout;
+    files->addWidget(folderLabel, 0, 0);
+    files->addWidget(m_folder, 0, 1);
+    files->addWidget(m_browse, 0, 2);
+    files->addWidget(nameLabel, 1, 0);
+    files->addWidget(m_name, 1, 1);
+    files->setColumnStretch(1, 1);
+
+    m_progress = Named(new QProgressBar(this), kProgress);
+    m_progress->setTextVisible(false);
+    m_percent = Named(new QLabel(this), kPercent);
+    m_percent->setMinimumWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(m_progress, 1);
+    progress->addWidget(m_percent);
+
+    m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
+    m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
+    m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+    m_browse->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(span);
+    layout->addWidget(group);
+    layout->addLayout(files);
+    layout->addLayout(progress);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, &CDlgSaveAVI::OnBrowse);
+    connect(m_start, &QPushButton::clicked, this, &CDlgSaveAVI::OnStart);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CDlgSaveAVI::OnCancelExport);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
+    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
+}
+
+void CDlgSaveAVI::initValues()
+{
+    m_overlays->SetItems(OverlayItems(m_settings.aviWorkValue));
+
+    // The saved folder, or this visit the default one when it cannot be used.
+    QString folder = m_settings.aviFolder;
+    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
+        m_settings.EnsureOutputFolders();
+        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("VIDEO"));
+        m_settings.aviFolder = folder;
+    }
+    showFolder(folder);
+
+    SYSTEMTIME first = m_source.start;
+    first.wMilliseconds = 0;
+    first = MsToSystemTime(SystemTimeToMs(first));
+    const SYSTEMTIME end = DefaultVideoSpanEnd(first, m_source.lastFrameMs);
+    const SYSTEMTIME last = DefaultVideoSpanEnd(MsToSystemTime(m_source.lastFrameMs), m_source.lastFrameMs);
+    m_startDate->setDate(DateOf(first));
+    m_startTime->setTime(TimeOf(first));
+    {
+        const QSignalBlocker b1(m_endDate), b2(m_endTime);
+        m_endDate->setDateRange(DateOf(first), std::max(DateOf(first), DateOf(last)));
+        m_endDate->setDate(DateOf(end));
+        m_endTime->setTime(TimeOf(end));
+    }
+    updateSpanAndName();
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_cancelButton->setEnabled(false);
+    m_acceptedEnd = SpanEnd();
+    m_audio->setChecked(false);
+}
+
+void CDlgSaveAVI::showFolder(const QString& folder)
+{
+    // A long path shows its end (the folder itself); the tip has all of it.
+    m_folder->setText(folder);
+    m_folder->setToolTip(folder);
+    m_folder->setCursorPosition(int(folder.size()));
+}
+
+SYSTEMTIME CDlgSaveAVI::SpanStart() const
+{
+    return Combine(m_startDate->date(), m_startTime->time(), 0);
+}
+
+SYSTEMTIME CDlgSaveAVI::SpanEnd() const
+{
+    return Combine(m_endDate->date(), m_endTime->time(), 999);
+}
+
+void CDlgSaveAVI::updateSpanAndName()
+{
+    const SYSTEMTIME s = SpanStart();
+    m_seconds->setText(QString::number(VideoSpanSeconds(s, SpanEnd())));
+    m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
+                                      s.wSecond));
+}
+
+void CDlgSaveAVI::setEnd(const SYSTEMTIME& end)
+{
+    const QSignalBlocker b1(m_endDate), b2(m_endTime);
+    m_endDate->setDate(DateOf(end));
+    m_endTime->setTime(TimeOf(end));
+}
+
+void CDlgSaveAVI::OnEndDateChange()
+{
+    acceptOrRestoreEnd();
+}
+
+void CDlgSaveAVI::OnEndTimeChange()
+{
+    acceptOrRestoreEnd();
+}
+
+void CDlgSaveAVI::acceptOrRestoreEnd()
+{
+    // A span that ends before it starts or past the last frame springs back.
+    if (IsVideoSpanValid(SpanStart(), SpanEnd(), m_source.lastFrameMs)) {
+        updateSpanAndName();
+        m_acceptedEnd = SpanEnd();
+    } else {
+        setEnd(m_acceptedEnd);
+    }
+}
+
+void CDlgSaveAVI::OnBrowse()
+{
+    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    if (chosen.isEmpty())
+        return;
+    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
+        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
+        return;
+    }
+    showFolder(chosen);
+    m_settings.SaveAviFolder(chosen);
+}
+
+void CDlgSaveAVI::OnStart()
+{
+    if (m_busy)
+        return;
+    const QString name = m_name->text().trimmed();
+    if (!IsExportFileName(name)) {
+        ShowMessage(Message(u"ENTERFILENAME"), Caption(), MB_OK, this);
+        m_name->setFocus();
+        return;
+    }
+    const int seconds = m_seconds->text().toInt();
+    if (seconds <= 0) {
+        ShowMessage(Message(u"AVIERROR"), Caption(), MB_OK, this);
+        return;
+    }
+
+    // The choices stay for the next opening until the program ends.
+    m_settings.aviWorkValue = int(m_overlays->Items());
+
+    // Everything the worker needs, copied now.
+    VideoExportJob job;
+    job.recording = m_source.recording;
+    job.indexSettings = m_source.indexSettings;
+    job.spanStart = SpanStart();
+    job.spanEnd = SpanEnd();
+    job.audio = m_audio->isChecked();
+    job.audioChannel = 0;
+    job.items = m_overlays->Items();
+    job.context = ExportStampContext(m_settings);
+    job.context.backupMaskInForce = m_source.backupMaskInForce;
+    job.mask = m_settings.mosaic;
+    job.backupMask = m_settings.backupMosaic;
+    job.outputPath = QDir(m_folder->text()).filePath(name + QStringLiteral(".mp4"));
+
+    m_cancel.store(false);
+    setBusy(true);
+    m_spanSeconds = seconds;
+    m_progress->setRange(0, seconds);
+    showProgress(0);
+    m_worker.Submit(std::move(job));
+}
+
+void CDlgSaveAVI::runJob(VideoExportJob& job)
+{
+    // On the worker: nothing here touches a widget.
+    const VideoExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
+        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
+    });
+    PostUserMessageData(this, msg::WM_USER_SAVEAVI_RESULT, outcome, std::uintptr_t(outcome.code), 0);
+}
+
+void CDlgSaveAVI::showProgress(int seconds)
+{
+    m_progress->setValue(std::clamp(seconds, 0, m_progress->maximum()));
+    const int percent = m_spanSeconds > 0 ? std::clamp(seconds * 100 / m_spanSeconds, 0, 100) : 0;
+    m_percent->setText(QStringLiteral("%1 %").arg(percent));
+}
+
+void CDlgSaveAVI::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_cancelButton->setEnabled(busy);
+    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
+                       static_cast<QWidget*>(m_overlays), static_cast<QWidget*>(m_browse),
+                       static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_start),
+                       static_cast<QWidget*>(m_close), static_cast<QWidget*>(m_audio)})
+        w->setEnabled(!busy);
+    if (!busy) {
+        m_progress->setValue(0);
+        m_percent->clear();
+    }
+}
+
+bool CDlgSaveAVI::event(QEvent* e)
+{
+    if (UserMessageEvent* m = AsUserMessage(e)) {
+        if (m->message == msg::WM_USER_PROGRESS_POS) {
+            if (m_busy)
+                showProgress(int(m->wParam));
+        } else if (m->message == msg::WM_USER_SAVEAVI_RESULT) {
+            if (const VideoExportOutcome* outcome = m->Data<VideoExportOutcome>())
+                onExportResult(*outcome);
+        }
+        m->result = 0;
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CDlgSaveAVI::onExportResult(const VideoExportOutcome& outcome)
+{
+    setBusy(false);
+    m_lastOutcome = outcome;
+    if (m_closeWhenDone && outcome.code == kAviCancel) {
+        // The user closed the window: the stopped export needs no word.
+        QDialog::reject();
+        return;
+    }
+    QString text;
+    switch (outcome.code) {
+    case kAviOk: text = Message(u"AVIOK") + QLatin1Char('\n') + outcome.path; break;
+    case kAviCancel: text = Message(u"AVICANCEL"); break;
+    case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
+    default:
+        text = Message(u"AVIERROR");
+        if (!outcome.error.isEmpty())
+            text += QLatin1Char('\n') + outcome.error;
+        break;
+    }
+    ShowMessage(text, Caption(), MB_OK, this);
+    if (m_closeWhenDone)
+        QDialog::reject();
+}
+
+void CDlgSaveAVI::reject()
+{
+    // Escape never gets here (it is swallowed); the window's close does.
+    if (m_busy) {
+        m_closeWhenDone = true;
+        m_cancel.store(true);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgSaveAVI::keyPressEvent(QKeyEvent* e)
+{
+    // Neither Enter nor Escape closes the dialog or presses a button.
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: e->accept(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void CDlgSaveAVI::closeEvent(QCloseEvent* e)
+{
+    if (m_busy) {
+        e->ignore();
+        reject();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace tl

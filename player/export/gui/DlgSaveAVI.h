@@ -1,0 +1,166 @@
+// The video export dialog: a span from the frame on screen (29 seconds on at
+// opening, never past the shown recording's last frame), the overlay texts
+// and masks, the sound, the output folder and name, a progress bar with a
+// percentage and CANCEL. Each START runs one export of camera 1 on the
+// dialog's worker, on through the recordings that follow; the dialog stays
+// open for more.
+//
+// Threads: the dialog lives on the user-interface thread. Its worker thread
+// runs RunVideoExport on a copy of everything the export needs (the job) and
+// reports by posted messages (WM_USER_PROGRESS_POS with the seconds done,
+// WM_USER_SAVEAVI_RESULT with the outcome); it touches no widget. The cancel
+// flag is the one value both threads touch (atomic). The worker is joined
+// before the dialog goes away; while an export runs the dialog cannot be
+// closed (a close asks the export to stop and closes when it has).
+#pragma once
+
+#include "common/SystemTime.h"
+#include "player/core/InfoFrameIdx.h"
+#include "player/export/QueueWorker.h"
+#include "player/export/VideoExport.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimeEdit;
+
+namespace tl {
+
+class CViewerSettings;
+class ExportOverlayBoxes;
+
+// What the main frame hands the dialog: the recording on screen, the
+// current playback time, the last frame time of the shown recording, and
+// the viewer settings and recording list as the navigator sees them.
+struct VideoExportSource {
+    QString recording;
+    SYSTEMTIME start{};
+    std::int64_t lastFrameMs = 0;
+    FrameIndexSettings indexSettings;
+    bool backupMaskInForce = false;  // the shown recording comes from a backup set
+};
+
+// The default end of the span: 29 seconds after the start second, but no
+// later than the last frame (milliseconds 999 of its second).
+SYSTEMTIME DefaultVideoSpanEnd(const SYSTEMTIME& start, std::int64_t lastFrameMs);
+// The span rule of the end pickers: not before the start second, not past
+// the last frame's second.
+bool IsVideoSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end, std::int64_t lastFrameMs);
+
+class CDlgSaveAVI : public QDialog {
+    Q_OBJECT
+public:
+    // Control identifiers (object names "ctl<id>").
+    enum : int {
+        kStartDate = 1165,
+        kStartTime = 1256,
+        kEndDate = 1167,
+        kEndTime = 1258,
+        kSeconds = 1176,
+        kAudio = 1070,
+        kFolder = 1169,
+        kBrowse = 1013,
+        kName = 1168,
+        kProgress = 1194,
+        kPercent = 1209,
+        kStart = 1014,
+        kCancel = 1012,
+        kClose = 1,
+    };
+
+    CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& source, QWidget* parent = nullptr);
+    ~CDlgSaveAVI() override;
+
+    int DoModal() { return exec(); }
+
+    void OnBrowse();
+    void OnStart();
+    void OnCancelExport() { m_cancel.store(true); }
+    void OnEndDateChange();
+    void OnEndTimeChange();
+
+    bool Busy() const { return m_busy; }
+    SYSTEMTIME SpanStart() const;
+    SYSTEMTIME SpanEnd() const;
+    // The last export's outcome (valid after its result arrived).
+    const VideoExportOutcome& LastOutcome() const { return m_lastOutcome; }
+
+    // Seams: the folder picker (title, start folder; empty = nothing chosen)
+    // and the export itself (called on the worker; RunVideoExport).
+    std::function<QString(const QString& title, const QString& start)> pickFolder;
+    using Exporter = std::function<VideoExportOutcome(const VideoExportJob&, const std::atomic<bool>& cancel,
+                                                      const std::function<void(int)>& progress)>;
+    Exporter exporter = RunVideoExport;
+
+    QDateEdit* EndDateEdit() const { return m_endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_endTime; }
+    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QCheckBox* AudioBox() const { return m_audio; }
+    ExportOverlayBoxes* OverlayBoxes() const { return m_overlays; }
+    QLineEdit* FolderEdit() const { return m_folder; }
+    QLineEdit* NameEdit() const { return m_name; }
+    QProgressBar* ProgressBar() const { return m_progress; }
+    QLabel* PercentLabel() const { return m_percent; }
+    QPushButton* StartButton() const { return m_start; }
+    QPushButton* CancelButton() const { return m_cancelButton; }
+    QPushButton* CloseButton() const { return m_close; }
+
+public slots:
+    void reject() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void initValues();
+    void updateSpanAndName();
+    void showFolder(const QString& folder);
+    void setBusy(bool busy);
+    void setEnd(const SYSTEMTIME& end);
+    void acceptOrRestoreEnd();
+    void showProgress(int seconds);
+    void onExportResult(const VideoExportOutcome& outcome);
+    void runJob(VideoExportJob& job);
+
+    CViewerSettings& m_settings;
+    VideoExportSource m_source;
+    SYSTEMTIME m_acceptedEnd{};
+    int m_spanSeconds = 0;  // of the running export
+    bool m_busy = false;
+    bool m_closeWhenDone = false;
+    VideoExportOutcome m_lastOutcome;
+
+    QDateEdit* m_startDate = nullptr;
+    QTimeEdit* m_startTime = nullptr;
+    QDateEdit* m_endDate = nullptr;
+    QTimeEdit* m_endTime = nullptr;
+    QLineEdit* m_seconds = nullptr;
+    QCheckBox* m_audio = nullptr;
+    ExportOverlayBoxes* m_overlays = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QPushButton* m_browse = nullptr;
+    QLineEdit* m_name = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_percent = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_close = nullptr;
+
+    // Shared with the worker.
+    std::atomic<bool> m_cancel{false};
+    // Last: destroyed (joined) first.
+    QueueWorker<VideoExportJob> m_worker;
+};
+
+}  // namespace tl

@@ -1,0 +1,165 @@
+#include "player/export/gui/DlgSaveJPG.h"
+
+#include "common/MessageBox.h"
+#include "player/control/PathDialog.h"
+#include "player/core/TargetFolder.h"
+#include "player/core/ViewerSettings.h"
+#include "player/export/gui/DialogTexts.h"
+#include "player/export/gui/ExportOverlayBoxes.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tl {
+
+namespace {
+
+using namespace export_dialogs;
+
+QString Caption()
+{
+    return ToolTip(u"SAVEJPG");
+}
+
+}  // namespace
+
+CDlgSaveJPG::CDlgSaveJPG(CViewerSettings& settings, const StillExportSource& source, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_source(source)
+{
+    setObjectName(QStringLiteral("DlgSaveJPG"));
+    pickFolder = [this](const QString& title, const QString& start) {
+        CPathDialog picker(title, kPathDialogAnyFolder, this);
+        picker.SelectPath(start);
+        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
+    };
+    build();
+
+    m_overlays->SetItems(OverlayItems(m_settings.jpgWorkValue));
+    QString folder = m_settings.jpgFolder;
+    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
+        m_settings.EnsureOutputFolders();
+        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("JPG"));
+        m_settings.jpgFolder = folder;
+    }
+    showFolder(folder);
+    const SYSTEMTIME& t = m_source.time;
+    m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                                      t.wSecond));
+    m_cancelButton->setEnabled(false);
+}
+
+void CDlgSaveJPG::build()
+{
+    setWindowTitle(Caption());
+    auto* group = new QGroupBox(this);
+    auto* groupLayout = new QVBoxLayout(group);
+    m_overlays = new ExportOverlayBoxes(group);
+    groupLayout->addWidget(m_overlays);
+
+    auto* folderLabel = Named(new QLabel(Gui(u"JPGFOLDER"), this), 1206);
+    m_folder = Named(new QLineEdit(this), kFolder);
+    m_folder->setReadOnly(true);
+    m_folder->setMinimumWidth(420);
+    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
+    m_browse->setToolTip(Gui(u"BROWSE"));
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    auto* nameLabel = Named(new QLabel(Gui(u"JPGNAME"), this), 1208);
+    m_name = Named(new QLineEdit(this), kName);
+    auto* files = new QGridLayout;
+    files->addWidget(folderLabel, 0, 0);
+    files->addWidget(m_folder, 0, 1);
+    files->addWidget(m_browse, 0, 2);
+    files->addWidget(nameLabel, 1, 0);
+    files->addWidget(m_name, 1, 1);
+    files->setColumnStretch(1, 1);
+
+    m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
+    m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
+    m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+    m_browse->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(files);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, &CDlgSaveJPG::OnBrowse);
+    connect(m_start, &QPushButton::clicked, this, &CDlgSaveJPG::OnStart);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CDlgSaveJPG::showFolder(const QString& folder)
+{
+    m_folder->setText(folder);
+    m_folder->setToolTip(folder);
+    m_folder->setCursorPosition(int(folder.size()));
+}
+
+void CDlgSaveJPG::OnBrowse()
+{
+    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    if (chosen.isEmpty())
+        return;
+    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
+        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
+        return;
+    }
+    showFolder(chosen);
+    m_settings.SaveJpgFolder(chosen);
+}
+
+void CDlgSaveJPG::OnStart()
+{
+    const QString name = m_name->text().trimmed();
+    if (!IsExportFileName(name)) {
+        ShowMessage(Message(u"ENTERFILENAME"), Caption(), MB_OK, this);
+        m_name->setFocus();
+        return;
+    }
+    m_settings.jpgWorkValue = int(m_overlays->Items());
+
+    StillExportJob job;
+    job.picture = m_source.picture;
+    job.record = m_source.record;
+    job.items = m_overlays->Items();
+    job.context = ExportStampContext(m_settings);
+    job.context.mask = &m_settings.mosaic;
+    job.context.backupMask = &m_settings.backupMosaic;
+    job.context.backupMaskInForce = m_source.backupMaskInForce;
+    job.folder = m_folder->text();
+    job.name = name;
+    setCursor(Qt::WaitCursor);
+    m_lastOutcome = saver(job);
+    unsetCursor();
+    // A failed save says so (never "saved").
+    if (m_lastOutcome.ok)
+        ShowMessage(Message(u"JPGSAVED") + QLatin1Char('\n') + m_lastOutcome.path, Caption(), MB_OK, this);
+    else
+        ShowMessage(Message(u"JPGERROR") + QLatin1Char('\n') + m_lastOutcome.error, Caption(), MB_OK, this);
+}
+
+void CDlgSaveJPG::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: e->accept(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+}  // namespace tl
