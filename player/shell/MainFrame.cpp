@@ -12,6 +12,8 @@
 #include "player/core/PulseVolumeBackend.h"
 #include "player/core/VolumeOutMaster.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/export/backup/DlgBackup.h"
+#include "player/export/backup/DlgBackupView.h"
 #include "player/export/meta/DlgExportMeta.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
@@ -428,6 +430,8 @@ void CMainFrame::OnCommand(int id)
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
     case cmd::ID_SAVE_META: runExportMeta(); break;
+    case cmd::ID_BACKUP: runBackup(); break;
+    case cmd::ID_BACKUP_VIEW: runBackupView(); break;
     default: break;
     }
 }
@@ -598,6 +602,52 @@ void CMainFrame::runExportMeta()
     dlg.DoModal();
 }
 
+QStringList CMainFrame::spanRecordingList() const
+{
+    // On a card a span goes on with the recording next in time, normal or
+    // event: a span is not to lose the event recordings that lie inside it.
+    if (auto* list = qobject_cast<CDlgSDList*>(m_recordingList->Window());
+        list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
+        QStringList timeLine = list->normalPaths + list->eventPaths;
+        MakeRecordingRows(timeLine, RowOptions{});
+        return timeLine;
+    }
+    return m_indexShell->Settings().recordingList;
+}
+
+void CMainFrame::runBackup()
+{
+    BeforeDialog(true, true);
+    auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines());
+    if (!engines || engines->Navigator().Index().Count() == 0)
+        return;
+    const CInfoFrameIdx& index = engines->Navigator().Index();
+    BackupSource source;
+    source.recording = index.GetFilePath();
+    source.start = m_panelSearch->Engines().Current();
+    source.vehicleId = index.GetVehicleId();
+    source.driverId = index.GetDriverId();
+    source.channels = int(index.ChannelCount());
+    source.indexSettings = m_indexShell->Settings();
+    source.indexSettings.recordingList = spanRecordingList();
+    CDlgBackup dlg(m_app.Settings(), source, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::runBackupView()
+{
+    BeforeDialog(true, true);
+    CloseData();
+    CDlgBackupView dlg(m_app.Settings(), this);
+    dlg.openSets = [this](const QStringList& media, const QStringList& memos) {
+        m_panelSearch->Engines().SetSourceKind(2);
+        sendDataChanged(0, 2);
+        return m_recordingList->OpenBackupSets(media, memos);
+    };
+    if (dlg.DoModal() != QDialog::Accepted)
+        CloseData();
+}
+
 void CMainFrame::runPlayOption()
 {
     BeforeDialog(false, true);
@@ -624,7 +674,8 @@ void CMainFrame::ClearDayTables()
 
 void CMainFrame::HideToolWindows()
 {
-    for (QWidget* w : {m_tools.fileList.data(), m_tools.calendar.data(), static_cast<QWidget*>(m_audioSet),
+    for (QWidget* w : {m_tools.fileList.data(), m_tools.backupFileList.data(), m_tools.calendar.data(),
+                       static_cast<QWidget*>(m_audioSet),
                        static_cast<QWidget*>(m_paneType), m_tools.eventSearch.data()}) {
         if (w && w->isVisible())
             w->hide();

@@ -77,6 +77,7 @@ struct FrameToolWindows {
     QPointer<QWidget> eventSearch;
     QPointer<QWidget> eventList;
     QPointer<QWidget> fileList;
+    QPointer<QWidget> backupFileList;  // the latent list of backup sets
     QPointer<QWidget> calendar;
     // The tool strip; replaced by the tool menu (76 rows at the top).
     QPointer<QWidget> toolMenu;
@@ -265,6 +266,10 @@ private:
     void redrawPanes();
     void runPlayOption();
     void runExportMeta();
+    void runBackup();
+    void runBackupView();
+    // The recordings a span from the one on screen runs through.
+    QStringList spanRecordingList() const;
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

@@ -23,15 +23,13 @@
 
 namespace tl::trkprobe {
 
-namespace {
-
-QString TimeText(const SYSTEMTIME& t)
+QString TimeArgumentText(const SYSTEMTIME& t)
 {
     return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                              t.wSecond);
 }
 
-std::optional<SYSTEMTIME> ParseFrom(const QString& text)
+std::optional<SYSTEMTIME> ParseTimeArgument(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
     const auto m = re.match(text.trimmed());
@@ -47,10 +45,7 @@ std::optional<SYSTEMTIME> ParseFrom(const QString& text)
     return t;
 }
 
-// The recording list a command-line export follows: FILE's tree; for a
-// recording in a card's normal or event tree, both of them (a span is not to
-// lose the event recordings inside it).
-QStringList RecordingList(const QString& file)
+QStringList SpanRecordingList(const QString& file)
 {
     QDir tree = QFileInfo(file).dir();
     if (!tree.cdUp() || !tree.cdUp())
@@ -71,6 +66,8 @@ QStringList RecordingList(const QString& file)
     MakeRecordingRows(list, RowOptions{});
     return list;
 }
+
+namespace {
 
 QJsonObject Report(const MetaExportOutcome& o, double seconds)
 {
@@ -133,10 +130,10 @@ CommandResult RunMeta(const QStringList& args)
     r[QStringLiteral("file")] = file;
 
     FrameIndexSettings settings;
-    settings.recordingList = RecordingList(file);
+    settings.recordingList = SpanRecordingList(file);
     SYSTEMTIME from;
     if (fromGiven) {
-        const auto parsed = ParseFrom(fromText);
+        const auto parsed = ParseTimeArgument(fromText);
         if (!parsed) {
             r[QStringLiteral("error")] = QStringLiteral("--from must be \"YYYY-MM-DD HH:MM:SS\"");
             result.exitCode = 2;
@@ -154,8 +151,8 @@ CommandResult RunMeta(const QStringList& args)
         from = MsToSystemTime(index.StartMs() / 1000 * 1000);
     }
     const SYSTEMTIME to = MsToSystemTime((SystemTimeToTime(from) + seconds - 1) * 1000 + 999);
-    r[QStringLiteral("from")] = TimeText(from);
-    r[QStringLiteral("to")] = TimeText(to);
+    r[QStringLiteral("from")] = TimeArgumentText(from);
+    r[QStringLiteral("to")] = TimeArgumentText(to);
     r[QStringLiteral("spanSeconds")] = double(seconds);
     r[QStringLiteral("interval")] = interval;
 

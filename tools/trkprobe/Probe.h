@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 
 namespace tl::trkprobe {
@@ -52,6 +53,19 @@ std::string ListOutput(const QStringList& args, int* exitCode);
 // meta FILE.mdt [--from TIME] [--seconds N] [--interval S] [--kml OUT] [--csv OUT]:
 // the track export (KML and CSV) of a span through the recordings after FILE.
 CommandResult RunMeta(const QStringList& args);
+
+// backup FILE.mdt --out FOLDER [--from TIME] [--seconds N] [--title TEXT]: a
+// backup set of a span through the recordings after FILE; the set's paths.
+CommandResult RunBackup(const QStringList& args);
+
+// The span arguments of meta and backup: "YYYY-MM-DD HH:MM:SS" (fields in
+// their ranges) and back; the recordings a span starting in FILE runs
+// through: FILE's tree or, for a recording of a card's normal or event tree,
+// both trees (a span is not to lose the event recordings inside it), in the
+// recording list's order.
+std::optional<SYSTEMTIME> ParseTimeArgument(const QString& text);
+QString TimeArgumentText(const SYSTEMTIME& t);
+QStringList SpanRecordingList(const QString& file);
 
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.
