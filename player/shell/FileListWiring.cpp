@@ -14,6 +14,9 @@
 #include "player/shell/DlgFormatSD.h"
 #include "player/control/DlgEventList.h"
 #include "player/control/WindowFrame.h"
+#include "player/core/FileNameKeys.h"
+#include "player/export/backup/DlgBackupView.h"
+#include "common/Profile.h"
 #include "player/core/gui/PanelPane.h"
 
 #include <QDir>
@@ -48,6 +51,36 @@ public:
     int PlayAdjacentFile(int next) override { return m_list.PlayAdjacentFile(next != 0); }
     QString SelectedEntryText() const override { return m_list.SelectedEntryText(); }
     QWidget* Window() override { return &m_list; }
+    int OpenBackupSets(const QStringList& media, const QStringList& memos) override
+    {
+        // Both lists in the order of the times in the media file names (a
+        // set's memo name carries the same time).
+        QStringList paths = media;
+        QStringList texts = memos;
+        while (texts.size() < paths.size())
+            texts.append(QString());
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (qsizetype i = 0; i + 1 < paths.size(); ++i) {
+                if (SwapIfLaterByFileTime(paths, i)) {
+                    texts.swapItemsAt(i, i + 1);
+                    swapped = true;
+                }
+            }
+        }
+        m_list.fileListPaths = paths;
+        m_list.memoPaths = texts;
+        m_list.memoFlag = 1;
+        const int rows = m_list.AddFile();
+        if (rows > 0) {
+            m_placer.PlaceRecordingList();
+            m_list.ShowFileList();
+            m_list.OpenSelectedFile();
+            m_list.show();
+            m_list.activateWindow();
+        }
+        return rows;
+    }
 
 private:
     CDlgSDList& m_list;
@@ -77,6 +110,17 @@ CFileListWiring::CFileListWiring(CTracklensApp& app, CMainFrame& frame, std::uni
     m_monitor = std::make_unique<VolumeMonitor>(*m_volumes);
     m_monitor->Start();
     frame.SetVolumeMonitor(m_monitor.get());
+    // The older list of backup sets: kept hidden for the frame's whole life.
+    auto* sets = new CDlgFileList(&frame);
+    sets->setWindowFlag(Qt::Tool);
+    sets->hide();
+    sets->loadMask = [this](const QString& maskPath) {
+        MosaicRegions mask{};
+        GetPrivateProfileStruct(u"GUI", u"MOSAIC", &mask, sizeof mask, maskPath);
+        m_app.Settings().backupMosaic = mask;
+    };
+    sets->openFile = [this](const QString& path) { m_frame.OpenListedFile(path, 0); };
+    frame.ToolWindows().backupFileList = sets;
 }
 
 CFileListWiring::~CFileListWiring() = default;

@@ -18,6 +18,8 @@
 #include "player/export/gui/DlgSaveAVI.h"
 #include "player/export/gui/DlgSaveJPG.h"
 #include "player/export/gui/DlgSetPrivacy.h"
+#include "player/export/backup/DlgBackup.h"
+#include "player/export/backup/DlgBackupView.h"
 #include "player/export/meta/DlgExportMeta.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
@@ -452,6 +454,8 @@ void CMainFrame::OnCommand(int id)
     case cmd::ID_SAVE_AVI: runSaveAvi(); break;
     case cmd::ID_SAVE_JPG: runSaveJpg(); break;
     case cmd::ID_PRIVACY_SET: runSetPrivacy(); break;
+    case cmd::ID_BACKUP: runBackup(); break;
+    case cmd::ID_BACKUP_VIEW: runBackupView(); break;
     default: break;
     }
 }
@@ -678,6 +682,37 @@ void CMainFrame::runSetPrivacy()
     CDlgSetPrivacy dlg(m_app.Settings(), &pictures, this);
     if (dlg.DoModal() == QDialog::Accepted)
         redrawPanes();
+void CMainFrame::runBackup()
+{
+    BeforeDialog(true, true);
+    auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines());
+    if (!engines || engines->Navigator().Index().Count() == 0)
+        return;
+    const CInfoFrameIdx& index = engines->Navigator().Index();
+    BackupSource source;
+    source.recording = index.GetFilePath();
+    source.start = m_panelSearch->Engines().Current();
+    source.vehicleId = index.GetVehicleId();
+    source.driverId = index.GetDriverId();
+    source.channels = int(index.ChannelCount());
+    source.indexSettings = m_indexShell->Settings();
+    source.indexSettings.recordingList = exportRecordingList();
+    CDlgBackup dlg(m_app.Settings(), source, this);
+    dlg.DoModal();
+}
+
+void CMainFrame::runBackupView()
+{
+    BeforeDialog(true, true);
+    CloseData();
+    CDlgBackupView dlg(m_app.Settings(), this);
+    dlg.openSets = [this](const QStringList& media, const QStringList& memos) {
+        m_panelSearch->Engines().SetSourceKind(2);
+        sendDataChanged(0, 2);
+        return m_recordingList->OpenBackupSets(media, memos);
+    };
+    if (dlg.DoModal() != QDialog::Accepted)
+        CloseData();
 }
 
 void CMainFrame::runPlayOption()
@@ -747,7 +782,8 @@ void CMainFrame::ClearDayTables()
 
 void CMainFrame::HideToolWindows()
 {
-    for (QWidget* w : {m_tools.fileList.data(), m_tools.calendar.data(), static_cast<QWidget*>(m_audioSet),
+    for (QWidget* w : {m_tools.fileList.data(), m_tools.backupFileList.data(), m_tools.calendar.data(),
+                       static_cast<QWidget*>(m_audioSet),
                        static_cast<QWidget*>(m_paneType), m_tools.eventSearch.data()}) {
         if (w && w->isVisible())
             w->hide();

@@ -79,6 +79,7 @@ struct FrameToolWindows {
     QPointer<QWidget> eventSearch;
     QPointer<QWidget> eventList;
     QPointer<QWidget> fileList;
+    QPointer<QWidget> backupFileList;  // the latent list of backup sets
     QPointer<QWidget> calendar;
     // The tool strip; replaced by the tool menu (76 rows at the top).
     QPointer<QWidget> toolMenu;
@@ -293,6 +294,8 @@ private:
     void runSaveAvi();
     void runSaveJpg();
     void runSetPrivacy();
+    void runBackup();
+    void runBackupView();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

@@ -62,7 +62,8 @@ void CMainFrame::SendLanguageChanged()
 {
     const std::vector<QWidget*> order = {m_tools.toolMenu.data(), m_tools.map.data(),     m_tools.fileList.data(),
                                          m_tools.calendar.data(), m_tools.gsensor.data(), m_tools.eventSearch.data(),
-                                         m_tools.external.data(), m_recordingList->Window()};
+                                         m_tools.external.data(), m_recordingList->Window(),
+                                         m_tools.backupFileList.data()};
     std::vector<QWidget*> told;
     for (QWidget* w : order) {
         if (!w || std::find(told.begin(), told.end(), w) != told.end())

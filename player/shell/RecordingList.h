@@ -33,6 +33,11 @@ public:
     virtual QString SelectedEntryText() const { return {}; }
     // The window itself, when there is one (hidden by the frame).
     virtual class QWidget* Window() { return nullptr; }
+    // Backup sets handed over by the backup browser: their media data files
+    // and memo files, put in time order together, fill the file-list tab
+    // with the memo box; the first is opened with its privacy mask and the
+    // window shown. The number of entries listed.
+    virtual int OpenBackupSets(const QStringList& /*media*/, const QStringList& /*memos*/) { return 0; }
 };
 
 // The frame's own list: the file-list paths that exist, in time order; opens

@@ -75,6 +75,9 @@ QString SpanTimeText(const SYSTEMTIME& t);
 // recording in a card's normal or event tree, both of them (a span is not to
 // lose the event recordings inside it).
 QStringList RecordingList(const QString& file);
+// backup FILE.mdt --out FOLDER [--from TIME] [--seconds N] [--title TEXT]: a
+// backup set of a span through the recordings after FILE; the set's paths.
+CommandResult RunBackup(const QStringList& args);
 
 // The frame index's shell in a probe: a recording password is reported,
 // never asked for; log lines are kept for the report.

@@ -44,6 +44,9 @@ constexpr Command kCommands[] = {
              "                    [--kml OUT.kml] [--csv OUT.csv]\n"
              "                    the GPS and sensor records of a span from FILE on, through the\n"
              "                    recordings after it, as the track export writes them", &RunMeta},
+    {"backup", "backup FILE.mdt --out FOLDER [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N] [--title TEXT]\n"
+               "                    a backup set of a span from FILE on, through the recordings after it,\n"
+               "                    into FOLDER/backup; prints the set's paths", &RunBackup},
 };
 
 void PrintUsage()

@@ -1,0 +1,450 @@
+#include "player/export/backup/DlgBackup.h"
+
+#include "common/LangText.h"
+#include "common/MessageBox.h"
+#include "common/UserMessage.h"
+#include "player/control/PathDialog.h"
+#include "player/core/TargetFolder.h"
+#include "player/core/TimeHelpers.h"
+#include "player/core/ViewerSettings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tl {
+
+namespace {
+
+QString Gui(const char16_t* key)
+{
+    const QString k = QString::fromUtf16(key);
+    return GetLangText(u"GUI", k, k);
+}
+
+QString Message(const char16_t* key)
+{
+    const QString k = QString::fromUtf16(key);
+    return GetLangText(u"Message", k, k);
+}
+
+QString Title()
+{
+    return GetLangText(u"ToolTip", u"BACKUP", QStringLiteral("BACKUP"));
+}
+
+QDate DateOf(const SYSTEMTIME& t)
+{
+    return QDate(t.wYear, t.wMonth, t.wDay);
+}
+
+QTime TimeOf(const SYSTEMTIME& t)
+{
+    return QTime(t.wHour, t.wMinute, t.wSecond);
+}
+
+SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
+{
+    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                          milliseconds);
+}
+
+QString DateDisplayFormat(int dateFormat)
+{
+    if (dateFormat == 1)
+        return QStringLiteral("MM/dd/yyyy");
+    if (dateFormat == 2)
+        return QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("yyyy-MM-dd");
+}
+
+template <typename W>
+W* Named(W* widget, int id)
+{
+    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return widget;
+}
+
+constexpr std::int64_t kMaxSpanMs = 3600000;
+
+}  // namespace
+
+CDlgBackup::CDlgBackup(CViewerSettings& settings, const BackupSource& source, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_source(source), m_worker(1, [this](BackupJob& job) { runJob(job); })
+{
+    setObjectName(QStringLiteral("DlgBackup"));
+    pickFolder = [this](const QString& title, const QString& start) {
+        CPathDialog picker(title, kPathDialogAnyFolder, this);
+        picker.SelectPath(start);
+        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
+    };
+    writer = [](const BackupJob& job, const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
+        return RunBackup(job, cancel, progress);
+    };
+    build();
+    initValues();
+    m_worker.Start();
+}
+
+CDlgBackup::~CDlgBackup()
+{
+    // A running backup stops before the next record, removes its set and is
+    // joined here.
+    m_cancel.store(true);
+    m_worker.Stop();
+}
+
+void CDlgBackup::build()
+{
+    setWindowTitle(Title());
+    for (int c = 0; c < 8; ++c) {
+        m_cams[c] = Named(new QCheckBox(QStringLiteral("CAM%1").arg(c + 1), this), kCam1 + c);
+        m_cams[c]->setVisible(false);
+        m_cams[c]->setEnabled(false);
+    }
+
+    m_startDate = Named(new QDateEdit(this), kStartDate);
+    m_startTime = Named(new QTimeEdit(this), kStartTime);
+    m_endDate = Named(new QDateEdit(this), kEndDate);
+    m_endTime = Named(new QTimeEdit(this), kEndTime);
+    for (QDateEdit* d : {m_startDate, m_endDate})
+        d->setDisplayFormat(DateDisplayFormat(m_settings.dateFormat));
+    for (QTimeEdit* t : {m_startTime, m_endTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_endDate->setCalendarPopup(true);
+    m_startDate->setEnabled(false);
+    m_startTime->setEnabled(false);
+    m_seconds = Named(new QLineEdit(this), kSeconds);
+    m_seconds->setReadOnly(true);
+    m_seconds->setAlignment(Qt::AlignCenter);
+    m_seconds->setMaximumWidth(80);
+
+    auto* span = new QGridLayout;
+    span->addWidget(Named(new QLabel(Gui(u"FROM"), this), 1006), 0, 0);
+    span->addWidget(m_startDate, 0, 1);
+    span->addWidget(m_startTime, 0, 2);
+    span->addWidget(Named(new QLabel(Gui(u"TO"), this), 1010), 1, 0);
+    span->addWidget(m_endDate, 1, 1);
+    span->addWidget(m_endTime, 1, 2);
+    auto* length = new QHBoxLayout;
+    length->addWidget(m_seconds);
+    length->addWidget(Named(new QLabel(Gui(u"SECOND"), this), 1210));
+    length->addStretch(1);
+    span->addLayout(length, 1, 3);
+    span->setColumnStretch(3, 1);
+
+    m_vehicle = Named(new QLineEdit(this), kVehicle);
+    m_driver = Named(new QLineEdit(this), kDriver);
+    m_memoTitle = Named(new QLineEdit(this), kMemoTitle);
+    // The limit stops typing; a text set by code stays whole.
+    m_memoTitle->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^.{0,%1}$").arg(kMemoTitleLimit)), this));
+    m_memo = Named(new QPlainTextEdit(this), kMemo);
+    m_memo->setTabChangesFocus(true);
+    m_memo->setFixedHeight(m_memo->fontMetrics().lineSpacing() * 4 + 12);
+    connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_memo->toPlainText();
+        if (text.size() <= kMemoLimit)
+            return;
+        const QSignalBlocker block(m_memo);
+        m_memo->setPlainText(text.left(kMemoLimit));
+        m_memo->moveCursor(QTextCursor::End);
+    });
+    m_folder = Named(new QLineEdit(this), kFolder);
+    m_folder->setReadOnly(true);
+    m_folder->setMinimumWidth(380);
+    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
+    m_browse->setToolTip(Gui(u"BROWSE"));
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    m_browse->setAutoDefault(false);
+    m_type = Named(new QComboBox(this), kAccidentType);
+    m_type->setEditable(true);
+    m_type->setInsertPolicy(QComboBox::NoInsert);
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](int labelId, const char16_t* key, QWidget* field, QWidget* extra = nullptr) {
+        fields->addWidget(Named(new QLabel(Gui(key), this), labelId), row, 0);
+        fields->addWidget(field, row, 1, 1, extra ? 1 : 2);
+        if (extra)
+            fields->addWidget(extra, row, 2);
+        ++row;
+    };
+    addRow(1004, u"VEHICLEID", m_vehicle);
+    addRow(1011, u"DRIVERID", m_driver);
+    addRow(1008, u"MEMOTITLE", m_memoTitle);
+    addRow(1007, u"MEMOCONTENT", m_memo);
+    addRow(1005, u"BACKUPFOLDER", m_folder, m_browse);
+    addRow(1009, u"ACCIDENTTYPE", m_type);
+    fields->setColumnStretch(1, 1);
+
+    m_progress = Named(new QProgressBar(this), kProgress);
+    m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
+    m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
+    m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(span);
+    layout->addLayout(fields);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttons);
+
+    connect(m_browse, &QPushButton::clicked, this, &CDlgBackup::OnBrowseFolder);
+    connect(m_start, &QPushButton::clicked, this, &CDlgBackup::OnStart);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CDlgBackup::OnCancelBackup);
+    connect(m_close, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
+}
+
+void CDlgBackup::initValues()
+{
+    // Every camera the recording has is backed up (the boxes stay hidden).
+    for (int c = 0; c < 8; ++c)
+        m_cams[c]->setChecked(c < std::max(1, m_source.channels));
+
+    SYSTEMTIME s = m_source.start;
+    s.wMilliseconds = 0;
+    const std::int64_t startMs = SystemTimeToTime(s) * 1000;
+    const SYSTEMTIME first = MsToSystemTime(startMs);
+    const SYSTEMTIME last = MsToSystemTime(startMs + kMaxSpanMs);
+    const SYSTEMTIME end = MsToSystemTime(startMs + 59000);
+    m_startDate->setDate(DateOf(first));
+    m_startTime->setTime(TimeOf(first));
+    {
+        const QSignalBlocker b1(m_endDate), b2(m_endTime);
+        m_endDate->setDateRange(DateOf(first), DateOf(last));
+        m_endDate->setDate(DateOf(end));
+        m_endTime->setTime(TimeOf(end));
+    }
+    UpdateSpanSeconds();
+
+    m_vehicle->setText(m_source.vehicleId.isEmpty() ? QStringLiteral("Vheicle ID") : m_source.vehicleId);
+    m_driver->setText(m_source.driverId.isEmpty() ? QStringLiteral("Driver ID") : m_source.driverId);
+
+    // The saved folder, or this visit the default one when it cannot be used.
+    QString folder = m_settings.backupFolder;
+    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
+        m_settings.EnsureOutputFolders();
+        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("BACKUP"));
+        QDir().mkpath(folder);
+        m_settings.backupFolder = folder;
+    }
+    m_folder->setText(folder);
+    m_folder->setToolTip(folder);
+    fillAccidentTypes();
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_cancelButton->setEnabled(false);
+}
+
+void CDlgBackup::fillAccidentTypes()
+{
+    m_type->clear();
+    m_type->addItems(BackupCategories(m_folder->text()));
+    if (m_type->count() > 0)
+        m_type->setCurrentIndex(0);
+}
+
+SYSTEMTIME CDlgBackup::SpanStart() const
+{
+    return Combine(m_startDate->date(), m_startTime->time(), 0);
+}
+
+SYSTEMTIME CDlgBackup::SpanEnd() const
+{
+    return Combine(m_endDate->date(), m_endTime->time(), 999);
+}
+
+void CDlgBackup::UpdateSpanSeconds()
+{
+    // The end stays within an hour after the start: an end picked outside
+    // goes back to the nearest end of that range.
+    const std::int64_t start = SystemTimeToTime(SpanStart());
+    std::int64_t end = SystemTimeToTime(SpanEnd());
+    const std::int64_t clamped = std::clamp<std::int64_t>(end, start, start + kMaxSpanMs / 1000);
+    if (clamped != end) {
+        const SYSTEMTIME t = MsToSystemTime(clamped * 1000);
+        const QSignalBlocker b1(m_endDate), b2(m_endTime);
+        m_endDate->setDate(DateOf(t));
+        m_endTime->setTime(TimeOf(t));
+        end = clamped;
+    }
+    m_seconds->setText(QString::number(end - start + 1));
+}
+
+void CDlgBackup::OnBrowseFolder()
+{
+    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    if (chosen.isEmpty())
+        return;
+    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
+        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Title(), MB_OK, this);
+        return;
+    }
+    m_folder->setText(chosen);
+    m_folder->setToolTip(chosen);
+    m_settings.SaveBackupFolder(chosen);
+}
+
+void CDlgBackup::OnStart()
+{
+    if (m_busy)
+        return;
+    const QString type = m_type->currentText();
+    if (!ValidCategoryName(BackupNamePart(type))) {
+        ShowMessage(Message(u"ENTERACCIDENTTYPE"), Title(), MB_OK, this);
+        m_type->setFocus();
+        return;
+    }
+    // Everything the worker needs, copied now.
+    BackupJob job;
+    job.recording = m_source.recording;
+    job.indexSettings = m_source.indexSettings;
+    job.spanStart = SpanStart();
+    job.spanEnd = SpanEnd();
+    job.backupFolder = m_folder->text();
+    job.accidentType = type;
+    job.vehicleId = m_vehicle->text();
+    job.driverId = m_driver->text();
+    job.memoTitle = m_memoTitle->text();
+    job.memo = m_memo->toPlainText();
+    job.mosaic = m_settings.mosaic;
+    job.cameraMask = 0;
+    for (int c = 0; c < 8; ++c)
+        if (m_cams[c]->isChecked())
+            job.cameraMask |= 1u << c;
+
+    m_cancel.store(false);
+    EnableControls(true);
+    m_progress->setRange(0, int(BackupSpanSeconds(job.spanStart, job.spanEnd)));
+    m_progress->setValue(0);
+    m_worker.Submit(std::move(job));
+}
+
+void CDlgBackup::runJob(BackupJob& job)
+{
+    // On the worker: nothing here touches a widget.
+    const BackupOutcome outcome = writer(job, m_cancel, [this](int position) {
+        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(position), 0);
+    });
+    PostUserMessageData(this, msg::WM_USER_BACKUP_RESULT, outcome, std::uintptr_t(outcome.code), 0);
+}
+
+void CDlgBackup::EnableControls(bool busy)
+{
+    m_busy = busy;
+    m_cancelButton->setEnabled(busy);
+    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
+                       static_cast<QWidget*>(m_vehicle), static_cast<QWidget*>(m_driver),
+                       static_cast<QWidget*>(m_memo), static_cast<QWidget*>(m_memoTitle),
+                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_type), static_cast<QWidget*>(m_start),
+                       static_cast<QWidget*>(m_close)})
+        w->setEnabled(!busy);
+    if (!busy)
+        m_progress->setValue(0);
+}
+
+bool CDlgBackup::event(QEvent* e)
+{
+    if (UserMessageEvent* m = AsUserMessage(e)) {
+        if (m->message == msg::WM_USER_PROGRESS_POS) {
+            if (m_busy)
+                m_progress->setValue(int(m->wParam));
+        } else if (m->message == msg::WM_USER_BACKUP_RESULT) {
+            if (const BackupOutcome* outcome = m->Data<BackupOutcome>())
+                onBackupResult(*outcome);
+        }
+        m->result = 0;
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CDlgBackup::onBackupResult(const BackupOutcome& outcome)
+{
+    EnableControls(false);
+    m_lastOutcome = outcome;
+    if (outcome.categoryCreated) {
+        // The new category joins the list, chosen.
+        const QString category = outcome.paths.mdt.isEmpty() ? BackupNamePart(m_type->currentText())
+                                                              : QFileInfo(outcome.paths.mdt).dir().dirName();
+        if (m_type->findText(category) < 0)
+            m_type->addItem(category);
+        m_type->setCurrentIndex(m_type->findText(category));
+    }
+    if (m_closeWhenDone && outcome.code == kBackupCancelled) {
+        // The user closed the window: the stopped backup needs no word.
+        QDialog::reject();
+        return;
+    }
+    QString text;
+    switch (outcome.code) {
+    case kBackupError:
+        text = Message(u"BACKUPERROR");
+        if (!outcome.error.isEmpty())
+            text += QStringLiteral(" : ") + outcome.error;
+        break;
+    case kBackupCancelled: text = Message(u"BACKUPCANCEL"); break;
+    default: text = Message(u"BACKUPOK"); break;
+    }
+    ShowMessage(text, Title(), MB_OK, this);
+    if (m_closeWhenDone)
+        QDialog::reject();
+}
+
+void CDlgBackup::reject()
+{
+    // Escape never gets here (it is swallowed); the window's close does.
+    if (m_busy) {
+        m_closeWhenDone = true;
+        m_cancel.store(true);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgBackup::keyPressEvent(QKeyEvent* e)
+{
+    // Neither Enter nor Escape closes the dialog or presses a button (the
+    // memo takes Enter as a new line before it gets here).
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: e->accept(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void CDlgBackup::closeEvent(QCloseEvent* e)
+{
+    if (m_busy) {
+        e->ignore();
+        reject();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace tl
