@@ -24,6 +24,9 @@ constexpr Command kCommands[] = {
     {"export", "export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]\n"
                "                    one channel stamped and encoded as the video export writes it\n"
                "                    (H.264 Baseline, AAC of AUDIOCH or --audio-channel, -1 none)", nullptr},
+    {"report", "report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]\n"
+               "                    the event report of channel 0's frame N printed to a PDF file (one A4\n"
+               "                    page: title, comment, the picture with the viewer's privacy mask)", nullptr},
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
@@ -55,7 +58,9 @@ int RunTrkprobe(const QStringList& args, const MediaCommands* media)
         if (args[0] == QLatin1String(c.name)) {
             CommandFn run = c.run;
             if (!run && media)
-                run = args[0] == QLatin1String("frame") ? media->frame : media->exportRecording;
+                run = args[0] == QLatin1String("frame")    ? media->frame
+                      : args[0] == QLatin1String("export") ? media->exportRecording
+                                                           : media->report;
             if (!run) {
                 std::fprintf(stderr, "trkprobe %s: needs the media module\n", c.name);
                 return 1;

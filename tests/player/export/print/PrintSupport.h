@@ -1,0 +1,48 @@
+// Reading printed PDF files back with poppler's tools, for the print tests.
+#pragma once
+
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+
+namespace tl::test {
+
+inline bool HavePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+// pdfinfo's "Key: value" lines.
+inline QString PdfInfo(const QString& pdf, const QString& key)
+{
+    const auto r = RunProgram({QStringLiteral("pdfinfo"), pdf});
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(key)),
+                                  QRegularExpression::MultilineOption);
+    const auto m = line.match(QString::fromUtf8(r.out));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+inline QString PdfText(const QString& pdf)
+{
+    const auto r = RunProgram({QStringLiteral("pdftotext"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    return QString::fromUtf8(r.out);
+}
+
+// Page 1 rendered at `dpi`.
+inline QImage PdfPicture(const QString& pdf, int dpi)
+{
+    TempDir tmp;
+    const QString base = tmp.file(QStringLiteral("page"));
+    RunProgram({QStringLiteral("pdftoppm"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+}  // namespace tl::test
