@@ -73,8 +73,15 @@ void CPrintPage::paintEvent(QPaintEvent*)
 std::array<QRect, 2> PreviewPageRects(const QRect& pageArea, int clientCentreX, int sheets)
 {
     const QRect area = pageArea.adjusted(10, 10, -10, -10);
-    const int height = std::max(0, area.height());
-    const int width = int(kPaperWidth * height / kPaperHeight);
+    int height = std::max(0, area.height());
+    int width = int(kPaperWidth * height / kPaperHeight);
+    // A window too narrow for the sheets at full height gets smaller sheets
+    // rather than overlapping ones.
+    const int room = std::max(0, sheets <= 1 ? area.width() : area.width() / 2);
+    if (width > room) {
+        width = room;
+        height = int(kPaperHeight * width / kPaperWidth);
+    }
     std::array<QRect, 2> rects{};
     if (sheets <= 1) {
         rects[0] = QRect(clientCentreX - width / 2, area.top(), width, height);

@@ -40,8 +40,9 @@ private:
 };
 
 // The sheets' rectangles in a page area: the area shrunk by 10 pixels on
-// every side gives the height, the paper's proportion the width; one sheet
-// is centred on clientCentreX, two sheets are centred in the area's halves.
+// every side gives the height, the paper's proportion the width (smaller
+// sheets when they would not fit side by side); one sheet is centred on
+// clientCentreX, two sheets are centred in the area's halves.
 std::array<QRect, 2> PreviewPageRects(const QRect& pageArea, int clientCentreX, int sheets);
 
 // Forces A4 portrait on a printer the user has set up; true when it had to

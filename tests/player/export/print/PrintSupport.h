@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <utility>
+
 namespace tl::test {
 
 inline bool HavePoppler()
@@ -43,6 +45,27 @@ inline QImage PdfPicture(const QString& pdf, int dpi)
                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                 QStringLiteral("-singlefile"), pdf, base});
     return QImage(base + QStringLiteral(".png"));
+}
+
+inline bool Dark(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y)) < 64;
+}
+
+// The dark span (millimetres) along a row or a column of a whole sheet's picture.
+inline std::pair<double, double> DarkSpan(const QImage& sheet, bool horizontal, double atMm, double fromMm, double toMm)
+{
+    const double perMm = sheet.width() / 210.0;
+    const int at = int(atMm * perMm);
+    int first = -1, last = -1;
+    for (int i = int(fromMm * perMm); i <= int(toMm * perMm); ++i) {
+        if (horizontal ? Dark(sheet, i, at) : Dark(sheet, at, i)) {
+            if (first < 0)
+                first = i;
+            last = i + 1;
+        }
+    }
+    return {first / perMm, last / perMm};
 }
 
 }  // namespace tl::test

@@ -55,27 +55,6 @@ QString WritePdf(const test::TempDir& tmp, const QString& name, const ReportCont
     return path;
 }
 
-bool Dark(const QImage& image, int x, int y)
-{
-    return qGray(image.pixel(x, y)) < 64;
-}
-
-// The dark span (millimetres) along a row or a column of a whole sheet's picture.
-std::pair<double, double> DarkSpan(const QImage& sheet, bool horizontal, double atMm, double fromMm, double toMm)
-{
-    const double perMm = sheet.width() / kPaperWidthMm;
-    const int at = int(atMm * perMm);
-    int first = -1, last = -1;
-    for (int i = int(fromMm * perMm); i <= int(toMm * perMm); ++i) {
-        if (horizontal ? Dark(sheet, i, at) : Dark(sheet, at, i)) {
-            if (first < 0)
-                first = i;
-            last = i + 1;
-        }
-    }
-    return {first / perMm, last / perMm};
-}
-
 // The picture cell with no picture is black and covers 180 x 120 mm at
 // (15, 93) of the sheet, drawn on images and printed to PDF at low and high
 // resolutions.
@@ -96,8 +75,8 @@ TEST(ReportPage, PictureCellIsTheSameMillimetresAtEveryResolution)
         SCOPED_TRACE(s.what);
         ASSERT_FALSE(s.picture.isNull());
         const double px = kPaperWidthMm / s.picture.width();  // a pixel in millimetres
-        const auto [left, right] = DarkSpan(s.picture, true, 153, 2, 208);
-        const auto [top, bottom] = DarkSpan(s.picture, false, 105, 91, 214);
+        const auto [left, right] = test::DarkSpan(s.picture, true, 153, 2, 208);
+        const auto [top, bottom] = test::DarkSpan(s.picture, false, 105, 91, 214);
         EXPECT_NEAR(left, 15, 2 * px);
         EXPECT_NEAR(right, 195, 2 * px);
         EXPECT_NEAR(top, 93, 2 * px);
@@ -106,7 +85,7 @@ TEST(ReportPage, PictureCellIsTheSameMillimetresAtEveryResolution)
         const double perMm = 1 / px;
         for (double x = 20; x < 195; x += 10)
             for (double y = 98; y < 213; y += 10)
-                ASSERT_TRUE(Dark(s.picture, int(x * perMm), int(y * perMm))) << x << "," << y;
+                ASSERT_TRUE(test::Dark(s.picture, int(x * perMm), int(y * perMm))) << x << "," << y;
     }
 }
 
