@@ -265,6 +265,7 @@ private:
     void redrawPanes();
     void runPlayOption();
     void runExportMeta();
+    void runPrint();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

@@ -3,6 +3,7 @@
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/TypingLimit.h"
+#include "player/export/print/ReportPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -40,11 +42,13 @@ bool IsEnterOrEscape(int key)
 
 }  // namespace
 
-QStringList DisplayedLines(const QPlainTextEdit& edit)
+QStringList DisplayedLines(const QTextEdit& edit)
 {
     QStringList lines;
     const QTextDocument* doc = edit.document();
-    const qreal width = edit.viewport()->width() - 2 * doc->documentMargin();
+    const qreal width = edit.lineWrapMode() == QTextEdit::FixedPixelWidth
+                            ? edit.lineWrapColumnOrWidth()
+                            : edit.viewport()->width() - 2 * doc->documentMargin();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         const QTextLayout* shown = block.layout();
@@ -88,11 +92,29 @@ QString JoinDisplayedLines(const QStringList& lines)
 
 // ---- CommentEdit --------------------------------------------------------------
 
-CommentEdit::CommentEdit(int maxChars, QWidget* parent) : QPlainTextEdit(parent), m_maxChars(maxChars)
+CommentEdit::CommentEdit(int maxChars, QWidget* parent) : QTextEdit(parent), m_maxChars(maxChars)
 {
+    setAcceptRichText(false);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
+    QFont font = ReportFont(false);
+    font.setPixelSize(16);
+    SetReportFont(font);
+}
+
+void CommentEdit::SetReportFont(const QFont& font)
+{
+    setFont(font);
+    document()->setDefaultFont(font);
+    // A quarter of the font's size to spare: the box's font is hinted at its
+    // small size, the printed one is not.
+    const int em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    const int wrap = int(kReportCommentEms * em) - em / 4;
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(wrap);
+    const int margin = int(2 * document()->documentMargin()) + 2 * frameWidth();
+    setFixedSize(wrap + margin + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2,
+                 QFontMetrics(font).lineSpacing() * 4 + margin);
 }
 
 int CommentEdit::StoredLength(const QString& text)
@@ -117,7 +139,7 @@ void CommentEdit::keyPressEvent(QKeyEvent* e)
         e->accept();  // the limit stops typing
         return;
     }
-    QPlainTextEdit::keyPressEvent(e);
+    QTextEdit::keyPressEvent(e);
 }
 
 void CommentEdit::insertFromMimeData(const QMimeData* source)
@@ -158,10 +180,6 @@ CDlgPrintTitle::CDlgPrintTitle(QWidget* parent)
       m_cancel(Named(new QPushButton(this), kCancel))
 {
     SetTypingLimit(m_title, kTitleLimit);
-    // About three lines of a comment are seen at once, 40 characters wide.
-    const QFontMetrics fm(m_comment->font());
-    for (CommentEdit* edit : {m_comment, m_secondComment})
-        edit->setFixedSize(fm.averageCharWidth() * 40 + 12, fm.lineSpacing() * 4 + 12);
     for (int i = 0; i < 8; ++i) {
         m_cameras[i] = Named(new QCheckBox(QStringLiteral("CAM%1").arg(i + 1), this), kCamera1 + i);
         m_cameras[i]->hide();

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStringList>
 
 #include <cstdint>
@@ -20,19 +20,23 @@ class QPushButton;
 
 namespace tl {
 
-// The lines a plain-text edit shows: each paragraph as its layout breaks it
-// at the edit's width (a wrapped line counts as several).
-QStringList DisplayedLines(const QPlainTextEdit& edit);
+// The lines a text edit shows: each paragraph as its layout breaks it (a
+// wrapped line counts as several).
+QStringList DisplayedLines(const QTextEdit& edit);
 // The displayed lines with trailing white space dropped, joined with CR LF.
 QString JoinDisplayedLines(const QStringList& lines);
 
-// A multi-line edit whose typing, pasting and dropping stop at a number of
-// characters (a line end counts two, as CR LF); text put in by code is kept
-// whole.
-class CommentEdit : public QPlainTextEdit {
+// A multi-line plain-text edit whose typing, pasting and dropping stop at a
+// number of characters (a line end counts two, as CR LF); text put in by code
+// is kept whole. It shows the report's face and wraps its lines where a
+// printed comment line ends, so that a line it shows is printed as one.
+class CommentEdit : public QTextEdit {
     Q_OBJECT
 public:
     CommentEdit(int maxChars, QWidget* parent = nullptr);
+    // Shows the text in `font` and wraps it at the report's comment width in
+    // that font.
+    void SetReportFont(const QFont& font);
     // The characters the text takes as stored (CR LF line ends).
     static int StoredLength(const QString& text);
 

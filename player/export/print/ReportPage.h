@@ -32,6 +32,9 @@ inline constexpr int kReportPictureWidth = 704;
 inline constexpr int kReportPictureHeight = 528;
 // At most this many printed lines of a comment.
 inline constexpr int kReportCommentLines = 7;
+// A printed comment line is narrower than this many sizes of its font (80 mm
+// of 5 mm text): the title dialog's comment box wraps at this width too.
+inline constexpr double kReportCommentEms = 16.0;
 
 // What the report shows, as the title dialog and the main frame hand it over.
 struct ReportContent {

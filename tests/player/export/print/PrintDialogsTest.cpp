@@ -29,13 +29,12 @@ protected:
     static void SetUpTestSuite() { LoadLanguageFile(0, LangProgram::Player, QStringLiteral(TL_LANG_DIR)); }
 };
 
-// A comment box of a fixed font and width.
+// A comment box of a fixed font (12 pixels: it wraps at 189 pixels).
 void FixComment(CDlgPrintTitle& dlg)
 {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
-    dlg.CommentBox()->setFont(mono);
-    dlg.CommentBox()->setFixedWidth(200);
+    dlg.CommentBox()->SetReportFont(mono);
 }
 
 QString RebuiltComment(const QString& typedOrLoaded)
@@ -51,7 +50,8 @@ QString RebuiltComment(const QString& typedOrLoaded)
 }
 
 // One long line that the box wraps reaches the report as the box's lines,
-// joined with CR LF, each within the box's width; nothing is lost.
+// joined with CR LF, each within the box's width; nothing is lost. In the
+// report's own font the box's lines are printed as they stand.
 TEST_F(PrintDialogs, CommentIsRebuiltFromTheDisplayedLines)
 {
     const QString text = QStringLiteral("Stopped hard at the gate after a car came out of the yard without looking");
@@ -63,7 +63,7 @@ TEST_F(PrintDialogs, CommentIsRebuiltFromTheDisplayedLines)
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     for (const QString& line : lines)
-        EXPECT_LE(QFontMetrics(mono).horizontalAdvance(line), 200) << qPrintable(line);
+        EXPECT_LE(QFontMetrics(mono).horizontalAdvance(line), 189) << qPrintable(line);
 
     struct Case {
         QString in, out;
@@ -75,6 +75,22 @@ TEST_F(PrintDialogs, CommentIsRebuiltFromTheDisplayedLines)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RebuiltComment(c.in), c.out) << qPrintable(c.in);
+
+    // In the box's own font each line it shows is printed as one line.
+    for (const QString& typed : {QStringLiteral("Stopped hard at the gate after a car came out of the yard. Driver "
+                                                "unhurt, bumper scratched."),
+                                 QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+                                 QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"
+                                                "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii")}) {
+        CDlgPrintTitle dlg;
+        dlg.comment = typed;
+        dlg.InitDialog();
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.OnOK();
+        EXPECT_GE(dlg.comment.count(QStringLiteral("\r\n")), 1) << qPrintable(dlg.comment);
+        EXPECT_EQ(ReportPrintedComment(dlg.comment), dlg.comment.split(QStringLiteral("\r\n")));
+    }
 }
 
 TEST_F(PrintDialogs, TypingStopsAtTheLimitsLoadedTextStaysWhole)
