@@ -21,6 +21,8 @@
 #include "player/export/backup/DlgBackup.h"
 #include "player/export/backup/DlgBackupView.h"
 #include "player/export/meta/DlgExportMeta.h"
+#include "player/export/print/DlgPrintPreview.h"
+#include "player/export/print/DlgPrintTitle.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPassword.h"
@@ -456,6 +458,7 @@ void CMainFrame::OnCommand(int id)
     case cmd::ID_PRIVACY_SET: runSetPrivacy(); break;
     case cmd::ID_BACKUP: runBackup(); break;
     case cmd::ID_BACKUP_VIEW: runBackupView(); break;
+    case cmd::ID_FILE_PRINT: runPrint(); break;
     default: break;
     }
 }
@@ -713,6 +716,38 @@ void CMainFrame::runBackupView()
     };
     if (dlg.DoModal() != QDialog::Accepted)
         CloseData();
+void CMainFrame::runPrint()
+{
+    BeforeDialog(true, true);
+    CDlgPrintTitle title(this);
+    if (title.DoModal() != IDOK)
+        return;
+    // The report pictures each chosen camera as its pane shows it now, with
+    // the pane's title and the masks the title dialog asked for.
+    const ViewerSettingsValues& settings = m_app.Settings();
+    ReportContent content;
+    content.title = title.title;
+    content.comment = title.comment;
+    content.secondComment = title.secondComment;
+    content.cameraMask = title.cameraMask;
+    content.mosaic = title.mosaic != 0;
+    content.backupMosaic = title.backupMosaic != 0;
+    content.backupMaskInForce = BackupMaskLoaded();
+    content.mask = settings.mosaic;
+    content.backupMask = settings.backupMosaic;
+    content.mapPage = title.mapFlag != 0;
+    content.graphPage = title.graphFlag != 0;
+    content.overlayFont = TitleFont();
+    for (int camera = 0; camera < 8; ++camera) {
+        if (!(content.cameraMask & (1u << camera)))
+            continue;
+        content.cameraTitles[std::size_t(camera)] = CameraTitle(camera);
+        if (CPaneVideo* pane = m_panelPane->Pane(camera))
+            content.pictures[std::size_t(camera)] = pane->Engine().CopyPicture();
+    }
+    CDlgPrintPreview preview(this);
+    preview.SetContent(content);
+    preview.DoModal(geometry());
 }
 
 void CMainFrame::runPlayOption()

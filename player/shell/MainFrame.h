@@ -296,6 +296,7 @@ private:
     void runSetPrivacy();
     void runBackup();
     void runBackupView();
+    void runPrint();
     void sendDataChanged(int toPanes, int toPanels);
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);

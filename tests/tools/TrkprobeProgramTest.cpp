@@ -1,5 +1,5 @@
 // The trkprobe program as a user runs it: the commands that read recordings
-// start without FFmpeg, frame and export get it from the media module beside
+// start without FFmpeg, frame, export and report get it from the media module beside
 // the program, and a missing module is a clear error, not a crash.
 #include "tests/tools/SampleCardSupport.h"
 
@@ -188,7 +188,7 @@ TEST(TrkprobeProgram, FrameAndExportRunThroughTheMediaModule)
     EXPECT_TRUE(bad.err.contains("usage: trkprobe")) << bad.describe();
 }
 
-TEST(TrkprobeProgram, WithoutTheModuleOnlyFrameAndExportFail)
+TEST(TrkprobeProgram, WithoutTheModuleOnlyTheMediaCommandsFail)
 {
     const auto& card = tl::test::SharedTinyCard().result;
     ASSERT_TRUE(card.ok) << qPrintable(card.error);
@@ -196,7 +196,7 @@ TEST(TrkprobeProgram, WithoutTheModuleOnlyFrameAndExportFail)
     const QString lone = tmp.file(QStringLiteral("trkprobe"));
     ASSERT_TRUE(QFile::copy(Trkprobe(), lone));
 
-    for (const char* command : {"frame", "export"}) {
+    for (const char* command : {"frame", "export", "report"}) {
         SCOPED_TRACE(command);
         const auto r = RunProgram({lone, QString::fromLatin1(command), card.recordings[0].mdtPath, QStringLiteral("--out"),
                                         tmp.file(QStringLiteral("x"))});

@@ -15,6 +15,56 @@
 
 namespace tl::trkprobe {
 
+bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r)
+{
+    ProbeShell shell;
+    CInfoFrameIdx index(&shell);
+    if (index.LoadFile(file, true, false) != 1) {
+        r[QStringLiteral("error")] = QStringLiteral("the recording could not be loaded");
+        return false;
+    }
+    std::vector<int> video;  // record numbers of channel 0's video frames
+    for (int i = 0; i < int(index.Count()); ++i) {
+        const MediaFrameInfo& info = index.Record(i)->info;
+        if (info.kind == kFrameVideo && info.channel == 0)
+            video.push_back(i);
+    }
+    r[QStringLiteral("videoFrames")] = double(video.size());
+    if (wanted < 0 || std::size_t(wanted) >= video.size()) {
+        r[QStringLiteral("error")] = QStringLiteral("no such video frame");
+        return false;
+    }
+    std::size_t first = std::size_t(wanted);
+    while (first > 0 && index.Record(video[first])->info.frameType != 2)
+        --first;
+
+    CCodecH264 decoder;
+    for (std::size_t k = first; k <= std::size_t(wanted); ++k) {
+        const MediaFrameInfo info = index.Record(video[k])->info;
+        const std::uint8_t* data = index.ReadFrameData(video[k], 0);
+        if (!data || !decoder.Decode(info.width, info.height, data, info.dataSize)) {
+            r[QStringLiteral("error")] = QStringLiteral("frame %1 could not be decoded").arg(k);
+            return false;
+        }
+    }
+    const std::uint8_t* bgr = decoder.GetPicture(false);
+    if (!bgr) {
+        r[QStringLiteral("error")] = QStringLiteral("the decoder gave no picture");
+        return false;
+    }
+    const FrameIndexRecord& target = *index.Record(video[std::size_t(wanted)]);
+    const int width = decoder.Width();
+    const int height = decoder.Height();
+    *picture = QImage(bgr, width, height, width * 3, QImage::Format_BGR888).copy();
+    r[QStringLiteral("record")] = video[std::size_t(wanted)];
+    r[QStringLiteral("frameNumber")] = double(target.frameNumber);
+    r[QStringLiteral("keyFrame")] = int(first);
+    r[QStringLiteral("timeMs")] = double(CInfoFrameIdx::RecordMs(target.info));
+    r[QStringLiteral("width")] = width;
+    r[QStringLiteral("height")] = height;
+    return true;
+}
+
 CommandResult RunFrame(const QStringList& args)
 {
     CommandResult result;
@@ -50,56 +100,13 @@ CommandResult RunFrame(const QStringList& args)
     r[QStringLiteral("file")] = file;
     r[QStringLiteral("index")] = wanted;
     result.exitCode = 1;
-
-    ProbeShell shell;
-    CInfoFrameIdx index(&shell);
-    if (index.LoadFile(file, true, false) != 1) {
-        r[QStringLiteral("error")] = QStringLiteral("the recording could not be loaded");
+    QImage picture;
+    if (!DecodeChannel0Frame(file, wanted, &picture, r))
         return result;
-    }
-    std::vector<int> video;  // record numbers of channel 0's video frames
-    for (int i = 0; i < int(index.Count()); ++i) {
-        const MediaFrameInfo& info = index.Record(i)->info;
-        if (info.kind == kFrameVideo && info.channel == 0)
-            video.push_back(i);
-    }
-    r[QStringLiteral("videoFrames")] = double(video.size());
-    if (std::size_t(wanted) >= video.size()) {
-        r[QStringLiteral("error")] = QStringLiteral("no such video frame");
-        return result;
-    }
-    std::size_t first = std::size_t(wanted);
-    while (first > 0 && index.Record(video[first])->info.frameType != 2)
-        --first;
-
-    CCodecH264 decoder;
-    for (std::size_t k = first; k <= std::size_t(wanted); ++k) {
-        const MediaFrameInfo info = index.Record(video[k])->info;
-        const std::uint8_t* data = index.ReadFrameData(video[k], 0);
-        if (!data || !decoder.Decode(info.width, info.height, data, info.dataSize)) {
-            r[QStringLiteral("error")] = QStringLiteral("frame %1 could not be decoded").arg(k);
-            return result;
-        }
-    }
-    const std::uint8_t* bgr = decoder.GetPicture(false);
-    if (!bgr) {
-        r[QStringLiteral("error")] = QStringLiteral("the decoder gave no picture");
-        return result;
-    }
-    const FrameIndexRecord& target = *index.Record(video[std::size_t(wanted)]);
-    const int width = decoder.Width();
-    const int height = decoder.Height();
-    const QImage picture(bgr, width, height, width * 3, QImage::Format_BGR888);
     if (!picture.save(out, "PNG")) {
         r[QStringLiteral("error")] = QStringLiteral("cannot write %1").arg(out);
         return result;
     }
-    r[QStringLiteral("record")] = video[std::size_t(wanted)];
-    r[QStringLiteral("frameNumber")] = double(target.frameNumber);
-    r[QStringLiteral("keyFrame")] = int(first);
-    r[QStringLiteral("timeMs")] = double(CInfoFrameIdx::RecordMs(target.info));
-    r[QStringLiteral("width")] = width;
-    r[QStringLiteral("height")] = height;
     r[QStringLiteral("out")] = out;
     if (!stillFolder.isEmpty()) {
         StillExportJob still;

@@ -6,6 +6,7 @@
 #include "player/core/InfoFrameIdx.h"
 #include "player/core/MediaWalker.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -35,6 +36,15 @@ CommandResult RunRtt(const QStringList& args);
 // frame FILE.mdt --index N --out PICTURE.png: channel 0's video frame N
 // (0-based, in index order) decoded from the key frame before it.
 CommandResult RunFrame(const QStringList& args);
+// Channel 0's video frame `wanted` of a recording, decoded from the key frame
+// before it; false with "error" in the report when it cannot be had. The
+// report gets the frame's record, number, time and size.
+bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& report);
+
+// report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]: the
+// event report of channel 0's frame N printed to a PDF file as the player
+// prints it.
+CommandResult RunReport(const QStringList& args);
 
 // export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]: one recording
 // through the MP4 writer; with --from or --seconds, the video export of a
@@ -94,10 +104,11 @@ using CommandFn = CommandResult (*)(const QStringList& args);
 struct MediaCommands {
     CommandFn frame = nullptr;
     CommandFn exportRecording = nullptr;
+    CommandFn report = nullptr;
 };
 
-// Runs the subcommand named by args[0]; prints usage on a bad call. frame and
-// export run only with media given (the media module does so).
+// Runs the subcommand named by args[0]; prints usage on a bad call. frame,
+// export and report run only with media given (the media module does so).
 int RunTrkprobe(const QStringList& args, const MediaCommands* media = nullptr);
 
 // Whether the command named is one of the media module's.

@@ -30,6 +30,9 @@ constexpr Command kCommands[] = {
                "                    the video export of a span of camera 1 from FILE on, through the\n"
                "                    recordings after it (default: 30 s from FILE's first frame, sound\n"
                "                    of channel 0 when there is some)", nullptr},
+    {"report", "report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]\n"
+               "                    the event report of channel 0's frame N printed to a PDF file (one A4\n"
+               "                    page: title, comment, the picture with the viewer's privacy mask)", nullptr},
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
@@ -68,7 +71,9 @@ int RunTrkprobe(const QStringList& args, const MediaCommands* media)
         if (args[0] == QLatin1String(c.name)) {
             CommandFn run = c.run;
             if (!run && media)
-                run = args[0] == QLatin1String("frame") ? media->frame : media->exportRecording;
+                run = args[0] == QLatin1String("frame")    ? media->frame
+                      : args[0] == QLatin1String("export") ? media->exportRecording
+                                                           : media->report;
             if (!run) {
                 std::fprintf(stderr, "trkprobe %s: needs the media module\n", c.name);
                 return 1;

@@ -1,4 +1,4 @@
-#include "TypingLimit.h"
+#include "common/TypingLimit.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
