@@ -30,6 +30,10 @@ constexpr Command kCommands[] = {
     {"drv", "drv [--speed-display 0|1] FILE.drv...\n"
             "                    driving logs loaded in the order given and analysed with the default\n"
             "                    settings (GPS speed unless --speed-display 0): counts, speeds, scores", &RunDrv},
+    {"drivelist", "drivelist CARD [--day YYYY-MM-DD]\n"
+                  "                    the driving analysis's drive list of a card (rows oldest first, the\n"
+                  "                    calendar's month and marked days); with --day that day's logs are\n"
+                  "                    checked and loaded as LOAD does: the check and the figures", &RunDriveList},
     {"meta", "meta FILE.mdt [--from \"YYYY-MM-DD HH:MM:SS\"] [--seconds N] [--interval S]\n"
              "                    [--kml OUT.kml] [--csv OUT.csv]\n"
              "                    the GPS and sensor records of a span from FILE on, through the\n"
