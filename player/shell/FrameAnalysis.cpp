@@ -1,5 +1,6 @@
 #include "FrameAnalysis.h"
 
+#include "DialogPlacement.h"
 #include "MainFrame.h"
 
 #include "player/EDR/gui/DlgManual.h"
@@ -14,6 +15,7 @@ CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& setti
     m_db.SetMainFrame(frame);
     m_window = std::make_unique<CDlgManual>(m_db, &settings, skins, frame);
     m_window->hide();
+    KeepTitleBarOnScreen(m_window.get());
     m_window->accelerator = AcceleratorCommand;
     if (frame)
         m_window->List().SetLoadTarget(frame);

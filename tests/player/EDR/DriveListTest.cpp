@@ -17,16 +17,9 @@ namespace tl {
 namespace {
 
 // Local seconds of a date and time (the recorder's names are local time).
-std::int64_t At(int y, int mo, int d, int h, int mi, int s = 0)
+std::int64_t At(int y, int mo, int d, int h, int mi)
 {
-    SYSTEMTIME t;
-    t.wYear = std::uint16_t(y);
-    t.wMonth = std::uint16_t(mo);
-    t.wDay = std::uint16_t(d);
-    t.wHour = std::uint16_t(h);
-    t.wMinute = std::uint16_t(mi);
-    t.wSecond = std::uint16_t(s);
-    return SystemTimeToTime(t);
+    return SystemTimeToTime(MakeSystemTime(y, mo, d, h, mi));
 }
 
 std::vector<DriveLogEntry> Entries(std::initializer_list<std::int64_t> starts)

@@ -15,13 +15,7 @@ namespace {
 
 const samplecard::DrivingDayResult& Day()
 {
-    static test::TempDir dir;
-    static const samplecard::DrivingDayResult day = [] {
-        samplecard::DrivingDayOptions o;
-        o.folder = dir.file("driving");
-        return samplecard::WriteDrivingDay(o);
-    }();
-    return day;
+    return test::GeneratedDay();
 }
 
 // Twelve rows of the day's hours 0-11, rows 1, 7 and 11 checked.
