@@ -80,6 +80,20 @@ void CEDADatabase::Reset()
     notifyAnalyzed();
 }
 
+void CEDADatabase::TakeLoad(CEDADatabase&& other)
+{
+    const ViewerSettingsValues* settings = m_settings;
+    QObject* frame = m_mainFrame;
+    RouteSink* route = m_routeSink;
+    *this = std::move(other);
+    m_settings = settings;
+    m_mainFrame = frame;
+    m_routeSink = route;
+    other.records.clear();
+    if (analyzed && !records.empty())
+        SendRouteToMap();
+}
+
 bool CEDADatabase::LoadDrvFile(const QString& path)
 {
     // Room for a day of seconds at the first file: only what is used is

@@ -39,6 +39,11 @@ public:
     void SetMainFrame(QObject* frame) { m_mainFrame = frame; }
     void SetRouteSink(RouteSink* sink) { m_routeSink = sink; }
 
+    // Takes the records and the analysis of a database loaded elsewhere (the
+    // loader's), keeping its own settings, frame and route; the route of the
+    // taken drive then goes to the map. The other is left empty.
+    void TakeLoad(CEDADatabase&& other);
+
     // Empties the database for a new load (currentSlot stays: the loader sets it).
     void Reset();
     // Reads one driving log and appends its records (local time, current

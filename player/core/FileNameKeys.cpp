@@ -133,9 +133,8 @@ QString GetRecordingFileTitle(const QString& pathOrPattern)
     return title;
 }
 
-SYSTEMTIME GetFileTimeFromName(const QString& path)
+SYSTEMTIME FileTimeFromTitle(QStringView title)
 {
-    const QString title = GetRecordingFileTitle(path);
     const qsizetype p = title.indexOf(u'_');  // -1 when there is none
     SYSTEMTIME st;
     st.wYear = std::uint16_t(fieldValue(title, p + 1, 4));
@@ -147,6 +146,11 @@ SYSTEMTIME GetFileTimeFromName(const QString& path)
     st.wDayOfWeek = std::uint16_t(DayOfWeekFromDate(st.wYear, st.wMonth, st.wDay));
     st.wMilliseconds = 999;
     return st;
+}
+
+SYSTEMTIME GetFileTimeFromName(const QString& path)
+{
+    return FileTimeFromTitle(GetRecordingFileTitle(path));
 }
 
 std::int64_t FileTitleToSeconds(QStringView title)
@@ -163,11 +167,15 @@ std::int64_t FileTitleToSeconds(QStringView title)
     return SystemTimeToMs(st) / 1000;
 }
 
+double FileSequenceFromTitle(QStringView title)
+{
+    const qsizetype p = title.indexOf(u'_');
+    return p < 0 ? 0.0 : leadingDouble(title.left(p));
+}
+
 double GetFileSequenceNumber(const QString& path)
 {
-    const QString title = GetRecordingFileTitle(path);
-    const qsizetype p = title.indexOf(u'_');
-    return p < 0 ? 0.0 : leadingDouble(QStringView(title).left(p));
+    return FileSequenceFromTitle(GetRecordingFileTitle(path));
 }
 
 double GetFileSequenceKey(const QString& path)

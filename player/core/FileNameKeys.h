@@ -24,12 +24,16 @@ QString GetRecordingFileTitle(const QString& pathOrPattern);
 // its first "_"), milliseconds 999, day of week filled in. A file that is not
 // found gives the fields of an empty title (all 0 but the milliseconds).
 SYSTEMTIME GetFileTimeFromName(const QString& path);
+// The same from a title the caller already has (no file search).
+SYSTEMTIME FileTimeFromTitle(QStringView title);
 // Whole seconds since 1970 of the date and time in the last 19 characters of
 // a title (YYYYMMDD_HHMMSS_NNN, or any text that ends the same way).
 std::int64_t FileTitleToSeconds(QStringView title);
 // The number before the first "_" of the title of the file found for path
 // (".mdd" tried after ".mdt"); 0 when there is none.
 double GetFileSequenceNumber(const QString& path);
+// The same from a title the caller already has (no file search).
+double FileSequenceFromTitle(QStringView title);
 // The number before the first "_20" of the title of the file found for path
 // (no ".mdd" retry); 0 when there is none.
 double GetFileSequenceKey(const QString& path);

@@ -29,6 +29,8 @@
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/DlgPlayOption.h"
 #include "player/shell/DlgSDList.h"
+#include "player/shell/FrameAnalysis.h"
+#include "player/EDR/gui/DlgManual.h"
 #include "player/shell/RecordingRows.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/DlgSearchLog.h"
@@ -322,6 +324,11 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_calendar = std::make_unique<CFrameCalendar>(*this, &app.Skins());
     m_tools.calendar = &m_calendar->Dialog();
 
+    m_analysis = std::make_unique<CFrameAnalysis>(this, app.Settings(), &app.Skins());
+    // The analysis window's commands are posted to the frame.
+    connect(&m_analysis->Window(), &CDlgManual::frameCommand, this, [this](int id) { OnCommand(id); },
+            Qt::QueuedConnection);
+
     setupVolume();
     m_panelSearch->SetEngines(
         std::make_unique<PlayerEngines>(*this, std::make_unique<CPlaybackAudioOut>(MakeSystemPcmSink(), m_g711)));
@@ -342,6 +349,7 @@ CMainFrame::~CMainFrame()
     m_closing = true;
     // The engines borrow the G.711 tables and the panes: they go first.
     m_calendar.reset();
+    m_analysis.reset();
     m_panelSearch->SetEngines(nullptr);
     m_progress.Stop();
     m_volume.reset();
@@ -436,6 +444,13 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case ID_CLOSE_DATA: CloseData(); break;
     case ID_CALENDAR: m_calendar->Show(); break;
+    case ID_DRIVING_ANALYSIS:
+        HidePopups();
+        m_analysis->Open(cardRoot);
+        break;
+    case edacmd::ID_EDA_MAPWINDOW:
+    case edacmd::ID_EDA_ZOOM:
+    case edacmd::ID_EDA_PRINT: m_analysis->OnCommand(id); break;
     case ID_MAP_WINDOW: showAt(m_tools.map, m_app.Settings().mapRect); break;
     case ID_VIEW_INFORMATION: showAt(m_tools.gsensor, m_app.Settings().gsensorRect); break;
     case cmd::ID_SAVE_META: runExportMeta(); break;
@@ -487,6 +502,7 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
     case msg::WM_USER_VIEWER_SETTING: OnViewerSetting(); return 0;
     case msg::WM_USER_CONFIGURATOR: OnConfigurator(); return 0;
     case msg::WM_USER_SHELL_CHANGE: OnShellChange(int(lParam), text); return 0;
+    case msg::WM_USER_EDA_LOAD: m_analysis->Load(); return 0;
     default: return 0;
     }
 }

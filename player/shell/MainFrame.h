@@ -45,6 +45,7 @@ class CVolumeOutMaster;
 enum FrameCommand : int {
     ID_CLOSE_DATA = 175,
     ID_CALENDAR = 189,
+    ID_DRIVING_ANALYSIS = 180,
     ID_MAP_WINDOW = 176,
     ID_VIEW_INFORMATION = 177,
     ID_LOAD_FILE = 178,
@@ -99,6 +100,7 @@ struct FrameToolWindows {
 
 class CPanelMain;
 class CFrameCalendar;
+class CFrameAnalysis;
 
 class CMainFrame : public QWidget,
                    public CloseDataSteps,
@@ -145,6 +147,8 @@ public:
     CDlgAudioSet& AudioChooser() { return *m_audioSet; }
     CG711Codec& G711() { return m_g711; }
     FrameToolWindows& ToolWindows() { return m_tools; }
+    // The driving database and the analysis window.
+    CFrameAnalysis& Analysis() { return *m_analysis; }
     IRecordingList& RecordingList() { return *m_recordingList; }
     // The recording list window takes the frame's plain list's place.
     void SetRecordingList(std::unique_ptr<IRecordingList> list);
@@ -314,6 +318,7 @@ private:
     std::unique_ptr<IRecordingList> m_recordingList;
     std::unique_ptr<FrameIndexShell> m_indexShell;
     std::unique_ptr<CFrameCalendar> m_calendar;
+    std::unique_ptr<CFrameAnalysis> m_analysis;
     FrameToolWindows m_tools;
     DataWorkers m_workers;
     bool m_closing = false;

@@ -45,6 +45,8 @@ constexpr ButtonSpec kButtons[] = {
     {CPanelToolMenu::kInitSd, 13, 573, nullptr, nullptr},
     {CPanelToolMenu::kViewerSetting, 51, 573, "VIEWERSETTING", nullptr},
     {CPanelToolMenu::kConfigurator, 21, 693, "CONFIGURATOR", nullptr},
+    // The driving analysis gets a button of its own after the configurator.
+    {CPanelToolMenu::kDrivingAnalysis, 60, 733, "DRIVELOG", nullptr},
     {CPanelToolMenu::kAbout, 22, 613, "ABOUT", nullptr},
     {CPanelToolMenu::kDefaultFrame, 40, -1, "DEFAULTFRAME", nullptr},
     {CPanelToolMenu::kMinimize, 2, -1, "MINIMIZE", nullptr},
@@ -61,6 +63,7 @@ constexpr int kReloadedTips[] = {
     CPanelToolMenu::kSaveJpg,     CPanelToolMenu::kSaveAvi,      CPanelToolMenu::kPrintImage,
     CPanelToolMenu::kBackup,      CPanelToolMenu::kBackupView,   CPanelToolMenu::kViewerSetting,
     CPanelToolMenu::kAbout,       CPanelToolMenu::kSaveMeta,     CPanelToolMenu::kConfigurator,
+    CPanelToolMenu::kDrivingAnalysis,
 };
 
 // The buttons that follow the loaded data.
@@ -68,6 +71,7 @@ constexpr int kDataButtons[] = {
     CPanelToolMenu::kBackup,    CPanelToolMenu::kSaveJpg,     CPanelToolMenu::kSaveAvi,
     CPanelToolMenu::kPrintImage, CPanelToolMenu::kCloseData,  CPanelToolMenu::kPrivacySet,
     CPanelToolMenu::kEventSearch, CPanelToolMenu::kFileList,    CPanelToolMenu::kSaveMeta,
+    CPanelToolMenu::kDrivingAnalysis,
 };
 
 const ButtonSpec* specOf(int id)
@@ -210,6 +214,7 @@ void CPanelToolMenu::onClicked(int id)
     case kInitSd: m_host.PostCommand(cmd::ID_INIT_SD); break;
     case kViewerSetting: m_host.PostFrameMessage(msg::WM_USER_VIEWER_SETTING, 0, 0); break;
     case kConfigurator: m_host.PostFrameMessage(msg::WM_USER_CONFIGURATOR, 0, 0); break;
+    case kDrivingAnalysis: m_host.PostCommand(cmd::ID_DRIVING_ANALYSIS); break;
     case kAbout: m_host.ShowAbout(); break;
     case kDefaultFrame:
         m_host.RestoreFrame();

@@ -26,6 +26,7 @@ inline constexpr int ID_CLOSE_DATA = 175;
 inline constexpr int ID_MAP_WINDOW = 176;
 inline constexpr int ID_VIEW_INFORMATION = 177;
 inline constexpr int ID_LOAD_FILE = 178;
+inline constexpr int ID_DRIVING_ANALYSIS = 180;
 inline constexpr int ID_SAVE_AVI = 187;
 inline constexpr int ID_SAVE_JPG = 188;
 inline constexpr int ID_EVENT_SEARCH = 190;
@@ -94,6 +95,7 @@ public:
         kInitSd = 1048,
         kViewerSetting = 1060,
         kConfigurator = 1400,
+        kDrivingAnalysis = 1055,
         kAbout = 1044,
         kDefaultFrame = 1350,
         kMinimize = 101,

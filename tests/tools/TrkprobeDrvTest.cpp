@@ -132,4 +132,32 @@ TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
     Probe({s_dir->file("none.drv")}, 1);
 }
 
+// drivelist: the drive list of the card, and a day's load as LOAD runs it.
+TEST_F(TrkprobeDrv, DriveListOfTheCardAndItsDay)
+{
+    auto probe = [](const QStringList& args, int exitCode) {
+        const auto r = RunProgram(QStringList{Program("trkprobe"), "drivelist"} + args);
+        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
+        return QJsonDocument::fromJson(r.out).object();
+    };
+    const QJsonObject list = probe({s_dir->file("card")}, 0);
+    const QJsonArray rows = list["rows"].toArray();
+    ASSERT_EQ(rows.size(), 24);
+    EXPECT_EQ(rows[0].toObject()["dateTime"].toString(), "2024.03.15 00:00");
+    EXPECT_EQ(rows[23].toObject()["no"].toString(), "24");
+    EXPECT_FALSE(rows[0].toObject()["checked"].toBool());
+    EXPECT_EQ(list["calendar"].toObject()["month"].toInt(), 3);
+    EXPECT_EQ(list["calendar"].toObject()["markedDays"].toArray(), QJsonArray{15});
+    EXPECT_FALSE(list.contains("load"));
+
+    // The day as the window loads it: the same figures as drv on its files.
+    const QJsonObject day = probe({s_dir->file("card"), "--day", "2024-03-15"}, 0);
+    EXPECT_EQ(day["load"].toString(), "ok");
+    EXPECT_EQ(day["result"].toObject(), Probe(s_files));
+    // A day without logs is refused as LOAD refuses it.
+    EXPECT_EQ(probe({s_dir->file("card"), "--day", "2024-03-16"}, 1)["load"].toString(), "NODATA");
+    probe({}, 2);
+    probe({s_dir->file("card"), "--day", "tomorrow"}, 2);
+}
+
 }  // namespace

@@ -233,6 +233,11 @@ bool DrawIcon(QPainter& p, const QString& name, const QRectF& box, const QColor&
             d.Line(x, 0.14, x, 0.86);
             d.Rect(x - 0.07, 0.25 + i * 0.2, 0.14, 0.12, true);
         }
+    } else if (name == QLatin1String("analysis")) {
+        // A speed curve over a time axis.
+        d.Line(0.14, 0.84, 0.86, 0.84);
+        d.Line(0.14, 0.16, 0.14, 0.84);
+        d.Poly({{0.2, 0.72}, {0.34, 0.46}, {0.48, 0.56}, {0.62, 0.3}, {0.8, 0.38}}, false);
     } else if (name == QLatin1String("about")) {
         d.Circle(0.5, 0.5, 0.38);
         d.Arc(0.5, 0.38, 0.12, -60, 240);

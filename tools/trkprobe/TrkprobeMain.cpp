@@ -39,6 +39,10 @@ constexpr Command kCommands[] = {
     {"drv", "drv [--speed-display 0|1] FILE.drv...\n"
             "                    driving logs loaded in the order given and analysed with the default\n"
             "                    settings (GPS speed unless --speed-display 0): counts, speeds, scores", &RunDrv},
+    {"drivelist", "drivelist CARD [--day YYYY-MM-DD]\n"
+                  "                    the driving analysis's drive list of a card (rows oldest first, the\n"
+                  "                    calendar's month and marked days); with --day that day's logs are\n"
+                  "                    checked and loaded as LOAD does: the check and the figures", &RunDriveList},
     {"events", "events CARD | FILE.mdt... [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                    [--driving MASK] [--recording MASK] [--alarm MASK] [--signal MASK]\n"
                "                    the event search's rows (rises of the chosen bits), one JSON line a\n"

@@ -84,6 +84,19 @@ inline QString WriteLog(const TempDir& dir, const QString& name, const DrivingLo
     return path;
 }
 
+// The generator's day (2024-03-15, DrivingLogs.h) in a "driving" folder,
+// written once per test program.
+inline const samplecard::DrivingDayResult& GeneratedDay()
+{
+    static TempDir dir;
+    static const samplecard::DrivingDayResult day = [] {
+        samplecard::DrivingDayOptions o;
+        o.folder = dir.file("driving");
+        return samplecard::WriteDrivingDay(o);
+    }();
+    return day;
+}
+
 inline DrivingLog Log(std::u16string driver, std::vector<DrivingSecond> seconds, std::u16string vehicle = u"VEH-1")
 {
     DrivingLog log;

@@ -96,7 +96,7 @@ TEST(SkinPack, ManifestCoversEveryNumberThePlayerUses)
     const std::vector<std::pair<std::vector<int>, K>> uses = {
         {{0, 1, 6, 7, 39, 42, 52, 53, 57}, K::Picture},
         {{2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 40,
-          43, 44, 47, 49, 51, 54, 55, 56, 59},
+          43, 44, 47, 49, 51, 54, 55, 56, 59, 60},
          K::Button},
         {{38}, K::CheckBox},
         {{50, 58}, K::CheckButton},

@@ -15,6 +15,11 @@
 #include "player/control/HXButton.h"
 #include "player/shell/ProgressService.h"
 #include "player/shell/TracklensApp.h"
+#include "player/shell/FrameAnalysis.h"
+#include "player/EDR/gui/DlgManual.h"
+#include "player/EDR/gui/EDACalendar.h"
+#include "player/EDR/gui/WndList.h"
+#include "tools/samplecard/DrivingLogs.h"
 #include "tests/player/shell/FakeEngines.h"
 #include "tests/support/TempDir.h"
 
@@ -564,6 +569,45 @@ TEST(CalendarSearchInTheFrame, OpenFolderSearchAndClose)
     EXPECT_EQ(p.engines->kind, 0);  // the data is closed
     p.frame->OnCommand(ID_CALENDAR);
     EXPECT_TRUE(calendar->isVisible());
+}
+
+// The driving analysis from the frame: command 180 lists the opened card's
+// driving logs in the analysis window, a day's LOAD runs through the frame's
+// load message, and the window's buttons come back as the frame's commands.
+TEST(AnalysisInTheFrame, ThreadedCommandShowsTheWindowAndLoadsADay)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+
+    // Nothing opened: the command does nothing.
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    EXPECT_FALSE(window.isVisible());
+
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.List().Model().rowCount(), 24);
+    window.List().OnCalendarDay(2024, 3, 15);
+    window.List().OnLoad();
+    EXPECT_EQ(analysis.Database().analyzed, 1);
+    EXPECT_EQ(analysis.Database().result.recordCount, 86350);
+
+    // The print button reaches the frame (posted) and then the hook.
+    int prints = 0;
+    analysis.showDailyReport = [&] { ++prints; };
+    window.Panel().Menu().OnPrint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prints, 1);
+
+    window.close();
+    EXPECT_EQ(analysis.Database().analyzed, 0);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ struct StripFixture : ::testing::Test {
 
 constexpr int kDataButtons[] = {CPanelToolMenu::kFileList,   CPanelToolMenu::kCloseData, CPanelToolMenu::kEventSearch,
                                 CPanelToolMenu::kPrivacySet, CPanelToolMenu::kSaveJpg,   CPanelToolMenu::kSaveAvi,
-                                CPanelToolMenu::kPrintImage, CPanelToolMenu::kBackup,    CPanelToolMenu::kSaveMeta};
+                                CPanelToolMenu::kPrintImage, CPanelToolMenu::kBackup,    CPanelToolMenu::kSaveMeta,
+                                CPanelToolMenu::kDrivingAnalysis};
 constexpr int kAlwaysButtons[] = {CPanelToolMenu::kLoadSd,          CPanelToolMenu::kLoadFile,
                                   CPanelToolMenu::kRemoveDrive,     CPanelToolMenu::kViewInformation,
                                   CPanelToolMenu::kMapWindow,       CPanelToolMenu::kBackupView,
@@ -118,6 +119,18 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
     EXPECT_EQ(host.messages.back(), (std::pair<unsigned, std::uintptr_t>{msg::WM_USER_CONFIGURATOR, 0}));
     Click(CPanelToolMenu::kAbout);
     EXPECT_EQ(host.about, 1);
+
+    // The driving analysis has a button after the configurator's: it sends
+    // the frame the analysis command.
+    CHXButton* analysis = strip.Button(CPanelToolMenu::kDrivingAnalysis);
+    EXPECT_FALSE(analysis->isHidden());
+    EXPECT_GE(analysis->x(), configurator->geometry().right());
+    EXPECT_FALSE(analysis->toolTip().isEmpty());
+    Click(CPanelToolMenu::kDrivingAnalysis);  // nothing open: disabled
+    EXPECT_NE(host.posted.back(), cmd::ID_DRIVING_ANALYSIS);
+    SendUserMessage(&strip, msg::WM_USER_DATA_CHANGED, 2);
+    Click(CPanelToolMenu::kDrivingAnalysis);
+    EXPECT_EQ(host.posted.back(), cmd::ID_DRIVING_ANALYSIS);
 }
 
 TEST_F(StripFixture, LayoutPicksWriteTheViewMode)

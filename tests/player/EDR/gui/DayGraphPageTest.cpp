@@ -12,6 +12,7 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 #include "tests/support/TempDir.h"
+#include "tests/player/EDR/DrivingFixture.h"
 #include "tools/samplecard/DrivingLogs.h"
 
 #include <QImage>
@@ -25,13 +26,7 @@ namespace {
 // The generator's day (2024-03-15, DrivingLogs.h), written once.
 const samplecard::DrivingDayResult& Day()
 {
-    static test::TempDir dir;
-    static const samplecard::DrivingDayResult day = [] {
-        samplecard::DrivingDayOptions o;
-        o.folder = dir.file("driving");
-        return samplecard::WriteDrivingDay(o);
-    }();
-    return day;
+    return test::GeneratedDay();
 }
 
 constexpr std::int64_t kNoon = 1710504000;  // 2024-03-15 12:00:00 local
