@@ -814,8 +814,10 @@ void CMainFrame::OnDriveRemoved(const QString& path)
     // Nothing may read the card while it closes.
     m_workers.StopAll();
     CloseData();
-    ShowMessage(GetLangText(u"Message", u"REMOVEOK", QStringLiteral("REMOVEOK")), QCoreApplication::applicationName(),
-                MB_OK, this);
+    // The text follows the card's place, as the eject's does: "<card> can
+    // now be removed safely."
+    ShowMessage(QDir::toNativeSeparators(path) + u' ' + GetLangText(u"Message", u"REMOVEOK", QStringLiteral("REMOVEOK")),
+                QCoreApplication::applicationName(), MB_OK, this);
 }
 
 // ---- closing and opening ------------------------------------------------------

@@ -139,7 +139,7 @@ TEST(CardRemoval, OnlyTheLoadedCardsVolumeClosesTheData)
     EXPECT_FALSE(p.Loaded());
     EXPECT_TRUE(p.frame->cardPath.isEmpty());
     ASSERT_EQ(p.boxes.shown.size(), 1u);
-    EXPECT_EQ(p.boxes.shown[0].text, removeOk());
+    EXPECT_EQ(p.boxes.shown[0].text, p.cardDir + u' ' + removeOk());
 
     // Nothing loaded: a removal is only logged.
     p.provider.volumes.push_back(mounted(p.cardDir));
@@ -197,7 +197,7 @@ TEST(CardRemoval, AWorkerThatReadsTheCardIsStoppedBeforeTheDataCloses)
     EXPECT_FALSE(worker.joinable());
     EXPECT_FALSE(p.Loaded());
     ASSERT_EQ(p.boxes.shown.size(), 1u);
-    EXPECT_EQ(p.boxes.shown[0].text, removeOk());
+    EXPECT_EQ(p.boxes.shown[0].text, p.cardDir + u' ' + removeOk());
     if (worker.joinable()) {
         stop = true;
         worker.join();
