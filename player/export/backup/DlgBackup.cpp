@@ -1,6 +1,7 @@
 #include "player/export/backup/DlgBackup.h"
 
 #include "common/LangText.h"
+#include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
@@ -28,55 +29,13 @@
 
 namespace tl {
 
+using namespace dialogs;
+
 namespace {
-
-QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QString Message(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"Message", k, k);
-}
 
 QString Title()
 {
     return GetLangText(u"ToolTip", u"BACKUP", QStringLiteral("BACKUP"));
-}
-
-QDate DateOf(const SYSTEMTIME& t)
-{
-    return QDate(t.wYear, t.wMonth, t.wDay);
-}
-
-QTime TimeOf(const SYSTEMTIME& t)
-{
-    return QTime(t.wHour, t.wMinute, t.wSecond);
-}
-
-SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
-{
-    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                          milliseconds);
-}
-
-QString DateDisplayFormat(int dateFormat)
-{
-    if (dateFormat == 1)
-        return QStringLiteral("MM/dd/yyyy");
-    if (dateFormat == 2)
-        return QStringLiteral("dd/MM/yyyy");
-    return QStringLiteral("yyyy-MM-dd");
-}
-
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
 }
 
 constexpr std::int64_t kMaxSpanMs = 3600000;

@@ -1,6 +1,7 @@
 #include "player/export/backup/DlgBackupView.h"
 
 #include "common/LangText.h"
+#include "player/export/DialogHelpers.h"
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
@@ -29,30 +30,13 @@
 
 namespace tl {
 
+using namespace dialogs;
+
 namespace {
-
-QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-QString Message(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"Message", k, k);
-}
 
 QString Title()
 {
     return GetLangText(u"ToolTip", u"BACKUPVIEW", QStringLiteral("BACKUPVIEW"));
-}
-
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
 }
 
 QTreeView* MakeListView(QWidget* parent, QStandardItemModel* model)
