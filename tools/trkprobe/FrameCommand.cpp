@@ -15,7 +15,7 @@
 
 namespace tl::trkprobe {
 
-bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r)
+bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r, MediaFrameInfo* record)
 {
     ProbeShell shell;
     CInfoFrameIdx index(&shell);
@@ -56,6 +56,8 @@ bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJson
     const int width = decoder.Width();
     const int height = decoder.Height();
     *picture = QImage(bgr, width, height, width * 3, QImage::Format_BGR888).copy();
+    if (record)
+        *record = target.info;
     r[QStringLiteral("record")] = video[std::size_t(wanted)];
     r[QStringLiteral("frameNumber")] = double(target.frameNumber);
     r[QStringLiteral("keyFrame")] = int(first);
@@ -101,7 +103,8 @@ CommandResult RunFrame(const QStringList& args)
     r[QStringLiteral("index")] = wanted;
     result.exitCode = 1;
     QImage picture;
-    if (!DecodeChannel0Frame(file, wanted, &picture, r))
+    MediaFrameInfo record{};
+    if (!DecodeChannel0Frame(file, wanted, &picture, r, &record))
         return result;
     if (!picture.save(out, "PNG")) {
         r[QStringLiteral("error")] = QStringLiteral("cannot write %1").arg(out);
@@ -111,11 +114,11 @@ CommandResult RunFrame(const QStringList& args)
     if (!stillFolder.isEmpty()) {
         StillExportJob still;
         still.picture = picture;
-        still.record = target.info;
+        still.record = record;
         still.items = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition | kOverlayGpsSpeed |
                       kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed | kOverlaySignal | kOverlayAlarm |
                       kOverlayRpm;
-        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(target.info));
+        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(record));
         still.folder = stillFolder;
         still.name = QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                                        t.wSecond);
