@@ -701,6 +701,8 @@ void CMainFrame::runSetPrivacy()
     CDlgSetPrivacy dlg(m_app.Settings(), &pictures, this);
     if (dlg.DoModal() == QDialog::Accepted)
         redrawPanes();
+}
+
 void CMainFrame::runBackup()
 {
     BeforeDialog(true, true);
@@ -732,6 +734,8 @@ void CMainFrame::runBackupView()
     };
     if (dlg.DoModal() != QDialog::Accepted)
         CloseData();
+}
+
 void CMainFrame::runPrint()
 {
     BeforeDialog(true, true);
