@@ -51,7 +51,8 @@ private:
 
 }  // namespace
 
-QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area, const std::vector<QRect>& avoid)
+QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area, const std::vector<QRect>& avoid,
+                  const std::vector<QRect>& keepClear)
 {
     const auto clampTo = [&](QPoint p) {
         p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
@@ -80,6 +81,8 @@ QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area, const std:
         qint64 cover = covered(r, anchor);
         for (const QRect& a : avoid)
             cover += covered(r, a);
+        for (const QRect& k : keepClear)
+            cover += 10 * covered(r, k);
         if (least < 0 || cover < least) {
             best = r;
             least = cover;

@@ -118,7 +118,10 @@ void CFrameAnalysis::placeBeside(QWidget& dialog, QWidget& other)
     std::vector<QRect> avoid;
     if (other.isVisible())
         avoid.push_back(other.frameGeometry());
-    dialog.move(PlaceBeside(anchor, outer, screen->availableGeometry(), avoid).topLeft());
+    // The drive list with its calendar and buttons stays in sight first.
+    const CWndList& list = m_window->List();
+    const std::vector<QRect> keepClear{QRect(list.mapToGlobal(QPoint(0, 0)), list.size())};
+    dialog.move(PlaceBeside(anchor, outer, screen->availableGeometry(), avoid, keepClear).topLeft());
 }
 
 }  // namespace tl

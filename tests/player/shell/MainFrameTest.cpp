@@ -743,6 +743,13 @@ TEST(AnalysisInTheFrame, ResultWindowsPlacedBesideTheAnalysisWindow)
         EXPECT_LT(qint64(covered.width()) * covered.height(), qint64(r.width()) * r.height() / 2);
     }
     EXPECT_FALSE(z.intersects(m));
+    // At the top left, the window's drive list column (its right 220
+    // pixels) stays clear: the zoom window covers the graphs' foot instead.
+    const QRect topLeft(0, 0, 1122, 592);
+    const QRect list(902, 30, 220, 562);
+    const QRect footing = PlaceBeside(topLeft, zoom, screen, {}, {list});
+    EXPECT_FALSE(footing.intersects(list));
+    EXPECT_TRUE(screen.contains(footing));
 }
 
 }  // namespace
