@@ -15,7 +15,7 @@
 
 namespace tl::trkprobe {
 
-bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r)
+bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r, MediaFrameInfo* frameInfo)
 {
     ProbeShell shell;
     CInfoFrameIdx index(&shell);
@@ -62,6 +62,8 @@ bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJson
     r[QStringLiteral("timeMs")] = double(CInfoFrameIdx::RecordMs(target.info));
     r[QStringLiteral("width")] = width;
     r[QStringLiteral("height")] = height;
+    if (frameInfo)
+        *frameInfo = target.info;
     return true;
 }
 
@@ -101,7 +103,8 @@ CommandResult RunFrame(const QStringList& args)
     r[QStringLiteral("index")] = wanted;
     result.exitCode = 1;
     QImage picture;
-    if (!DecodeChannel0Frame(file, wanted, &picture, r))
+    MediaFrameInfo frameInfo{};
+    if (!DecodeChannel0Frame(file, wanted, &picture, r, &frameInfo))
         return result;
     if (!picture.save(out, "PNG")) {
         r[QStringLiteral("error")] = QStringLiteral("cannot write %1").arg(out);
@@ -111,11 +114,11 @@ CommandResult RunFrame(const QStringList& args)
     if (!stillFolder.isEmpty()) {
         StillExportJob still;
         still.picture = picture;
-        still.record = target.info;
+        still.record = frameInfo;
         still.items = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition | kOverlayGpsSpeed |
                       kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed | kOverlaySignal | kOverlayAlarm |
                       kOverlayRpm;
-        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(target.info));
+        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(frameInfo));
         still.folder = stillFolder;
         still.name = QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                                        t.wSecond);

@@ -133,7 +133,7 @@ CommandResult RunMeta(const QStringList& args)
     r[QStringLiteral("file")] = file;
 
     FrameIndexSettings settings;
-    settings.recordingList = SpanRecordingList(file);
+    settings.recordingList = RecordingList(file);
     SYSTEMTIME from;
     if (fromGiven) {
         const auto parsed = ParseTimeArgument(fromText);

@@ -38,8 +38,10 @@ CommandResult RunRtt(const QStringList& args);
 CommandResult RunFrame(const QStringList& args);
 // Channel 0's video frame `wanted` of a recording, decoded from the key frame
 // before it; false with "error" in the report when it cannot be had. The
-// report gets the frame's record, number, time and size.
-bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& report);
+// report gets the frame's record, number, time and size; info (when given)
+// the frame's record.
+bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& report,
+                         MediaFrameInfo* info = nullptr);
 
 // report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]: the
 // event report of channel 0's frame N printed to a PDF file as the player

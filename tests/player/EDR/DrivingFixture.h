@@ -106,17 +106,4 @@ inline DrivingLog Log(std::u16string driver, std::vector<DrivingSecond> seconds,
     return log;
 }
 
-// The generator's day of driving logs (2024-03-15, DrivingLogs.h), written
-// once per test program.
-inline const samplecard::DrivingDayResult& GeneratedDay()
-{
-    static TempDir dir;
-    static const samplecard::DrivingDayResult day = [] {
-        samplecard::DrivingDayOptions o;
-        o.folder = dir.file("driving");
-        return samplecard::WriteDrivingDay(o);
-    }();
-    return day;
-}
-
 }  // namespace tl::test
