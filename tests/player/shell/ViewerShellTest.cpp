@@ -187,7 +187,7 @@ TEST(ViewerSettingsInThePlayer, ALanguageChangeReachesEveryWindowAtOnceAndBack)
     // Sent once to each window, in the frame's order.
     const std::vector<const QObject*> order = {tools.toolMenu.data(), &map, tools.fileList.data(),
                                                tools.calendar.data(), tools.gsensor.data(), &search,
-                                               tools.external.data()};
+                                               tools.external.data(), tools.backupFileList.data()};
     EXPECT_EQ(told, order);
 
     // Cancelled, and still Korean: stored, and the next start loads it.
