@@ -51,6 +51,46 @@ private:
 
 }  // namespace
 
+QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area, const std::vector<QRect>& avoid,
+                  const std::vector<QRect>& keepClear)
+{
+    const auto clampTo = [&](QPoint p) {
+        p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+        return QRect(p, size);
+    };
+    const auto covered = [](const QRect& a, const QRect& b) {
+        const QRect both = a.intersected(b);
+        return both.isEmpty() ? qint64(0) : qint64(both.width()) * both.height();
+    };
+    const int w = size.width(), h = size.height();
+    // Right, left, below and above the anchor (each at both of its ends),
+    // then the area's corners.
+    const QPoint candidates[] = {
+        {anchor.right() + 1, anchor.top()},          {anchor.right() + 1, anchor.bottom() + 1 - h},
+        {anchor.left() - w, anchor.top()},           {anchor.left() - w, anchor.bottom() + 1 - h},
+        {anchor.left(), anchor.bottom() + 1},        {anchor.right() + 1 - w, anchor.bottom() + 1},
+        {anchor.left(), anchor.top() - h},           {anchor.right() + 1 - w, anchor.top() - h},
+        {area.left(), area.top()},                   {area.right() + 1 - w, area.top()},
+        {area.left(), area.bottom() + 1 - h},        {area.right() + 1 - w, area.bottom() + 1 - h},
+    };
+    QRect best;
+    qint64 least = -1;
+    for (const QPoint& c : candidates) {
+        const QRect r = clampTo(c);
+        qint64 cover = covered(r, anchor);
+        for (const QRect& a : avoid)
+            cover += covered(r, a);
+        for (const QRect& k : keepClear)
+            cover += 10 * covered(r, k);
+        if (least < 0 || cover < least) {
+            best = r;
+            least = cover;
+        }
+    }
+    return best;
+}
+
 void KeepTitleBarOnScreen(QWidget* dialog)
 {
     if (dialog)

@@ -3,9 +3,15 @@
 #include "DialogPlacement.h"
 #include "MainFrame.h"
 
+#include "player/EDR/gui/AnalysisFollowers.h"
 #include "player/EDR/gui/DlgManual.h"
+#include "player/EDR/gui/DlgZoomGraph.h"
+#include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndList.h"
+#include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
+
+#include <QScreen>
 
 namespace tl {
 
@@ -23,9 +29,26 @@ CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& setti
         if (hideDailyReport)
             hideDailyReport();
     };
+
+    // The result windows, hidden until their buttons ask for them; they
+    // follow the day graph's cursor and the map takes each analysis's route.
+    m_zoom = std::make_unique<CDlgZoomGraph>(m_db, &settings, frame);
+    m_zoom->hide();
+    KeepTitleBarOnScreen(m_zoom.get());
+    m_map = std::make_unique<CDlgMapInfo>(settings, frame);
+    m_map->hide();
+    KeepTitleBarOnScreen(m_map.get());
+    m_db.SetRouteSink(&m_map->Route());
+    m_followers = std::make_unique<AnalysisFollowers>(m_zoom.get(), m_map.get());
+    m_window->Graph().SetFollowers(m_followers.get());
 }
 
-CFrameAnalysis::~CFrameAnalysis() = default;
+CFrameAnalysis::~CFrameAnalysis()
+{
+    // The page lets go of its followers and the database of the map first.
+    m_window->Graph().SetFollowers(nullptr);
+    m_db.SetRouteSink(nullptr);
+}
 
 void CFrameAnalysis::Open(const QString& root)
 {
@@ -43,16 +66,62 @@ void CFrameAnalysis::Load()
 
 bool CFrameAnalysis::OnCommand(int id)
 {
-    std::function<void()>* hook = nullptr;
     switch (id) {
-    case edacmd::ID_EDA_MAPWINDOW: hook = &showMap; break;
-    case edacmd::ID_EDA_ZOOM: hook = &showZoomGraph; break;
-    case edacmd::ID_EDA_PRINT: hook = &showDailyReport; break;
+    case edacmd::ID_EDA_MAPWINDOW: ShowMap(); break;
+    case edacmd::ID_EDA_ZOOM: ShowZoomGraph(); break;
+    case edacmd::ID_EDA_PRINT:
+        if (showDailyReport)
+            showDailyReport();
+        break;
     default: return false;
     }
-    if (*hook)
-        (*hook)();
     return true;
+}
+
+void CFrameAnalysis::ShowZoomGraph()
+{
+    if (!m_zoomPlaced && !m_zoom->isVisible())
+        placeBeside(*m_zoom, *m_map);
+    m_zoomPlaced = true;
+    // Hidden, the window has not followed the cursor: it takes the selected
+    // second's record now.
+    if (m_db.result.recordCount > 0)
+        OpenZoomGraphAt(*m_zoom, m_db, SystemTimeToTime(m_db.selectedTime));
+    else
+        m_zoom->ShowZoom();
+}
+
+void CFrameAnalysis::ShowMap()
+{
+    if (!m_mapPlaced && !m_map->isVisible())
+        placeBeside(*m_map, *m_zoom);
+    m_mapPlaced = true;
+    if (m_db.result.recordCount > 0)
+        OpenAnalysisMapAt(*m_map, m_db, SystemTimeToTime(m_db.selectedTime));
+    else
+        m_map->ShowMap();
+}
+
+void CFrameAnalysis::placeBeside(QWidget& dialog, QWidget& other)
+{
+    if (!m_window->isVisible())
+        return;  // left where the window system puts it
+    const QScreen* screen = m_window->screen();
+    if (!screen)
+        return;
+    const QRect anchor = m_window->frameGeometry();
+    // Not framed yet: the frame is taken to be the analysis window's.
+    const QMargins frame(m_window->geometry().left() - anchor.left(), m_window->geometry().top() - anchor.top(),
+                         anchor.right() - m_window->geometry().right(),
+                         anchor.bottom() - m_window->geometry().bottom());
+    const QSize outer = dialog.size().grownBy(frame);
+    std::vector<QRect> avoid;
+    if (other.isVisible())
+        avoid.push_back(other.frameGeometry());
+    // The drive list with its calendar and buttons stays in sight first.
+    const CWndList& list = m_window->List();
+    const std::vector<QRect> keepClear{QRect(list.mapToGlobal(QPoint(0, 0)), list.size())};
+    dialog.move(PlaceBeside(anchor, outer, screen->availableGeometry(), avoid, keepClear).topLeft());
 }
 
 }  // namespace tl

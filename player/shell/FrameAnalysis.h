@@ -2,13 +2,17 @@
 // the analysis window, made with the frame and kept as long as it lives.
 // Command 180 scans the opened card's driving logs and shows the window;
 // WM_USER_EDA_LOAD from the drive list runs the load with its progress
-// window. The analysis window's zoom, map and print buttons (commands 32786,
-// 228 and 32787) reach the windows that set the hooks below; a hook not set
+// window. The zoom graph window and the analysis map are made here too,
+// hidden, and follow the day graph's cursor; the map takes each analysis's
+// route. The zoom and map buttons (commands 32786 and 228) show them at the
+// selected second, beside the analysis window the first time. The print
+// button (32787) reaches the window that sets its hook; a hook not set
 // leaves its button without effect.
 // User-interface thread only.
 #pragma once
 
 #include "player/EDR/EDADatabase.h"
+#include "player/EDR/gui/DlgMapInfo.h"
 
 #include <QString>
 
@@ -19,7 +23,9 @@ class QWidget;
 
 namespace tl {
 
+class AnalysisFollowers;
 class CDlgManual;
+class CDlgZoomGraph;
 class CSkinStore;
 struct ViewerSettingsValues;
 
@@ -32,6 +38,8 @@ public:
 
     CEDADatabase& Database() { return m_db; }
     CDlgManual& Window() { return *m_window; }
+    CDlgZoomGraph& ZoomGraph() { return *m_zoom; }
+    CDlgMapInfo& Map() { return *m_map; }
 
     // Command 180: with a root, the drive list scans its driving folder and
     // the window shows (not activated). Without one nothing happens.
@@ -42,16 +50,27 @@ public:
     // ID_EDA_PRINT. False for another command.
     bool OnCommand(int id);
 
-    // The analysis result windows (the zoom graph, the analysis map, the
-    // daily report) join here.
-    std::function<void()> showZoomGraph;
-    std::function<void()> showMap;
+    // ID_EDA_ZOOM: the zoom graph window around the selected second.
+    void ShowZoomGraph();
+    // ID_EDA_MAPWINDOW: the analysis map at the selected second.
+    void ShowMap();
+
+    // The daily report joins here.
     std::function<void()> showDailyReport;
     std::function<void()> hideDailyReport;
 
 private:
+    // The first showing of a result window puts it beside the analysis
+    // window (and the other result window) where the screen has room.
+    void placeBeside(QWidget& dialog, QWidget& other);
+
     CEDADatabase m_db;
     std::unique_ptr<CDlgManual> m_window;
+    std::unique_ptr<CDlgZoomGraph> m_zoom;
+    std::unique_ptr<CDlgMapInfo> m_map;
+    std::unique_ptr<AnalysisFollowers> m_followers;
+    bool m_zoomPlaced = false;
+    bool m_mapPlaced = false;
 };
 
 }  // namespace tl

@@ -53,6 +53,10 @@ public:
     // shows or waits for the page.
     void ShowRoute(std::vector<HX_MapPath> points);
 
+    // The page view's maker, for a window whose view is not made yet (it is
+    // made at the first showing).
+    void SetViewFactory(ViewFactory makeView) { m_makeView = std::move(makeView); }
+
     // ID_EDA_MAPWINDOW: shows the window and makes it the active one.
     void ShowMap();
 

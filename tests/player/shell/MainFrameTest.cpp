@@ -17,8 +17,17 @@
 #include "player/shell/TracklensApp.h"
 #include "player/shell/FrameAnalysis.h"
 #include "player/EDR/gui/DlgManual.h"
+#include "player/EDR/gui/DlgMapInfo.h"
+#include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/EDACalendar.h"
+#include "player/EDR/gui/WndGraph.h"
+#include "player/EDR/gui/WndGraphSpeed.h"
 #include "player/EDR/gui/WndList.h"
+#include "player/EDR/gui/WndZoomGraphSpeed.h"
+#include "player/control/map/HXHtmlView.h"
+#include "player/control/map/MapPageSetup.h"
+#include "player/shell/DialogPlacement.h"
+#include "tests/player/control/map/FakeBrowser.h"
 #include "tools/samplecard/DrivingLogs.h"
 #include "tests/player/shell/FakeEngines.h"
 #include "tests/support/TempDir.h"
@@ -608,6 +617,139 @@ TEST(AnalysisInTheFrame, ThreadedCommandShowsTheWindowAndLoadsADay)
     window.close();
     EXPECT_EQ(analysis.Database().analyzed, 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The analysis window's ZOOM and MAP: the zoom graph window opens around the
+// second selected on the day graph and then follows the cursor; the map opens
+// at that second with the analysis's route. The map's browser is a fake one.
+TEST(AnalysisInTheFrame, ZoomAndMapOpenAtTheSelectedSecondAndFollowTheCursor)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+    CDlgZoomGraph& zoom = analysis.ZoomGraph();
+    CDlgMapInfo& map = analysis.Map();
+    test::FakeBrowser* browser = nullptr;
+    map.SetViewFactory([&browser](QWidget* parent) {
+        return std::make_unique<CHXHtmlView>(
+            AnalysisMapPageSetup(QStringLiteral("/opt/tracklens"), QString()), parent,
+            [&browser](QWidget* w, const QUrl&, const QString&, MapBrowser::Callbacks cb) {
+                auto fake = std::make_unique<test::FakeBrowser>(w, std::move(cb));
+                browser = fake.get();
+                return std::unique_ptr<MapBrowser>(std::move(fake));
+            });
+    });
+    EXPECT_FALSE(zoom.isVisible());
+    EXPECT_FALSE(map.isVisible());
+
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(window.isVisible());
+    // Without a loaded day both open empty.
+    window.Panel().Menu().OnZoom();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(zoom.isVisible());
+    EXPECT_EQ(zoom.Graph().ReadoutRecord().validMark(), 0);
+    zoom.close();
+
+    window.List().OnCalendarDay(2024, 3, 15);
+    window.List().OnLoad();
+    QCoreApplication::processEvents();  // the route crosses to the map
+    CEDADatabase& db = analysis.Database();
+    ASSERT_EQ(db.analyzed, 1);
+
+    // A second in the middle of the day on the day graph.
+    CWndGraph& page = window.Graph();
+    page.OnGraphCursor(page.SpeedGraph().Grid().width() / 2);
+    const std::int64_t second = SystemTimeToTime(db.selectedTime);
+    const DB_DRV_FrameInfo* record = db.FindRecordByTime(second);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(zoom.isVisible());
+
+    window.Panel().Menu().OnZoom();  // posted to the frame
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(zoom.isVisible());
+    EXPECT_EQ(zoom.Graph().ReadoutRecord().time(), record->time());
+    // The zoomed stretch (drawn now) holds the selected second's minute.
+    zoom.Graph().SpeedGraph().grab();
+    const int minute = db.selectedTime.wMinute;
+    const int first = zoom.Graph().SpeedGraph().FirstMinute();
+    EXPECT_LE(first, minute);
+    EXPECT_GT(first + zoom.Graph().SpeedGraph().ZoomMinutes(), minute);
+    // Shown, it follows the day graph's cursor.
+    page.StepCursorForward();
+    EXPECT_EQ(zoom.Graph().ReadoutRecord().time(), record->time() + 1);
+
+    window.Panel().Menu().OnMapWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_EQ(map.Strip()->record().time(), record->time() + 1);
+    QCoreApplication::processEvents();  // the page view is made
+    ASSERT_TRUE(map.mapCreated());
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(map.view(), nullptr);
+    // The analysis's route waits for the page.
+    EXPECT_FALSE(map.view()->queue().empty());
+    page.StepCursorBack();
+    EXPECT_EQ(map.Strip()->record().time(), record->time());
+
+    // Closing the analysis window leaves the result windows to their user.
+    window.close();
+    EXPECT_EQ(db.analyzed, 0);
+}
+
+// The result windows go beside the analysis window where the screen has
+// room, and cover as little of it and of each other as they can.
+TEST(AnalysisInTheFrame, ResultWindowsPlacedBesideTheAnalysisWindow)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize zoom(656, 490), map(646, 390);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QRect avoid;
+        QSize size;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Room on the right: against its right side, at its top.
+        {"right", QRect(0, 100, 900, 600), {}, zoom, QRect(QPoint(900, 100), zoom)},
+        // Room on the left only.
+        {"left", QRect(700, 100, 900, 600), {}, zoom, QRect(QPoint(44, 100), zoom)},
+        // Room below only.
+        {"below", QRect(0, 0, 1600, 500), {}, map, QRect(QPoint(0, 500), map)},
+        // The second window keeps off the first.
+        {"beside the other", QRect(0, 100, 900, 600), QRect(QPoint(900, 100), zoom), map,
+         QRect(QPoint(954, 610), map)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QRect> avoid = c.avoid.isNull() ? std::vector<QRect>{} : std::vector<QRect>{c.avoid};
+        EXPECT_EQ(PlaceBeside(c.anchor, c.size, screen, avoid), c.expected) << c.name;
+    }
+    // No room anywhere (the analysis window centred on 1600 x 1000): within
+    // the screen, covering less than any side-by-side spot against the
+    // window's middle would, and the map off the zoom window.
+    const QRect centred(240, 203, 1120, 595);
+    const QRect z = PlaceBeside(centred, zoom, screen);
+    const QRect m = PlaceBeside(centred, map, screen, {z});
+    for (const QRect& r : {z, m}) {
+        EXPECT_TRUE(screen.contains(r));
+        const QRect covered = r.intersected(centred);
+        EXPECT_LT(qint64(covered.width()) * covered.height(), qint64(r.width()) * r.height() / 2);
+    }
+    EXPECT_FALSE(z.intersects(m));
+    // At the top left, the window's drive list column (its right 220
+    // pixels) stays clear: the zoom window covers the graphs' foot instead.
+    const QRect topLeft(0, 0, 1122, 592);
+    const QRect list(902, 30, 220, 562);
+    const QRect footing = PlaceBeside(topLeft, zoom, screen, {}, {list});
+    EXPECT_FALSE(footing.intersects(list));
+    EXPECT_TRUE(screen.contains(footing));
 }
 
 }  // namespace
