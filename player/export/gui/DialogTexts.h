@@ -27,7 +27,7 @@ inline QString ToolTip(const char16_t* key)
     return GetLangText(u"ToolTip", k, k);
 }
 
-// A control named "ctl<id>", as tests and the Parts refer to it.
+// A control named "ctl<id>", by its dialog id, as the tests find it.
 template <typename W>
 W* Named(W* widget, int id)
 {
