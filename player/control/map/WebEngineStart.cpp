@@ -29,15 +29,25 @@ constexpr char kHelperPath[] = "QTWEBENGINEPROCESS_PATH";
 
 }  // namespace
 
+namespace {
+
+bool hasFlag(const QByteArray& chromiumFlags, const QByteArray& flag)
+{
+    return chromiumFlags.simplified().split(' ').contains(flag);
+}
+
+}  // namespace
+
 bool WebEngineNeedsNoSandbox(bool root, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags)
 {
-    if (!root || !disableSandboxVariable.isEmpty())
-        return false;
-    for (const QByteArray& flag : chromiumFlags.simplified().split(' ')) {
-        if (flag == "--no-sandbox")
-            return false;
-    }
-    return true;
+    return root && disableSandboxVariable.isEmpty() && !hasFlag(chromiumFlags, "--no-sandbox");
+}
+
+QByteArray WebEngineChromiumFlags(bool sandboxOff, const QByteArray& chromiumFlags)
+{
+    if (!sandboxOff || hasFlag(chromiumFlags, "--no-zygote"))
+        return chromiumFlags;
+    return chromiumFlags.trimmed().isEmpty() ? QByteArray("--no-zygote") : chromiumFlags + " --no-zygote";
 }
 
 QString WebEngineHelperPath()
@@ -67,6 +77,11 @@ bool PrepareWebEngine()
             qputenv(kDisableSandbox, "1");
             TL_WRITE_LOG("[PrepareWebEngine()] running as root: the web engine starts without its sandbox");
         }
+        const QByteArray flags = qgetenv(kChromiumFlags);
+        const bool sandboxOff = !qgetenv(kDisableSandbox).isEmpty() || hasFlag(flags, "--no-sandbox");
+        const QByteArray withFlags = WebEngineChromiumFlags(sandboxOff, flags);
+        if (withFlags != flags)
+            qputenv(kChromiumFlags, withFlags);
         if (WebEngineHelperPath().isEmpty()) {
             const QString fromEnvironment = qEnvironmentVariable(kHelperPath);
             TL_WRITE_LOG("[PrepareWebEngine()] the web engine cannot start: its helper program %s is missing",

@@ -2,11 +2,14 @@
 // engine starts with the first browser object a process makes and cannot be
 // set up again after that, so every map view calls PrepareWebEngine first.
 //
-// Two ways the engine ends the whole program rather than fail on its own:
-// run as root with its sandbox on, it refuses to start; and it aborts when it
-// cannot find its helper program. The first is avoided as browsers built on
-// the engine do (they start it without the sandbox), the second by looking
-// for the helper beforehand.
+// Three ways the engine ends the whole program rather than fail on its own:
+// run as root with its sandbox on, it refuses to start; it aborts when it
+// cannot find its helper program; and it aborts when the helper it starts
+// pages from (the "zygote") ends before answering. The first is avoided as
+// browsers built on the engine do (they start it without the sandbox), the
+// second by looking for the helper beforehand, the third, without the
+// sandbox, by starting each page's helper directly: one that cannot run then
+// only ends that page.
 #pragma once
 
 #include "MapBrowser.h"
@@ -24,6 +27,10 @@ namespace tl {
 // QTWEBENGINE_CHROMIUM_FLAGS turns it off yet.
 bool WebEngineNeedsNoSandbox(bool root, const QByteArray& disableSandboxVariable, const QByteArray& chromiumFlags);
 
+// The engine's extra switches (QTWEBENGINE_CHROMIUM_FLAGS) once the sandbox
+// is settled: without the sandbox, --no-zygote is added unless it is there.
+QByteArray WebEngineChromiumFlags(bool sandboxOff, const QByteArray& chromiumFlags);
+
 // The engine's helper program where the engine looks for it: only the path
 // in QTWEBENGINEPROCESS_PATH when that is set, else QtWebEngineProcess in
 // Qt's folder of library programs, in Qt's program folder or beside this
@@ -32,7 +39,8 @@ QString WebEngineHelperPath();
 
 // Run on the user-interface thread before a browser object is made. The
 // first call settles it for the process: as root it turns the sandbox off
-// (one log line), and it looks for the helper program. False when the
+// (one log line), without the sandbox pages start without the zygote, and it
+// looks for the helper program. False when the
 // engine cannot start here (no helper program; logged).
 bool PrepareWebEngine();
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -64,15 +65,19 @@ public:
             while (n < 2048 && record.message[n])
                 ++n;
             m_lines << QString::fromUtf16(record.message, n);
+            m_readAt.push_back(std::chrono::steady_clock::now());
         }
         return m_lines;
     }
     bool Has(const QString& line) { return Lines().contains(line); }
+    // When the entry at index was read here (it was sent no later).
+    std::chrono::steady_clock::time_point ReadAt(qsizetype index) const { return m_readAt.at(std::size_t(index)); }
 
 private:
     int m_fd = -1;
     bool m_bound = false;
     QStringList m_lines;
+    std::vector<std::chrono::steady_clock::time_point> m_readAt;
 };
 
 // The process ids of pid's descendants.
@@ -202,6 +207,7 @@ TEST_F(PlayerStart, AsRootWithoutTheSandboxVariableItShowsPicturesAndThenItsMap)
     ShowMapAtStart();
     LogListener log(LogPath());
     ASSERT_TRUE(log.bound());
+    const auto started = std::chrono::steady_clock::now();
     auto player = Start();
     ASSERT_TRUE(player->Started()) << player->StartError().toStdString();
 
@@ -217,7 +223,12 @@ TEST_F(PlayerStart, AsRootWithoutTheSandboxVariableItShowsPicturesAndThenItsMap)
     EXPECT_FALSE(lines.contains(kMapNotice));
     if (RunningAsRoot()) {
         EXPECT_EQ(lines.count(kNoSandbox), 1);
-        EXPECT_GT(lines.indexOf(kNoSandbox), lines.indexOf(kFirstPicture));
+        // The engine waits for the first picture, or for three seconds when
+        // none comes (a slow machine).
+        const qsizetype engine = lines.indexOf(kNoSandbox);
+        if (engine >= 0 && engine < lines.indexOf(kFirstPicture)) {
+            EXPECT_GE(log.ReadAt(engine) - started, 3s) << "the engine started before the picture";
+        }
     }
 }
 

@@ -390,6 +390,24 @@ TEST(WebEngineStart, TheSandboxGoesOnlyForRootAndOnlyWhenNothingTurnedItOffYet)
             << c.root << " '" << c.variable << "' '" << c.flags << "'";
 }
 
+TEST(WebEngineStart, WithoutTheSandboxPagesStartWithoutTheZygote)
+{
+    struct Case {
+        bool sandboxOff;
+        const char* flags;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, "", "--no-zygote"},
+        {true, "--disable-gpu", "--disable-gpu --no-zygote"},
+        {true, "--no-sandbox --no-zygote", "--no-sandbox --no-zygote"},
+        {true, "--no-zygotes", "--no-zygotes --no-zygote"},
+        {false, "--disable-gpu", "--disable-gpu"},  // the sandbox needs the zygote
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebEngineChromiumFlags(c.sandboxOff, c.flags), QByteArray(c.expected)) << c.flags;
+}
+
 TEST(WebEngineStart, TheHelperProgramIsLookedForWhereTheEngineLooks)
 {
     const QByteArray kept = qgetenv("QTWEBENGINEPROCESS_PATH");
