@@ -50,12 +50,7 @@ CDlgSetAnalyze::CDlgSetAnalyze(CViewerSettings& settings, QWidget* parent) : QDi
     row(3, 1351, "ECOSPEEDJUD", m_ecoSpeed, kEcoSpeedUnitId, speedUnit, m_ecoSeconds);
     row(4, 1352, "IDLETIMEJUD", m_idle, 1356, QStringLiteral("min"), nullptr);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = Named(buttons->addButton(Text("GUI", "OK"), QDialogButtonBox::AcceptRole), 1);
-    auto* cancel = Named(buttons->addButton(Text("GUI", "CANCEL"), QDialogButtonBox::RejectRole), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CDlgSetAnalyze::OnClickOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = OkCancel(this, [this] { OnClickOk(); });
     grid->addWidget(buttons, 5, 0, 1, 5);
     FillFields();
 }

@@ -45,12 +45,7 @@ CDlgSetDisplay::CDlgSetDisplay(CViewerSettings& settings, QWidget* parent) : QDi
     zoomRow->addWidget(m_zoom, 0, 1);
     column->addWidget(zoomFrame);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = Named(buttons->addButton(Text("GUI", "OK"), QDialogButtonBox::AcceptRole), 1);
-    auto* cancel = Named(buttons->addButton(Text("GUI", "CANCEL"), QDialogButtonBox::RejectRole), 2);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CDlgSetDisplay::OnClickOk);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = OkCancel(this, [this] { OnClickOk(); });
     column->addWidget(buttons);
 
     m_shown = ShowDisplayForm(settings.edr, settings.useMile);

@@ -152,7 +152,7 @@ void CDlgSetJudge::OnClickExport()
 {
     if (!ApplyJudgeSettings())
         return;
-    const QString path = chooseExportPath ? chooseExportPath() : askExportPath();
+    const QString path = chooseExportPath ? chooseExportPath() : askPath(true);
     if (path.isEmpty()) {
         Message(this, Text("Message", "EXPORTFAIL"));
         return;
@@ -167,7 +167,7 @@ void CDlgSetJudge::OnClickExport()
 
 void CDlgSetJudge::OnClickImport()
 {
-    const QString path = chooseImportPath ? chooseImportPath() : askImportPath();
+    const QString path = chooseImportPath ? chooseImportPath() : askPath(false);
     if (path.isEmpty()) {
         Message(this, Text("Message", "IMPORTFAIL"));
         return;
@@ -196,22 +196,12 @@ QPushButton* CDlgSetJudge::Button(int id) const
     return findChild<QPushButton*>(QString::number(id));
 }
 
-QString CDlgSetJudge::askExportPath()
+QString CDlgSetJudge::askPath(bool save)
 {
-    QFileDialog dialog(this, Text("GUI", "EXPORT"), StartPath(), kFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    dialog.selectFile(QStringLiteral("Judgment.ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
-QString CDlgSetJudge::askImportPath()
-{
-    QFileDialog dialog(this, Text("GUI", "IMPORT"), StartPath(), kFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    QFileDialog dialog(this, Text("GUI", save ? "EXPORT" : "IMPORT"), StartPath(), kFilter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("ini"));
     dialog.selectFile(QStringLiteral("Judgment.ini"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

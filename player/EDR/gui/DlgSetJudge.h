@@ -49,8 +49,8 @@ public:
     JudgeTexts Texts() const;
 
 private:
-    QString askExportPath();
-    QString askImportPath();
+    // The Save As (save) or Open dialog for a judgment file; empty when cancelled.
+    QString askPath(bool save);
 
     CViewerSettings& m_settings;
     std::array<std::array<QLineEdit*, 4>, kJudgeRows> m_edits{};

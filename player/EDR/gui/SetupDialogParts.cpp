@@ -5,6 +5,9 @@
 #include "common/TypingLimit.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 
 namespace tl::setupui {
@@ -44,6 +47,17 @@ std::optional<int> Selected(const QComboBox* list)
     if (list->currentIndex() < 0)
         return std::nullopt;
     return list->currentData().toInt();
+}
+
+QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> onOk)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* ok = Named(buttons->addButton(Text("GUI", "OK"), QDialogButtonBox::AcceptRole), 1);
+    auto* cancel = Named(buttons->addButton(Text("GUI", "CANCEL"), QDialogButtonBox::RejectRole), 2);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
 }
 
 void Message(QWidget* owner, const QString& text)

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QComboBox;
+class QDialog;
+class QDialogButtonBox;
 class QLineEdit;
 
 namespace tl::setupui {
@@ -33,6 +36,9 @@ QComboBox* List(QWidget* parent, int id, const std::vector<SetupListEntry>& entr
 void Select(QComboBox* list, std::optional<int> value);
 // The selected entry's data, none without a selection.
 std::optional<int> Selected(const QComboBox* list);
+// The OK (1) and Cancel (2) buttons of a settings dialog: OK is the default
+// button and calls onOk, Cancel rejects the dialog.
+QDialogButtonBox* OkCancel(QDialog* dialog, std::function<void()> onOk);
 // A message box owned by the dialog: OK only, no icon.
 void Message(QWidget* owner, const QString& text);
 
