@@ -137,6 +137,9 @@ bool CDlgSetJudge::ApplyJudgeSettings()
         return false;
     }
     m_settings.edr = outcome.settings;
+    // The texts now stand for the stored values: an Export that keeps the
+    // dialog open compares later edits with them.
+    m_shown = Texts();
     if (!m_settings.SaveEDRSettings())
         Message(this, Text("Message", "SETTINGSAVEFAIL") + QStringLiteral("\n") + m_settings.lastError());
     return true;

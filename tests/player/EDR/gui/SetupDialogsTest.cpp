@@ -295,6 +295,14 @@ TEST_F(SetupDialogsTest, ExportAndImport)
     ASSERT_TRUE(exported.load(path));
     EXPECT_EQ(exported.readString(u"GUI", u"JUD_STARTA"), "0.50");
 
+    // Typed back to what the dialog first showed, after the export: stored again.
+    dialog.EditOf(0, 0)->setText("0.40");
+    dialog.chooseExportPath = [&] { return home.file("again.ini"); };
+    dialog.OnClickExport();
+    EXPECT_EQ(settings->edr.JUD_START[0], 0.4f);
+    dialog.EditOf(0, 0)->setText("0.5");
+    dialog.OnClickExport();
+
     // A file whose weights the points dialog would refuse changes nothing.
     home.write("bad.ini", "[GUI]\r\nPOINTWEIGHT_SACCEL=15\r\nPOINTWEIGHT_EIDLING=62\r\nPOINTWEIGHT_EACCEL=-37\r\n"
                           "JUD_STARTA=0.1\r\n");
