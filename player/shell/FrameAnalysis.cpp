@@ -5,6 +5,7 @@
 
 #include "player/EDR/gui/AnalysisFollowers.h"
 #include "player/EDR/gui/DlgManual.h"
+#include "player/EDR/gui/DlgSetup.h"
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndList.h"
@@ -48,6 +49,16 @@ CFrameAnalysis::~CFrameAnalysis()
     // The page lets go of its followers and the database of the map first.
     m_window->Graph().SetFollowers(nullptr);
     m_db.SetRouteSink(nullptr);
+}
+
+void CFrameAnalysis::SetSettingsStore(CViewerSettings* settings)
+{
+    if (!settings) {
+        m_window->List().runSetup = nullptr;
+        return;
+    }
+    CWndList& list = m_window->List();
+    m_window->List().runSetup = [settings, &list] { RunAnalysisSetup(*settings, &list); };
 }
 
 void CFrameAnalysis::Open(const QString& root)

@@ -7,7 +7,8 @@
 // route. The zoom and map buttons (commands 32786 and 228) show them at the
 // selected second, beside the analysis window the first time. The print
 // button (32787) reaches the window that sets its hook; a hook not set
-// leaves its button without effect.
+// leaves its button without effect. The drive list's SETUP runs the
+// analysis settings menu and its dialogs on the viewer settings.
 // User-interface thread only.
 #pragma once
 
@@ -27,6 +28,7 @@ class AnalysisFollowers;
 class CDlgManual;
 class CDlgZoomGraph;
 class CSkinStore;
+class CViewerSettings;
 struct ViewerSettingsValues;
 
 class CFrameAnalysis {
@@ -54,6 +56,10 @@ public:
     void ShowZoomGraph();
     // ID_EDA_MAPWINDOW: the analysis map at the selected second.
     void ShowMap();
+
+    // The viewer settings the drive list's SETUP dialogs edit and save; none
+    // leaves SETUP without effect.
+    void SetSettingsStore(CViewerSettings* settings);
 
     // The daily report joins here.
     std::function<void()> showDailyReport;

@@ -325,6 +325,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
     m_tools.calendar = &m_calendar->Dialog();
 
     m_analysis = std::make_unique<CFrameAnalysis>(this, app.Settings(), &app.Skins());
+    m_analysis->SetSettingsStore(&app.Settings());
     // The analysis window's commands are posted to the frame.
     connect(&m_analysis->Window(), &CDlgManual::frameCommand, this, [this](int id) { OnCommand(id); },
             Qt::QueuedConnection);

@@ -56,6 +56,9 @@ CommandResult RunExport(const QStringList& args);
 // drv [--speed-display 0|1] FILE.drv...: driving logs loaded in order and
 // analysed with the default settings; the result's figures.
 CommandResult RunDrv(const QStringList& args);
+// judgment FILE [--write]: a judgment file imported over the default
+// analysis settings (or refused), or the defaults exported into it.
+CommandResult RunJudgment(const QStringList& args);
 // drivelist CARD [--day YYYY-MM-DD]: the drive list of a card; with a day,
 // its logs checked, LOAD's check and the loaded day's figures.
 CommandResult RunDriveList(const QStringList& args);

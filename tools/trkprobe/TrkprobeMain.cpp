@@ -43,6 +43,10 @@ constexpr Command kCommands[] = {
                   "                    the driving analysis's drive list of a card (rows oldest first, the\n"
                   "                    calendar's month and marked days); with --day that day's logs are\n"
                   "                    checked and loaded as LOAD does: the check and the figures", &RunDriveList},
+    {"judgment", "judgment FILE [--write]\n"
+                 "                    a judgment file read as the judgement settings' IMPORT reads it over\n"
+                 "                    the default settings: its 152 values, or the first test that refuses\n"
+                 "                    it; --write writes the default judgement configuration into FILE", &RunJudgment},
     {"events", "events CARD | FILE.mdt... [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"]\n"
                "                    [--driving MASK] [--recording MASK] [--alarm MASK] [--signal MASK]\n"
                "                    the event search's rows (rises of the chosen bits), one JSON line a\n"
