@@ -6,8 +6,9 @@
 // hidden, and follow the day graph's cursor; the map takes each analysis's
 // route. The zoom and map buttons (commands 32786 and 228) show them at the
 // selected second, beside the analysis window the first time. The print
-// button (32787) reaches the window that sets its hook; a hook not set
-// leaves its button without effect.
+// button (32787) shows the daily report window of the loaded day, the zoom
+// window's PRINT the zoom-graph report window with its picture; a new load
+// hides the daily report.
 // User-interface thread only.
 #pragma once
 
@@ -25,6 +26,8 @@ namespace tl {
 
 class AnalysisFollowers;
 class CDlgManual;
+class CDlgPrintDaily;
+class CDlgPrintZoom;
 class CDlgZoomGraph;
 class CSkinStore;
 struct ViewerSettingsValues;
@@ -40,6 +43,8 @@ public:
     CDlgManual& Window() { return *m_window; }
     CDlgZoomGraph& ZoomGraph() { return *m_zoom; }
     CDlgMapInfo& Map() { return *m_map; }
+    CDlgPrintDaily& DailyReport() { return *m_daily; }
+    CDlgPrintZoom& ZoomReport() { return *m_zoomReport; }
 
     // Command 180: with a root, the drive list scans its driving folder and
     // the window shows (not activated). Without one nothing happens.
@@ -55,7 +60,12 @@ public:
     // ID_EDA_MAPWINDOW: the analysis map at the selected second.
     void ShowMap();
 
-    // The daily report joins here.
+    // ID_EDA_PRINT: the daily report of the database as it is now, placed
+    // on the first monitor and shown.
+    void ShowDailyReport();
+
+    // The print button's and the drive list's hooks; they show and hide the
+    // daily report window (tests may replace them).
     std::function<void()> showDailyReport;
     std::function<void()> hideDailyReport;
 
@@ -68,6 +78,8 @@ private:
     std::unique_ptr<CDlgManual> m_window;
     std::unique_ptr<CDlgZoomGraph> m_zoom;
     std::unique_ptr<CDlgMapInfo> m_map;
+    std::unique_ptr<CDlgPrintDaily> m_daily;
+    std::unique_ptr<CDlgPrintZoom> m_zoomReport;
     std::unique_ptr<AnalysisFollowers> m_followers;
     bool m_zoomPlaced = false;
     bool m_mapPlaced = false;

@@ -82,6 +82,25 @@ QJsonObject DrvReport(const CEDADatabase& db, const ViewerSettingsValues& settin
 
 }  // namespace
 
+int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db, const char* command)
+{
+    int exitCode = 0;
+    db.SetSettings(&settings);
+    db.Reset();
+    db.currentSlot = 0;
+    for (const QString& file : files) {
+        if (!db.LoadDrvFile(file)) {
+            std::fprintf(stderr, "trkprobe %s: %s\n", command, qPrintable(db.lastError()));
+            exitCode = 1;
+        }
+    }
+    db.DeriveAccel();
+    db.Analyze();
+    if (db.records.empty())
+        exitCode = 1;
+    return exitCode;
+}
+
 CommandResult RunDrv(const QStringList& args)
 {
     CommandResult out;
@@ -108,20 +127,7 @@ CommandResult RunDrv(const QStringList& args)
     }
 
     CEDADatabase db;
-    db.SetSettings(&settings);
-    db.Reset();
-    db.currentSlot = 0;
-    for (const QString& file : files) {
-        if (!db.LoadDrvFile(file)) {
-            std::fprintf(stderr, "trkprobe drv: %s\n", qPrintable(db.lastError()));
-            out.exitCode = 1;
-        }
-    }
-    db.DeriveAccel();
-    db.Analyze();
-    if (db.records.empty())
-        out.exitCode = 1;
-
+    out.exitCode = LoadDrvFiles(files, settings, db, "drv");
     out.report = DrvReport(db, settings);
     return out;
 }

@@ -15,6 +15,11 @@
 #include <optional>
 #include <string>
 
+namespace tl {
+class CEDADatabase;
+struct ViewerSettingsValues;
+}  // namespace tl
+
 namespace tl::trkprobe {
 
 struct CommandResult {
@@ -56,6 +61,14 @@ CommandResult RunExport(const QStringList& args);
 // drv [--speed-display 0|1] FILE.drv...: driving logs loaded in order and
 // analysed with the default settings; the result's figures.
 CommandResult RunDrv(const QStringList& args);
+// The driving logs loaded in the order given into db and analysed with
+// settings (which db keeps using); 1 when one could not be read or none
+// holds a record, else 0. Failures are told on stderr under the command's name.
+int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db,
+                 const char* command);
+// dayreport [--speed-display 0|1] FILE.drv... --pdf OUT.pdf: the daily
+// report of those logs printed to a PDF file as the player prints it.
+CommandResult RunDayReport(const QStringList& args);
 // drivelist CARD [--day YYYY-MM-DD]: the drive list of a card; with a day,
 // its logs checked, LOAD's check and the loaded day's figures.
 CommandResult RunDriveList(const QStringList& args);
@@ -110,6 +123,7 @@ struct MediaCommands {
     CommandFn frame = nullptr;
     CommandFn exportRecording = nullptr;
     CommandFn report = nullptr;
+    CommandFn dayReport = nullptr;
 };
 
 // Runs the subcommand named by args[0]; prints usage on a bad call. frame,
