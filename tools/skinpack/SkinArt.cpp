@@ -645,14 +645,14 @@ QImage DrawPictureArt(const ManifestEntry& e)
         p.drawRect(QRect(745, 40, 140, 172));                    // the total score
         p.drawLine(745, 66, 885, 66);
         // The judgement table: a header row, 19 rows of 31 units.
-        p.fillRect(QRect(315, 604, 570, 28), shade);
+        p.fillRect(QRect(326, 614, 559, 18), shade);
         p.setPen(QPen(rule, 1));
         for (int row = 0; row <= 19; ++row)
-            p.drawLine(315, 632 + 31 * row, 885, 632 + 31 * row);
-        for (int x : {315, 672, 752, 797, 885})
-            p.drawLine(x, 604, x, 1221);
-        p.fillRect(QRect(316, 633 + 31 * 8, 569, 30), shade);   // safety score
-        p.fillRect(QRect(316, 633 + 31 * 17, 569, 61), shade);  // economy and total scores
+            p.drawLine(326, 632 + 31 * row, 885, 632 + 31 * row);
+        for (int x : {326, 672, 752, 797, 885})
+            p.drawLine(x, 614, x, 1221);
+        p.fillRect(QRect(327, 633 + 31 * 8, 558, 30), shade);   // safety score
+        p.fillRect(QRect(327, 633 + 31 * 17, 558, 61), shade);  // economy and total scores
         // The grade polygons' axes: eight spokes and the rings of grades 1 to 5.
         for (const int cy : {768, 1047}) {
             for (int grade = 1; grade <= 5; ++grade) {
@@ -671,7 +671,7 @@ QImage DrawPictureArt(const ManifestEntry& e)
             }
         }
         p.setPen(QPen(ink, 1.5));
-        p.drawRect(QRect(15, 604, 870, 279 + 31));   // the safety half
+        p.drawRect(QRect(15, 614, 870, 300));        // the safety half
         p.drawRect(QRect(15, 883 + 31, 870, 279));   // the economy half
         p.setPen(QPen(rule, 1));
         p.drawLine(15, 1225, 885, 1225);

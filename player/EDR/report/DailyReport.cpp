@@ -176,24 +176,24 @@ ReportDrawing BuildDailyReport(EDAResult r, const DailyChartData* chart, const E
     t.push_back(Text(420, 161, labels.drivingTime, F::Label));
     t.push_back(Text(420, 190, labels.remarks, F::Label));
     t.push_back(Text(815, 46, labels.total, F::Label, A::Centre));
-    t.push_back(Text(25, 612, labels.safety, F::F20));
-    t.push_back(Text(25, 891, labels.economy, F::F20));
-    t.push_back(Text(340, 610, labels.item, F::Label));
-    t.push_back(Text(665, 610, labels.value, F::Label, A::Right));
-    t.push_back(Text(745, 610, labels.points, F::Label, A::Right));
-    t.push_back(Text(792, 610, labels.grade, F::Label, A::Right));
-    t.push_back(Text(855, 610, labels.count, F::Label, A::Right));
+    t.push_back(Text(25, 620, labels.safety, F::F20));
+    t.push_back(Text(25, 920, labels.economy, F::F20));
+    t.push_back(Text(340, 615, labels.item, F::Label));
+    t.push_back(Text(665, 615, labels.value, F::Label, A::Right));
+    t.push_back(Text(745, 615, labels.points, F::Label, A::Right));
+    t.push_back(Text(792, 615, labels.grade, F::Label, A::Right));
+    t.push_back(Text(855, 615, labels.count, F::Label, A::Right));
     // The criteria carry the numbers of their polygon corners.
     for (int row = 0; row < 19; ++row) {
         const int n = row < 8 ? row + 1 : row >= 9 && row < 17 ? row - 8 : 0;
         const QString& name = labels.rows[std::size_t(row)];
-        t.push_back(Text(335, 635 + 31 * row + 4, n != 0 ? QStringLiteral("%1  %2").arg(n).arg(name) : name, F::Label));
+        t.push_back(Text(338, 635 + 31 * row + 4, n != 0 ? QStringLiteral("%1  %2").arg(n).arg(name) : name, F::Label));
     }
     // The polygons' corners carry the numbers of their rows.
     for (const int cy : {768, 1047}) {
         for (int k = 0; k < 8; ++k) {
             const double a = 4.712385 + k * 0.7853975;
-            t.push_back(Text(int(201 + 124 * std::cos(a)), int(cy + 124 * std::sin(a)) - 7, QString::number(k + 1),
+            t.push_back(Text(int(201 + 118 * std::cos(a)), int(cy + 118 * std::sin(a)) - 7, QString::number(k + 1),
                              F::F13, A::Centre));
         }
     }
