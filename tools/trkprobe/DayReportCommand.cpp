@@ -6,7 +6,6 @@
 // language.
 #include "tools/trkprobe/Probe.h"
 
-#include "common/FileIo.h"
 #include "common/LangText.h"
 #include "player/EDR/EDADatabase.h"
 #include "player/EDR/EDAJudgement.h"
@@ -71,18 +70,9 @@ CommandResult RunDayReport(const QStringList& args)
         DrawDailyReport(painter, target, form.bitmap, analysed, &chart, settings.edr, settings.useMile,
                         settings.speedDisplay);
     };
-    QByteArray pdf;
-    const PrintResult printed = PrintToPdf(document, &pdf);
     result.exitCode = 1;
-    if (!printed.ok) {
-        r[QStringLiteral("error")] = printed.error;
+    if (!PrintToPdfFile(document, out, r))
         return result;
-    }
-    QString error;
-    if (!WriteFileAtomically(out, pdf, &error)) {
-        r[QStringLiteral("error")] = QStringLiteral("cannot write %1: %2").arg(out, error);
-        return result;
-    }
     JudgeForReport(analysed, settings.edr);
     r[QStringLiteral("out")] = out;
     r[QStringLiteral("pages")] = document.pageCount;
@@ -90,11 +80,7 @@ CommandResult RunDayReport(const QStringList& args)
     r[QStringLiteral("recordCount")] = analysed.recordCount;
     r[QStringLiteral("distance")] = DailyReportDistance(analysed.distance, settings.useMile).trimmed();
     r[QStringLiteral("totalScore")] = analysed.totalScore;
-    QJsonObject letters;
-    letters[QStringLiteral("safety")] = EDAScoreLetter(analysed.safetyScore, settings.edr);
-    letters[QStringLiteral("economy")] = EDAScoreLetter(analysed.economyScore, settings.edr);
-    letters[QStringLiteral("total")] = EDAScoreLetter(analysed.totalScore, settings.edr);
-    r[QStringLiteral("letters")] = letters;
+    r[QStringLiteral("letters")] = ScoreLetters(analysed, settings.edr);
     result.exitCode = 0;
     return result;
 }

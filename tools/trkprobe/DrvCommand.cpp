@@ -72,15 +72,20 @@ QJsonObject DrvReport(const CEDADatabase& db, const ViewerSettingsValues& settin
     o[QStringLiteral("economyScore")] = r.economyScore;
     o[QStringLiteral("safetyScore")] = r.safetyScore;
     o[QStringLiteral("totalScore")] = r.totalScore;
-    QJsonObject letters;
-    letters[QStringLiteral("safety")] = EDAScoreLetter(r.safetyScore, settings.edr);
-    letters[QStringLiteral("economy")] = EDAScoreLetter(r.economyScore, settings.edr);
-    letters[QStringLiteral("total")] = EDAScoreLetter(r.totalScore, settings.edr);
-    o[QStringLiteral("letters")] = letters;
+    o[QStringLiteral("letters")] = ScoreLetters(r, settings.edr);
     return o;
 }
 
 }  // namespace
+
+QJsonObject ScoreLetters(const EDAResult& r, const EDRSettings& settings)
+{
+    QJsonObject letters;
+    letters[QStringLiteral("safety")] = EDAScoreLetter(r.safetyScore, settings);
+    letters[QStringLiteral("economy")] = EDAScoreLetter(r.economyScore, settings);
+    letters[QStringLiteral("total")] = EDAScoreLetter(r.totalScore, settings);
+    return letters;
+}
 
 int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db, const char* command)
 {

@@ -17,6 +17,9 @@
 
 namespace tl {
 class CEDADatabase;
+struct EDAResult;
+struct EDRSettings;
+struct PrintDocument;
 struct ViewerSettingsValues;
 }  // namespace tl
 
@@ -66,6 +69,11 @@ CommandResult RunDrv(const QStringList& args);
 // holds a record, else 0. Failures are told on stderr under the command's name.
 int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db,
                  const char* command);
+// The letters of a result's safety, economy and total scores.
+QJsonObject ScoreLetters(const EDAResult& result, const EDRSettings& settings);
+// The document printed to a PDF file at out (written whole or not at all);
+// false with "error" in the report when it could not be.
+bool PrintToPdfFile(const PrintDocument& document, const QString& out, QJsonObject& report);
 // dayreport [--speed-display 0|1] FILE.drv... --pdf OUT.pdf: the daily
 // report of those logs printed to a PDF file as the player prints it.
 CommandResult RunDayReport(const QStringList& args);

@@ -1,6 +1,7 @@
 #include "player/EDR/report/DailyReport.h"
 
 #include "common/LangText.h"
+#include "player/EDR/DayGraphRules.h"
 #include "player/EDR/EDADatabase.h"
 #include "player/core/DrawHelpers.h"
 #include "player/core/TimeHelpers.h"
@@ -373,15 +374,14 @@ void BuildDailyChart(ReportDrawing& d, const DailyChartData& c, const EDRSetting
         lastColumn = x;
         const int yr = gridRpm == 0 ? kRB : int(std::uint32_t(kRB) - std::uint32_t(kRH) * rpmMax / gridRpm);
         if (x == prevColumn + 1) {
-            const bool known = rec.checkGroup < kEDRCheckGroups;
-            const EDRCheckGroup& group = s.checkGroups[known ? rec.checkGroup : 0];
+            const EDRCheckGroup& group = DayGroupOf(rec.checkGroup, s.checkGroups);
             if (gridSpeed != 0 && (speedMax != 0 || prevSpeedMax != 0))
                 d.lines.push_back({QPoint(prevColumn, prevSpeedY), QPoint(x, ys), ReportPen::Curve});
-            if (known && std::int64_t(speedMax) > group.SPEED && (o.speedDisplay == 0 || rec.gpsFix != 0))
+            if (std::int64_t(speedMax) > group.SPEED && (o.speedDisplay == 0 || rec.gpsFix != 0))
                 d.lines.push_back({QPoint(prevColumn, kSB + 1), QPoint(prevColumn, kSB + 9), ReportPen::Curve});
             if (gridRpm != 0 && (rpmMax != 0 || prevRpmMax != 0))
                 d.lines.push_back({QPoint(prevColumn, prevRpmY), QPoint(x, yr), ReportPen::Rpm});
-            if (known && std::int64_t(rpmMax) > group.RPM)
+            if (std::int64_t(rpmMax) > group.RPM)
                 d.lines.push_back({QPoint(prevColumn, kRB + 1), QPoint(prevColumn, kB - 16), ReportPen::Curve});
         }
         prevSpeedMax = speedMax;
