@@ -32,19 +32,27 @@ void PlaceReportWindow(QWidget& dialog, const QRect& monitor)
     dialog.setGeometry(outer.marginsRemoved(frame));
 }
 
+void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName, const QString& title,
+                      const QString& documentName, std::function<void(QPainter&, QSize)> draw)
+{
+    dialog.setObjectName(objectName);
+    dialog.setWindowTitle(title);
+    dialog.UseReportLayout(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
+    dialog.PrintButton()->setObjectName(QStringLiteral("ctl%1").arg(CDlgPrintDaily::IDC_REPORT_PRINT));
+    dialog.SetupButton()->setObjectName(QStringLiteral("ctl%1").arg(CDlgPrintDaily::IDC_REPORT_SETTING));
+    PrintDocument document;
+    document.name = documentName;
+    document.drawPage = [draw = std::move(draw)](QPainter& painter, int, QSize target) { draw(painter, target); };
+    dialog.SetDocument(std::move(document));
+    dialog.resize(ReportWindowRect(QRect(0, 0, 1600, 1000)).size());
+}
+
 CDlgPrintDaily::CDlgPrintDaily(const ViewerSettingsValues* settings, const CBmpCtrl* form, QWidget* parent)
     : PrintPreviewDialog(parent), m_settings(settings), m_form(form)
 {
-    setObjectName(QStringLiteral("DlgPrintDaily"));
-    setWindowTitle(GetLangText(u"GUI", u"PRINTDAILY", QStringLiteral("PRINTDAILY")));
-    UseReportLayout(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
-    PrintButton()->setObjectName(QStringLiteral("ctl%1").arg(IDC_REPORT_PRINT));
-    SetupButton()->setObjectName(QStringLiteral("ctl%1").arg(IDC_REPORT_SETTING));
-    PrintDocument document;
-    document.name = DailyReportDocumentName();
-    document.drawPage = [this](QPainter& painter, int, QSize target) { DrawPage(painter, target); };
-    SetDocument(std::move(document));
-    resize(ReportWindowRect(QRect(0, 0, 1600, 1000)).size());
+    MakeReportWindow(*this, QStringLiteral("DlgPrintDaily"),
+                     GetLangText(u"GUI", u"PRINTDAILY", QStringLiteral("PRINTDAILY")), DailyReportDocumentName(),
+                     [this](QPainter& painter, QSize target) { DrawPage(painter, target); });
 }
 
 void CDlgPrintDaily::SetAnalysisResult(const EDAResult& result, DailyChartData chart)

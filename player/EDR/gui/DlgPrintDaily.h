@@ -12,6 +12,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 namespace tl {
 
 class CBmpCtrl;
@@ -24,6 +26,13 @@ struct ViewerSettingsValues;
 QRect ReportWindowRect(const QRect& monitor);
 // Moves a report window's frame to that rectangle.
 void PlaceReportWindow(QWidget& dialog, const QRect& monitor);
+
+// Makes a preview a report window: its name and title, the report layout
+// (message boxes captioned PRINT), the buttons' control ids 1337 and 1338,
+// a one-page document drawn by draw, and the size of a report window on a
+// 1600 x 1000 screen until it is placed.
+void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName, const QString& title,
+                      const QString& documentName, std::function<void(QPainter&, QSize)> draw);
 
 class CDlgPrintDaily : public PrintPreviewDialog {
     Q_OBJECT

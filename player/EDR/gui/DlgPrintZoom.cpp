@@ -8,7 +8,6 @@
 #include "player/core/BmpCtrl.h"
 #include "player/core/ViewerSettings.h"
 
-#include <QPushButton>
 
 namespace tl {
 
@@ -16,16 +15,8 @@ CDlgPrintZoom::CDlgPrintZoom(const CEDADatabase& db, const ViewerSettingsValues*
                              QWidget* parent)
     : PrintPreviewDialog(parent), m_db(db), m_settings(settings), m_form(form)
 {
-    setObjectName(QStringLiteral("DlgPrintZoom"));
-    setWindowTitle(GetLangText(u"ToolTip", u"ZOOM", QStringLiteral("ZOOM")));
-    UseReportLayout(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
-    PrintButton()->setObjectName(QStringLiteral("ctl%1").arg(IDC_REPORT_PRINT));
-    SetupButton()->setObjectName(QStringLiteral("ctl%1").arg(IDC_REPORT_SETTING));
-    PrintDocument document;
-    document.name = ZoomReportDocumentName();
-    document.drawPage = [this](QPainter& painter, int, QSize target) { DrawPage(painter, target); };
-    SetDocument(std::move(document));
-    resize(ReportWindowRect(QRect(0, 0, 1600, 1000)).size());
+    MakeReportWindow(*this, QStringLiteral("DlgPrintZoom"), GetLangText(u"ToolTip", u"ZOOM", QStringLiteral("ZOOM")),
+                     ZoomReportDocumentName(), [this](QPainter& painter, QSize target) { DrawPage(painter, target); });
 }
 
 void CDlgPrintZoom::SetCapture(const QImage& capture)

@@ -510,12 +510,16 @@ TEST(ReportWindows, DailyWindowPrintsToPdfAndReportsTheOutcome)
     dialog.SetAnalysisResult(Day().db);
     dialog.Printer().setOutputFormat(QPrinter::PdfFormat);
     dialog.Printer().setOutputFileName(QString());
-    // No file chosen: nothing printed, and nothing but the missing printer said.
+    // Without a printer the page stays and PRINT says where it goes, once;
+    // no file chosen: nothing printed, nothing more said.
     {
         MessageRecorder boxes;
         dialog.OnPrint();
-        for (const auto& box : boxes.shown)
-            EXPECT_EQ(box.text, GetLangText(u"Message", u"CHECKPRINTER"));
+        if (!dialog.HasInstalledPrinter()) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, GetLangText(u"Message", u"CHECKPRINTER"));
+            EXPECT_EQ(boxes.shown[0].title, GetLangText(u"GUI", u"PRINT"));
+        }
     }
     const QString pdf = tmp.file("daily.pdf");
     dialog.pdfAnswer = pdf;
