@@ -20,7 +20,6 @@
 #include "player/EDR/gui/DlgMapInfo.h"
 #include "player/EDR/gui/DlgPrintDaily.h"
 #include "player/EDR/gui/DlgPrintZoom.h"
-#include <QPushButton>
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/EDACalendar.h"
 #include "player/EDR/gui/WndGraph.h"
@@ -39,6 +38,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
