@@ -5,6 +5,8 @@
 
 #include "player/EDR/gui/AnalysisFollowers.h"
 #include "player/EDR/gui/DlgManual.h"
+#include "player/EDR/gui/DlgPrintDaily.h"
+#include "player/EDR/gui/DlgPrintZoom.h"
 #include "player/EDR/gui/DlgSetup.h"
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/WndGraph.h"
@@ -12,9 +14,20 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace tl {
+namespace {
+
+// The reports are placed on the first monitor's work area.
+QRect ReportMonitor()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
 
 CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& settings, const CSkinStore* skins)
 {
@@ -42,6 +55,20 @@ CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& setti
     m_db.SetRouteSink(&m_map->Route());
     m_followers = std::make_unique<AnalysisFollowers>(m_zoom.get(), m_map.get());
     m_window->Graph().SetFollowers(m_followers.get());
+
+    // The two reports, on the forms the button bar keeps.
+    CPanelEDRMenu& menu = m_window->Panel().Menu();
+    m_daily = std::make_unique<CDlgPrintDaily>(&settings, &menu.DailyReportForm(), frame);
+    m_daily->hide();
+    KeepTitleBarOnScreen(m_daily.get());
+    m_zoomReport = std::make_unique<CDlgPrintZoom>(m_db, &settings, &menu.ZoomReportForm(), frame);
+    m_zoomReport->hide();
+    KeepTitleBarOnScreen(m_zoomReport.get());
+    showDailyReport = [this] { ShowDailyReport(); };
+    hideDailyReport = [this] { m_daily->hide(); };
+    QObject::connect(&m_zoom->Graph(), &CWndZoomGraph::PrintCaptured, m_zoomReport.get(), [this](const QImage& capture) {
+        m_zoomReport->ShowReport(capture, ReportMonitor());
+    });
 }
 
 CFrameAnalysis::~CFrameAnalysis()
@@ -87,6 +114,12 @@ bool CFrameAnalysis::OnCommand(int id)
     default: return false;
     }
     return true;
+}
+
+void CFrameAnalysis::ShowDailyReport()
+{
+    m_daily->SetAnalysisResult(m_db);
+    m_daily->ShowReport(ReportMonitor());
 }
 
 void CFrameAnalysis::ShowZoomGraph()

@@ -6,9 +6,10 @@
 // hidden, and follow the day graph's cursor; the map takes each analysis's
 // route. The zoom and map buttons (commands 32786 and 228) show them at the
 // selected second, beside the analysis window the first time. The print
-// button (32787) reaches the window that sets its hook; a hook not set
-// leaves its button without effect. The drive list's SETUP runs the
-// analysis settings menu and its dialogs on the viewer settings.
+// button (32787) shows the daily report window of the loaded day, the zoom
+// window's PRINT the zoom-graph report window with its picture; a new load
+// hides the daily report. The drive list's SETUP runs the analysis settings
+// menu and its dialogs on the viewer settings.
 // User-interface thread only.
 #pragma once
 
@@ -26,6 +27,8 @@ namespace tl {
 
 class AnalysisFollowers;
 class CDlgManual;
+class CDlgPrintDaily;
+class CDlgPrintZoom;
 class CDlgZoomGraph;
 class CSkinStore;
 class CViewerSettings;
@@ -42,6 +45,8 @@ public:
     CDlgManual& Window() { return *m_window; }
     CDlgZoomGraph& ZoomGraph() { return *m_zoom; }
     CDlgMapInfo& Map() { return *m_map; }
+    CDlgPrintDaily& DailyReport() { return *m_daily; }
+    CDlgPrintZoom& ZoomReport() { return *m_zoomReport; }
 
     // Command 180: with a root, the drive list scans its driving folder and
     // the window shows (not activated). Without one nothing happens.
@@ -61,7 +66,12 @@ public:
     // leaves SETUP without effect.
     void SetSettingsStore(CViewerSettings* settings);
 
-    // The daily report joins here.
+    // ID_EDA_PRINT: the daily report of the database as it is now, placed
+    // on the first monitor and shown.
+    void ShowDailyReport();
+
+    // The print button's and the drive list's hooks; they show and hide the
+    // daily report window (tests may replace them).
     std::function<void()> showDailyReport;
     std::function<void()> hideDailyReport;
 
@@ -74,6 +84,8 @@ private:
     std::unique_ptr<CDlgManual> m_window;
     std::unique_ptr<CDlgZoomGraph> m_zoom;
     std::unique_ptr<CDlgMapInfo> m_map;
+    std::unique_ptr<CDlgPrintDaily> m_daily;
+    std::unique_ptr<CDlgPrintZoom> m_zoomReport;
     std::unique_ptr<AnalysisFollowers> m_followers;
     bool m_zoomPlaced = false;
     bool m_mapPlaced = false;

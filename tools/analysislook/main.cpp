@@ -1,5 +1,5 @@
 // analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] [--shot FILE.png] [--quit-after MS]
-//              [--zoom SECOND] [--map [SECOND]] [--language N] [--print-out FILE.png]
+//              [--zoom SECOND] [--map [SECOND]] [--language N] [--print-out FILE.png] [--report]
 // Shows the analysis window's day graph page (result panel, day speed graph,
 // day G graph) with its status line on a card's driving logs: the logs of
 // one day in the card's "driving" folder (the latest day unless --day names
@@ -14,24 +14,32 @@
 // page's cursor and the mouse. --map opens the analysis map with the day's
 // route (centred on SECOND when given). --language sets the viewer's
 // language for this run (1: Korean). PRINT in the zoom window prints the
-// picture's size and, with --print-out, saves it.
+// picture's size and, with --print-out, saves it, and shows the zoom-graph
+// report window with it. --report shows the daily report window of the day
+// as the analysis window's print button does.
 #include "common/LangText.h"
 #include "common/Text.h"
 #include "player/EDR/EDADatabase.h"
 #include "player/EDR/EDARules.h"
 #include "player/EDR/gui/AnalysisFollowers.h"
 #include "player/EDR/gui/DlgMapInfo.h"
+#include "player/EDR/gui/DlgPrintDaily.h"
+#include "player/EDR/gui/DlgPrintZoom.h"
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndStatus.h"
 #include "player/control/ControlFonts.h"
+#include "player/core/BmpCtrl.h"
 #include "player/core/SharedFonts.h"
+#include "player/core/SkinStore.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 #include "tools/samplecard/DrivingLogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -123,7 +131,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: analysislook [--card DIR] [--day YYYYMMDD] [--cursor X] [--size WxH] "
                          "[--shot FILE.png] [--quit-after MS] [--zoom SECOND] [--map [SECOND]] [--language N] "
-                         "[--print-out FILE.png]\n");
+                         "[--print-out FILE.png] [--report]\n");
     return 2;
 }
 
@@ -134,7 +142,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString cardDir, day, shot, zoomAt, mapAt, printOut;
-    bool showMap = false;
+    bool showMap = false, showReport = false;
     int cursor = -1, quitAfter = 0, language = -1;
     // Wide enough for the result panel's English figures in the interface font.
     QSize size(900, 535);
@@ -164,6 +172,8 @@ int main(int argc, char** argv)
                 mapAt = args[++i];
         } else if (a == QLatin1String("--language") && more) {
             language = args[++i].toInt();
+        } else if (a == QLatin1String("--report")) {
+            showReport = true;
         } else if (a == QLatin1String("--print-out") && more) {
             printOut = args[++i];
         } else {
@@ -207,6 +217,17 @@ int main(int argc, char** argv)
     CDlgZoomGraph zoom(db, &settings);
     CDlgMapInfo map(settings);
     db.SetRouteSink(&map.Route());
+    // The report windows on the skin pack's forms, as the main frame makes them.
+    CSkinStore skins;
+    skins.LoadDescription(QCoreApplication::applicationDirPath() + QStringLiteral("/Tracklens.dsc"));
+    CBmpCtrl dailyForm, zoomForm;
+    skins.LoadBitmap(52, dailyForm);
+    skins.LoadBitmap(53, zoomForm);
+    CDlgPrintDaily daily(&settings, &dailyForm);
+    CDlgPrintZoom zoomReport(db, &settings, &zoomForm);
+    const QRect monitor = QGuiApplication::primaryScreen()->availableGeometry();
+    QObject::connect(&zoom.Graph(), &CWndZoomGraph::PrintCaptured, &zoomReport,
+                     [&zoomReport, monitor](const QImage& capture) { zoomReport.ShowReport(capture, monitor); });
     QObject::connect(&zoom.Graph(), &CWndZoomGraph::PrintCaptured, [&printOut](const QImage& capture) {
         std::printf("print: %dx%d\n", capture.width(), capture.height());
         if (!printOut.isEmpty())
@@ -276,6 +297,10 @@ int main(int argc, char** argv)
             OpenAnalysisMapAt(map, db, *second);
         else
             map.ShowMap();
+    }
+    if (showReport) {
+        daily.SetAnalysisResult(db);
+        daily.ShowReport(monitor);
     }
     if (cursor >= 0)
         QTimer::singleShot(0, page, [page, cursor] { page->OnGraphCursor(cursor); });

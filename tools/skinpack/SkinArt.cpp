@@ -611,15 +611,70 @@ QImage DrawPictureArt(const ManifestEntry& e)
         dot.Circle(0.5, 0.5, 0.12, true);
         return image;
     }
-    if (e.art == QLatin1String("report")) {
-        // A report page: the forms' labels are laid out by the report pages.
+    if (e.art == QLatin1String("dailyreport") || e.art == QLatin1String("zoomreport")) {
+        // The report forms: lines and boxes at the places the report pages
+        // write their labels and figures (in 900 x 1270 page units, scaled
+        // to the picture); the words come from the language file.
         image.fill(Qt::white);
-        p.setPen(QPen(QColor(60, 60, 60), 3));
-        p.drawRect(QRect(30, 30, w - 61, h - 61));
-        p.fillRect(QRect(33, 33, w - 66, 90), QColor(232, 236, 242));
-        p.setPen(QPen(QColor(170, 170, 170), 1));
-        for (int y = 160; y < h - 40; y += 40)
-            p.drawLine(40, y, w - 41, y);
+        p.scale(w / 900.0, h / 1270.0);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor ink(60, 60, 60);
+        const QColor rule(175, 175, 175);
+        const QColor shade(236, 240, 246);
+        p.setPen(QPen(ink, 2));
+        p.drawRect(QRect(10, 10, 880, 1250));
+        if (e.art == QLatin1String("zoomreport")) {
+            p.fillRect(QRect(12, 40, 876, 52), shade);       // the title band
+            p.setPen(QPen(ink, 1));
+            p.drawRect(QRect(19, 99, 862, 502));               // the picture's frame
+            p.setPen(QPen(rule, 1));
+            for (int y = 637; y <= 847; y += 30)                // the table's rows
+                p.drawLine(15, y, 885, y);
+            p.drawLine(440, 637, 440, 850);
+            p.drawLine(15, 1225, 885, 1225);
+            return image;
+        }
+        p.fillRect(QRect(12, 12, 876, 40), shade);              // the title band
+        p.setPen(QPen(rule, 1));
+        for (int y : {118, 149, 180, 211})                       // the header's rows
+            p.drawLine(30, y, 730, y);
+        p.drawLine(175, 56, 175, 211);
+        p.drawLine(410, 150, 410, 211);
+        p.drawLine(550, 150, 550, 211);
+        p.setPen(QPen(ink, 1.5));
+        p.drawRect(QRect(745, 40, 140, 172));                    // the total score
+        p.drawLine(745, 66, 885, 66);
+        // The judgement table: a header row, 19 rows of 31 units.
+        p.fillRect(QRect(326, 614, 559, 18), shade);
+        p.setPen(QPen(rule, 1));
+        for (int row = 0; row <= 19; ++row)
+            p.drawLine(326, 632 + 31 * row, 885, 632 + 31 * row);
+        for (int x : {326, 672, 752, 797, 885})
+            p.drawLine(x, 614, x, 1221);
+        p.fillRect(QRect(327, 633 + 31 * 8, 558, 30), shade);   // safety score
+        p.fillRect(QRect(327, 633 + 31 * 17, 558, 61), shade);  // economy and total scores
+        // The grade polygons' axes: eight spokes and the rings of grades 1 to 5.
+        for (const int cy : {768, 1047}) {
+            for (int grade = 1; grade <= 5; ++grade) {
+                QPolygonF ring;
+                for (int k = 0; k < 8; ++k) {
+                    const double a = 4.712385 + k * 0.7853975;
+                    ring << QPointF(201 + grade * 22 * std::cos(a), cy + grade * 22 * std::sin(a));
+                }
+                p.setPen(QPen(grade == 5 ? QColor(120, 120, 120) : QColor(205, 205, 205), 1));
+                p.drawPolygon(ring);
+            }
+            p.setPen(QPen(QColor(205, 205, 205), 1));
+            for (int k = 0; k < 8; ++k) {
+                const double a = 4.712385 + k * 0.7853975;
+                p.drawLine(QPointF(201, cy), QPointF(201 + 110 * std::cos(a), cy + 110 * std::sin(a)));
+            }
+        }
+        p.setPen(QPen(ink, 1.5));
+        p.drawRect(QRect(15, 614, 870, 300));        // the safety half
+        p.drawRect(QRect(15, 883 + 31, 870, 279));   // the economy half
+        p.setPen(QPen(rule, 1));
+        p.drawLine(15, 1225, 885, 1225);
         return image;
     }
     return {};

@@ -72,15 +72,39 @@ QJsonObject DrvReport(const CEDADatabase& db, const ViewerSettingsValues& settin
     o[QStringLiteral("economyScore")] = r.economyScore;
     o[QStringLiteral("safetyScore")] = r.safetyScore;
     o[QStringLiteral("totalScore")] = r.totalScore;
-    QJsonObject letters;
-    letters[QStringLiteral("safety")] = EDAScoreLetter(r.safetyScore, settings.edr);
-    letters[QStringLiteral("economy")] = EDAScoreLetter(r.economyScore, settings.edr);
-    letters[QStringLiteral("total")] = EDAScoreLetter(r.totalScore, settings.edr);
-    o[QStringLiteral("letters")] = letters;
+    o[QStringLiteral("letters")] = ScoreLetters(r, settings.edr);
     return o;
 }
 
 }  // namespace
+
+QJsonObject ScoreLetters(const EDAResult& r, const EDRSettings& settings)
+{
+    QJsonObject letters;
+    letters[QStringLiteral("safety")] = EDAScoreLetter(r.safetyScore, settings);
+    letters[QStringLiteral("economy")] = EDAScoreLetter(r.economyScore, settings);
+    letters[QStringLiteral("total")] = EDAScoreLetter(r.totalScore, settings);
+    return letters;
+}
+
+int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db, const char* command)
+{
+    int exitCode = 0;
+    db.SetSettings(&settings);
+    db.Reset();
+    db.currentSlot = 0;
+    for (const QString& file : files) {
+        if (!db.LoadDrvFile(file)) {
+            std::fprintf(stderr, "trkprobe %s: %s\n", command, qPrintable(db.lastError()));
+            exitCode = 1;
+        }
+    }
+    db.DeriveAccel();
+    db.Analyze();
+    if (db.records.empty())
+        exitCode = 1;
+    return exitCode;
+}
 
 CommandResult RunDrv(const QStringList& args)
 {
@@ -108,20 +132,7 @@ CommandResult RunDrv(const QStringList& args)
     }
 
     CEDADatabase db;
-    db.SetSettings(&settings);
-    db.Reset();
-    db.currentSlot = 0;
-    for (const QString& file : files) {
-        if (!db.LoadDrvFile(file)) {
-            std::fprintf(stderr, "trkprobe drv: %s\n", qPrintable(db.lastError()));
-            out.exitCode = 1;
-        }
-    }
-    db.DeriveAccel();
-    db.Analyze();
-    if (db.records.empty())
-        out.exitCode = 1;
-
+    out.exitCode = LoadDrvFiles(files, settings, db, "drv");
     out.report = DrvReport(db, settings);
     return out;
 }

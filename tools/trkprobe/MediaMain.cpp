@@ -1,5 +1,5 @@
-// trkprobe-media.so: the commands that decode or encode (frame, export,
-// report), run
+// trkprobe-media.so: the commands that decode, encode or print (frame,
+// export, report, dayreport), run
 // by trkprobe with the program's arguments when one of them is asked for.
 #include "tools/trkprobe/Probe.h"
 
@@ -18,7 +18,8 @@ extern "C" __attribute__((visibility("default"))) int tl_trkprobe_media_main(int
     bool still = false;
     for (int i = 2; i < argc; ++i)
         still = still || std::strcmp(argv[i], "--still") == 0;
-    if (argc > 1 && (std::strcmp(argv[1], "export") == 0 || std::strcmp(argv[1], "report") == 0 || still)) {
+    if (argc > 1 && (std::strcmp(argv[1], "export") == 0 || std::strcmp(argv[1], "report") == 0 ||
+                     std::strcmp(argv[1], "dayreport") == 0 || still)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
@@ -26,6 +27,6 @@ extern "C" __attribute__((visibility("default"))) int tl_trkprobe_media_main(int
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     const tl::trkprobe::MediaCommands media{&tl::trkprobe::RunFrame, &tl::trkprobe::RunExport,
-                                            &tl::trkprobe::RunReport};
+                                            &tl::trkprobe::RunReport, &tl::trkprobe::RunDayReport};
     return tl::trkprobe::RunTrkprobe(QCoreApplication::arguments().mid(1), &media);
 }

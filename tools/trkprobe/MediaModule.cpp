@@ -34,7 +34,7 @@ std::string ProgramFolder()
 bool IsMediaCommand(const char* name)
 {
     return name && (std::strcmp(name, "frame") == 0 || std::strcmp(name, "export") == 0 ||
-                    std::strcmp(name, "report") == 0);
+                    std::strcmp(name, "report") == 0 || std::strcmp(name, "dayreport") == 0);
 }
 
 int RunMediaModule(int argc, char** argv)

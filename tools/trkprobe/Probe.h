@@ -15,6 +15,14 @@
 #include <optional>
 #include <string>
 
+namespace tl {
+class CEDADatabase;
+struct EDAResult;
+struct EDRSettings;
+struct PrintDocument;
+struct ViewerSettingsValues;
+}  // namespace tl
+
 namespace tl::trkprobe {
 
 struct CommandResult {
@@ -59,6 +67,19 @@ CommandResult RunDrv(const QStringList& args);
 // judgment FILE [--write]: a judgment file imported over the default
 // analysis settings (or refused), or the defaults exported into it.
 CommandResult RunJudgment(const QStringList& args);
+// The driving logs loaded in the order given into db and analysed with
+// settings (which db keeps using); 1 when one could not be read or none
+// holds a record, else 0. Failures are told on stderr under the command's name.
+int LoadDrvFiles(const QStringList& files, const ViewerSettingsValues& settings, CEDADatabase& db,
+                 const char* command);
+// The letters of a result's safety, economy and total scores.
+QJsonObject ScoreLetters(const EDAResult& result, const EDRSettings& settings);
+// The document printed to a PDF file at out (written whole or not at all);
+// false with "error" in the report when it could not be.
+bool PrintToPdfFile(const PrintDocument& document, const QString& out, QJsonObject& report);
+// dayreport [--speed-display 0|1] FILE.drv... --pdf OUT.pdf: the daily
+// report of those logs printed to a PDF file as the player prints it.
+CommandResult RunDayReport(const QStringList& args);
 // drivelist CARD [--day YYYY-MM-DD]: the drive list of a card; with a day,
 // its logs checked, LOAD's check and the loaded day's figures.
 CommandResult RunDriveList(const QStringList& args);
@@ -113,6 +134,7 @@ struct MediaCommands {
     CommandFn frame = nullptr;
     CommandFn exportRecording = nullptr;
     CommandFn report = nullptr;
+    CommandFn dayReport = nullptr;
 };
 
 // Runs the subcommand named by args[0]; prints usage on a bad call. frame,

@@ -16,6 +16,22 @@
 
 namespace tl::trkprobe {
 
+bool PrintToPdfFile(const PrintDocument& document, const QString& out, QJsonObject& report)
+{
+    QByteArray pdf;
+    const PrintResult printed = PrintToPdf(document, &pdf);
+    if (!printed.ok) {
+        report[QStringLiteral("error")] = printed.error;
+        return false;
+    }
+    QString error;
+    if (!WriteFileAtomically(out, pdf, &error)) {
+        report[QStringLiteral("error")] = QStringLiteral("cannot write %1: %2").arg(out, error);
+        return false;
+    }
+    return true;
+}
+
 CommandResult RunReport(const QStringList& args)
 {
     CommandResult result;
@@ -78,17 +94,8 @@ CommandResult RunReport(const QStringList& args)
     document.drawPage = [&](QPainter& painter, int page, QSize target) {
         RenderReport(painter, page, target, content, texts);
     };
-    QByteArray pdf;
-    const PrintResult printed = PrintToPdf(document, &pdf);
-    if (!printed.ok) {
-        r[QStringLiteral("error")] = printed.error;
+    if (!PrintToPdfFile(document, out, r))
         return result;
-    }
-    QString error;
-    if (!WriteFileAtomically(out, pdf, &error)) {
-        r[QStringLiteral("error")] = QStringLiteral("cannot write %1: %2").arg(out, error);
-        return result;
-    }
     const QStringList lines = ReportPrintedComment(comment);
     r[QStringLiteral("out")] = out;
     r[QStringLiteral("pages")] = document.pageCount;

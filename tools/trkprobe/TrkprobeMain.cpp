@@ -33,6 +33,9 @@ constexpr Command kCommands[] = {
     {"report", "report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]\n"
                "                    the event report of channel 0's frame N printed to a PDF file (one A4\n"
                "                    page: title, comment, the picture with the viewer's privacy mask)", nullptr},
+    {"dayreport", "dayreport [--speed-display 0|1] FILE.drv... --pdf OUT.pdf\n"
+                  "                    the daily report of driving logs loaded in the order given and analysed\n"
+                  "                    with the default settings, printed to a PDF file (one A4 page)", nullptr},
     {"list", "list FOLDER | FILE.mdt... [--date-format N] [--display-time N]\n"
              "                    the recording list's rows (tab, name, row text, sort key) of a card\n"
              "                    or card copy, or of single recordings, one JSON line a row", &RunList},
@@ -79,9 +82,10 @@ int RunTrkprobe(const QStringList& args, const MediaCommands* media)
         if (args[0] == QLatin1String(c.name)) {
             CommandFn run = c.run;
             if (!run && media)
-                run = args[0] == QLatin1String("frame")    ? media->frame
-                      : args[0] == QLatin1String("export") ? media->exportRecording
-                                                           : media->report;
+                run = args[0] == QLatin1String("frame")       ? media->frame
+                      : args[0] == QLatin1String("export")    ? media->exportRecording
+                      : args[0] == QLatin1String("dayreport") ? media->dayReport
+                                                              : media->report;
             if (!run) {
                 std::fprintf(stderr, "trkprobe %s: needs the media module\n", c.name);
                 return 1;

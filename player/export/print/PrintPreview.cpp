@@ -111,7 +111,8 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent)
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       m_buttonBar(new QGroupBox(this)),
       m_pageBox(new QGroupBox(this)),
-      m_buttons(new QHBoxLayout(m_buttonBar))
+      m_buttons(new QHBoxLayout(m_buttonBar)),
+      m_boxTitle(BoxTitle())
 {
     setWindowTitle(BoxTitle());
     m_buttonBar->setObjectName(QStringLiteral("ctl%1").arg(kButtonBar));
@@ -129,9 +130,9 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent)
         m_printer->setOutputFormat(QPrinter::PdfFormat);
     KeepA4Portrait(*m_printer);
 
-    QPushButton* print = Button("PRINT", kPrint, m_buttonBar);
-    QPushButton* setup = Button("SETUP", kSetup, m_buttonBar);
-    QPushButton* close = Button("CLOSE", kClose, m_buttonBar);
+    QPushButton* print = m_print = Button("PRINT", kPrint, m_buttonBar);
+    QPushButton* setup = m_setup = Button("SETUP", kSetup, m_buttonBar);
+    QPushButton* close = m_close = Button("CLOSE", kClose, m_buttonBar);
     print->setShortcut(QKeySequence::Print);
     m_buttons->addWidget(print);
     m_buttons->addWidget(setup);
@@ -165,9 +166,36 @@ void PrintPreviewDialog::PaintPage(QPainter& painter, int page, QSize target)
         m_document.drawPage(painter, page, target);
 }
 
+void PrintPreviewDialog::UseReportLayout(const QString& boxTitle)
+{
+    m_reportLayout = true;
+    m_boxTitle = boxTitle;
+    m_buttonBar->hide();
+    m_pageBox->hide();
+    m_close->hide();
+    for (QPushButton* b : {m_print, m_setup}) {
+        m_buttons->removeWidget(b);
+        b->setParent(this);
+        b->show();
+    }
+    m_setup->setText(Gui("SETTINGS"));
+    LayoutPages();
+}
+
 void PrintPreviewDialog::LayoutPages()
 {
     const QRect client = rect();
+    if (m_reportLayout) {
+        // The page fills the window above a strip of 30 pixels.
+        const int cx = client.width();
+        const int cy = client.height();
+        m_pages[0]->setGeometry(0, 0, cx, std::max(0, cy - 30));
+        m_pages[0]->show();
+        m_pages[1]->hide();
+        m_setup->setGeometry(2, cy - 27, 120, 25);
+        m_print->setGeometry(cx - 82, cy - 27, 80, 25);
+        return;
+    }
     const int top = 10 + 44 + 5;
     m_buttonBar->setGeometry(10, 5, client.width() - 20, 44);
     m_pageBox->setGeometry(10, top, client.width() - 20, client.height() - top - 10);
@@ -190,8 +218,10 @@ void PrintPreviewDialog::resizeEvent(QResizeEvent* e)
 
 int PrintPreviewDialog::DoModal(const QRect& frame)
 {
-    if (!m_installedPrinter)
-        ShowMessage(Msg("CHECKPRINTER"), BoxTitle(), MB_OK | MB_ICONINFORMATION, this);
+    if (!m_installedPrinter) {
+        ShowMessage(Msg("CHECKPRINTER"), m_boxTitle, MB_OK | MB_ICONINFORMATION, this);
+        m_toldNoPrinter = true;
+    }
     if (frame.isValid())
         setGeometry(frame);
     LayoutPages();
@@ -200,6 +230,8 @@ int PrintPreviewDialog::DoModal(const QRect& frame)
 
 bool PrintPreviewDialog::ConfirmPrint(int pageCount)
 {
+    if (m_reportLayout)
+        return true;  // one page, printed as it shows
     CDlgPrintPage confirm(this);
     confirm.pageCount = pageCount;
     return confirm.DoModal() == IDOK;
@@ -209,7 +241,7 @@ QString PrintPreviewDialog::AskPdfFile()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name = (m_document.name.isEmpty() ? QStringLiteral("report") : m_document.name) + QStringLiteral(".pdf");
-    return QFileDialog::getSaveFileName(this, BoxTitle(), QDir(folder).filePath(name), QStringLiteral("PDF (*.pdf)"));
+    return QFileDialog::getSaveFileName(this, m_boxTitle, QDir(folder).filePath(name), QStringLiteral("PDF (*.pdf)"));
 }
 
 void PrintPreviewDialog::OnPrint()
@@ -217,6 +249,11 @@ void PrintPreviewDialog::OnPrint()
     if (!ConfirmPrint(m_document.pageCount))
         return;
     if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
+        // Without a printer the user is told once where the page goes.
+        if (!m_installedPrinter && !m_toldNoPrinter) {
+            ShowMessage(Msg("CHECKPRINTER"), m_boxTitle, MB_OK | MB_ICONINFORMATION, this);
+            m_toldNoPrinter = true;
+        }
         const QString file = AskPdfFile();
         if (file.isEmpty())
             return;
@@ -229,11 +266,11 @@ void PrintPreviewDialog::OnPrint()
     if (!result.ok) {
         TL_WRITE_LOG("Printing %s failed: %s", m_document.name.toUtf8().constData(),
                      result.error.toUtf8().constData());
-        ShowMessage(Msg("PRINTERROR"), BoxTitle(), MB_OK | MB_ICONERROR, this);
+        ShowMessage(Msg("PRINTERROR"), m_boxTitle, MB_OK | MB_ICONERROR, this);
         return;
     }
     m_pages[0]->update();
-    ShowMessage(Msg("PRINTOK"), BoxTitle(), MB_OK | MB_ICONINFORMATION, this);
+    ShowMessage(Msg("PRINTOK"), m_boxTitle, MB_OK | MB_ICONINFORMATION, this);
 }
 
 void PrintPreviewDialog::OnSetup()
@@ -249,7 +286,7 @@ void PrintPreviewDialog::OnSetup()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (KeepA4Portrait(*m_printer))
-        ShowMessage(Msg("NOTSUPPORTLANDSCAPE"), BoxTitle(), MB_OK | MB_ICONWARNING, this);
+        ShowMessage(Msg("NOTSUPPORTLANDSCAPE"), m_boxTitle, MB_OK | MB_ICONWARNING, this);
     LayoutPages();
 }
 

@@ -89,6 +89,16 @@ public:
     // Places the sheets again (after a resize or a new document).
     void LayoutPages();
 
+    // The report window's form of the dialog (the driving analysis's
+    // reports): the first page stretched over the whole client area but a
+    // strip of 30 pixels at the bottom, the settings button (SETTINGS) at the
+    // strip's left end and PRINT at its right end, no button bar and no page
+    // question. Message boxes carry boxTitle.
+    void UseReportLayout(const QString& boxTitle);
+    bool ReportLayout() const { return m_reportLayout; }
+    QPushButton* PrintButton() const { return m_print; }
+    QPushButton* SetupButton() const { return m_setup; }
+
 protected:
     // The question asked before printing: the page-count dialog. True to print.
     virtual bool ConfirmPrint(int pageCount);
@@ -104,6 +114,12 @@ private:
     QGroupBox* m_pageBox;
     QHBoxLayout* m_buttons;
     std::array<CPrintPage*, 2> m_pages{};
+    QPushButton* m_print;
+    QPushButton* m_setup;
+    QPushButton* m_close;
+    QString m_boxTitle;
+    bool m_reportLayout = false;
+    bool m_toldNoPrinter = false;
 };
 
 }  // namespace tl

@@ -18,6 +18,8 @@
 #include "player/shell/FrameAnalysis.h"
 #include "player/EDR/gui/DlgManual.h"
 #include "player/EDR/gui/DlgMapInfo.h"
+#include "player/EDR/gui/DlgPrintDaily.h"
+#include "player/EDR/gui/DlgPrintZoom.h"
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/EDACalendar.h"
 #include "player/EDR/gui/WndGraph.h"
@@ -36,6 +38,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -617,6 +620,51 @@ TEST(AnalysisInTheFrame, ThreadedCommandShowsTheWindowAndLoadsADay)
     window.close();
     EXPECT_EQ(analysis.Database().analyzed, 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The reports from the frame: the print button shows the daily report of the
+// loaded day, a new choice of logs hides it; the zoom window's PRINT shows
+// the zoom-graph report with its picture.
+TEST(AnalysisInTheFrame, ThreadedPrintButtonsShowTheReports)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+    CDlgPrintDaily& daily = analysis.DailyReport();
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(window.isVisible());
+
+    // Nothing analysed: the print button does nothing.
+    window.Panel().Menu().OnPrint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(daily.isVisible());
+
+    window.List().OnCalendarDay(2024, 3, 15);
+    window.List().OnLoad();
+    ASSERT_EQ(analysis.Database().analyzed, 1);
+    window.Panel().Menu().OnPrint();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(daily.isVisible());
+    EXPECT_TRUE(daily.Filled());
+    EXPECT_EQ(daily.Result().recordCount, 86350);
+    EXPECT_FALSE(window.Panel().Menu().DailyReportForm().bitmap.isNull());
+    // A new choice of days hides it; the page keeps its result.
+    window.List().OnCalendarDay(2024, 3, 15);
+    EXPECT_FALSE(daily.isVisible());
+    EXPECT_EQ(daily.Result().recordCount, 86350);
+
+    analysis.ShowZoomGraph();
+    CDlgPrintZoom& zoomReport = analysis.ZoomReport();
+    EXPECT_FALSE(zoomReport.isVisible());
+    analysis.ZoomGraph().Graph().PrintButton()->click();
+    ASSERT_TRUE(zoomReport.isVisible());
+    EXPECT_FALSE(zoomReport.Capture().isNull());
 }
 
 // The analysis window's ZOOM and MAP: the zoom graph window opens around the

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace tl::test {
 
@@ -34,6 +35,31 @@ inline QString PdfText(const QString& pdf)
 {
     const auto r = RunProgram({QStringLiteral("pdftotext"), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     return QString::fromUtf8(r.out);
+}
+
+// One word of a printed page as `pdftotext -bbox` places it, in points from
+// the sheet's top-left corner.
+struct PdfWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+inline std::vector<PdfWord> PdfWords(const QString& pdf)
+{
+    const auto r = RunProgram({QStringLiteral("pdftotext"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    auto it = word.globalMatch(QString::fromUtf8(r.out));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"));
+        text.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.push_back({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
 }
 
 // Page 1 rendered at `dpi`.

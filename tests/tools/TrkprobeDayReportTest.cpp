@@ -1,0 +1,141 @@
+// trkprobe dayreport on the day of driving logs samplecard writes: one A4
+// portrait page whose text holds the day's total score, letters and distance
+// as trkprobe drv gives them, at their places on the page; bad calls fail
+// cleanly.
+#include "tests/player/export/print/PrintSupport.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using tl::test::RunProgram;
+
+constexpr double kPtX = 595.2756 / 900.0;  // points of an A4 sheet per page unit
+constexpr double kPtY = 841.8898 / 1270.0;
+
+QString Program(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+class TrkprobeDayReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new tl::test::TempDir;
+        const auto r = RunProgram({Program("samplecard"), QStringLiteral("--out"), s_dir->file("card"),
+                                   QStringLiteral("--driving-only")});
+        ASSERT_EQ(r.exitCode, 0) << r.describe();
+        s_files = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!tl::test::HavePoppler())
+            GTEST_SKIP() << "poppler-utils not installed";
+        ASSERT_EQ(s_files.size(), 24);
+    }
+    static QJsonObject Run(const char* command, QStringList args, int exitCode = 0)
+    {
+        args.prepend(QLatin1String(command));
+        args.prepend(Program("trkprobe"));
+        const auto r = RunProgram(args);
+        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+
+    static tl::test::TempDir* s_dir;
+    static QStringList s_files;
+    tl::test::TempDir tmp;
+};
+tl::test::TempDir* TrkprobeDayReport::s_dir = nullptr;
+QStringList TrkprobeDayReport::s_files;
+
+// The word starting with text nearest to page row y.
+const tl::test::PdfWord* Near(const std::vector<tl::test::PdfWord>& words, const QString& text, int y)
+{
+    const tl::test::PdfWord* best = nullptr;
+    for (const auto& w : words)
+        if (w.text.startsWith(text) &&
+            (!best || std::abs(w.yMin - y * kPtY) < std::abs(best->yMin - y * kPtY)))
+            best = &w;
+    return best;
+}
+
+TEST_F(TrkprobeDayReport, OnePageWithTheDaysScoresLettersAndDistance)
+{
+    for (const QString& display : {QStringLiteral("1"), QStringLiteral("0")}) {
+        SCOPED_TRACE(qPrintable(display));
+        const QJsonObject drv = Run("drv", QStringList{"--speed-display", display} + s_files);
+        const QString pdf = tmp.file(QStringLiteral("day%1.pdf").arg(display));
+        const QJsonObject r = Run("dayreport", QStringList{"--speed-display", display} + s_files + QStringList{"--pdf", pdf});
+        EXPECT_EQ(r["pages"].toInt(), 1);
+        EXPECT_TRUE(r["form"].toBool());  // the skin pack's form beside the program
+        EXPECT_EQ(r["recordCount"].toInt(), drv["recordCount"].toInt());
+        EXPECT_EQ(r["totalScore"].toInt(), drv["totalScore"].toInt());
+        EXPECT_EQ(r["letters"].toObject(), drv["letters"].toObject());
+
+        EXPECT_EQ(tl::test::PdfInfo(pdf, "Pages"), "1");
+        EXPECT_TRUE(tl::test::PdfInfo(pdf, "Page size").contains("(A4)"));
+        EXPECT_EQ(tl::test::PdfInfo(pdf, "Page rot"), "0");
+        const auto words = tl::test::PdfWords(pdf);
+
+        // The total score and its letter in the box at the top right.
+        const auto* total = Near(words, QString::number(drv["totalScore"].toInt()), 75);
+        ASSERT_NE(total, nullptr);
+        EXPECT_NEAR((total->xMin + total->xMax) / 2, 815 * kPtX, 2);
+        EXPECT_NEAR(total->yMin, 75 * kPtY, 15);
+        const QJsonObject letters = drv["letters"].toObject();
+        const auto* letter = Near(words, letters["total"].toString(), 150);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_NEAR((letter->xMin + letter->xMax) / 2, 815 * kPtX, 2);
+        EXPECT_NEAR(letter->yMin, 150 * kPtY, 15);
+        // The three scores' letters end at x 735 in their rows.
+        for (const auto& [key, y] : {std::pair{"safety", 883}, {"economy", 1162}, {"total", 1193}}) {
+            const auto* w = Near(words, letters[QLatin1String(key)].toString(), y);
+            ASSERT_NE(w, nullptr) << key;
+            EXPECT_NEAR(w->xMax, 735 * kPtX, 2) << key;
+            EXPECT_NEAR(w->yMin, y * kPtY, 8) << key;
+        }
+        // The distance in km with the single-precision 0.001, from x 185.
+        const QString km = QString::asprintf("%.02f", drv["distance"].toInt() * double(0.001f));
+        EXPECT_EQ(r["distance"].toString(), km + QStringLiteral(" Km"));
+        const auto* distance = Near(words, km, 154);
+        ASSERT_NE(distance, nullptr);
+        EXPECT_NEAR(distance->xMin, 185 * kPtX, 2);
+        EXPECT_NEAR(distance->yMin, 154 * kPtY, 8);
+    }
+}
+
+TEST_F(TrkprobeDayReport, BadCallsAndUnreadableLogs)
+{
+    const QString pdf = tmp.file(QStringLiteral("x.pdf"));
+    Run("dayreport", {s_files[0]}, 2);                                       // no --pdf
+    Run("dayreport", {"--pdf", pdf}, 2);                                     // no log
+    Run("dayreport", {"--speed-display", "2", s_files[0], "--pdf", pdf}, 2);  // no such display
+    QFile junk(tmp.file(QStringLiteral("junk.drv")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a driving log");
+    junk.close();
+    const QJsonObject r = Run("dayreport", {junk.fileName(), "--pdf", pdf}, 1);
+    EXPECT_FALSE(r["error"].toString().isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    // A folder that does not exist: nothing written, the reason told.
+    const QJsonObject w = Run("dayreport", {s_files[0], "--pdf", tmp.file(QStringLiteral("no/such/x.pdf"))}, 1);
+    EXPECT_TRUE(w["error"].toString().contains(QStringLiteral("cannot write")));
+}
+
+}  // namespace
