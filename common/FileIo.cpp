@@ -241,7 +241,7 @@ QString CheckRegularFile(const QString& path)
     return QStringLiteral("%1 is a device, not a file").arg(native);
 }
 
-int OpenRegularFileForReading(const QString& path, QString* error)
+int OpenRegularFileForReading(const QString& path, QString* error, qint64* size, bool keepNonBlocking)
 {
     if (path.isEmpty()) {
         if (error)
@@ -264,7 +264,10 @@ int OpenRegularFileForReading(const QString& path, QString* error)
             *error = QStringLiteral("%1 is not a file").arg(QDir::toNativeSeparators(path));
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!keepNonBlocking)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = qint64(st.st_size);
     return fd;
 }
 

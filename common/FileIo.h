@@ -69,8 +69,12 @@ QString CheckRegularFile(const QString& path);
 
 // Opens path for reading only when it is a regular file, without ever
 // blocking (a named pipe is refused, not waited on). Returns the descriptor,
-// or -1 with the reason in *error.
-int OpenRegularFileForReading(const QString& path, QString* error = nullptr);
+// or -1 with the reason in *error; *size gets the file's size when asked.
+// The descriptor blocks, unless keepNonBlocking: reads of a regular file do
+// not heed O_NONBLOCK on local file systems, so a reader that handles EAGAIN
+// (by clearing it then) saves the two calls that clear it.
+int OpenRegularFileForReading(const QString& path, QString* error = nullptr, qint64* size = nullptr,
+                              bool keepNonBlocking = false);
 // The same into a QFile (which then owns the descriptor).
 bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
 

@@ -35,8 +35,17 @@ public:
     IndexFileReader(const IndexFileReader&) = delete;
     IndexFileReader& operator=(const IndexFileReader&) = delete;
 
+    // A file read whole at Open (see below) is at most this large.
+    static constexpr qint64 kWholeFileLimit = qint64(4) << 20;
+
     // Opens a file (a plain file only); an unreadable one stays Missing.
-    void Open(const QString& path);
+    // With readWhole, a file of at most kWholeFileLimit bytes is read at
+    // once, header and records in one read, into a buffer kept per thread
+    // from file to file (a reader that finds it in use by another gets one
+    // of its own); ForEach then hands out the records from there. For the
+    // many small indexes of a day of recordings this saves a read per file
+    // and the cost of a fresh buffer. Opening again forgets the file before.
+    void Open(const QString& path, bool readWhole = false);
     // Reads an index image already in memory (a rebuilt index).
     void UseBytes(QByteArray bytes);
 
@@ -51,6 +60,10 @@ public:
     // Why the file is not usable, for the log and the caller's message.
     QString Problem() const;
 
+    // True when the records are in memory (read whole or given as bytes):
+    // ForEach reads no file and may be called again at little cost.
+    bool InMemory() const { return m_whole || !m_bytes.isEmpty(); }
+
     // Calls fn with the raw bytes of each record in file order. False when
     // the file could not be read whole.
     template <typename Fn>
@@ -60,13 +73,36 @@ public:
     static void Copy(MediaFrameInfo& to, const char* raw) { std::memcpy(&to, raw, sizeof to); }
     static std::uint8_t RawChannel(const char* raw) { return std::uint8_t(raw[offsetof(MediaFrameInfo, channel)]); }
     static std::uint8_t RawKind(const char* raw) { return std::uint8_t(raw[offsetof(MediaFrameInfo, kind)]); }
-    // The compact record of a video record: info is the record with the zone
-    // applied, raw the record as stored.
-    static CompactFrameRecord Compact(const MediaFrameInfo& info, const char* raw);
+    // The stored time (time x 1000 + milliseconds) and zone offset of a raw record.
+    static std::int64_t RawTimeMs(const char* raw)
+    {
+        return std::int64_t(Field<std::uint32_t>(raw, offsetof(MediaFrameInfo, time))) * 1000
+            + Field<std::uint16_t>(raw, offsetof(MediaFrameInfo, milliseconds));
+    }
+    static int RawZoneMinutes(const char* raw) { return Field<std::int16_t>(raw, offsetof(MediaFrameInfo, zoneMinutes)); }
+    // The compact record of a raw video record, its time moved by zoneMinutes.
+    static CompactFrameRecord Compact(const char* raw, int zoneMinutes);
 
 private:
+    template <typename T>
+    static T Field(const char* raw, std::size_t offset)
+    {
+        T value;
+        std::memcpy(&value, raw + offset, sizeof value);
+        return value;
+    }
     qint64 ReadAt(char* to, qint64 size, qint64 offset);
     bool ReadChunk(char* buffer, qint64 first, qint64 count);
+    bool ReadWhole();
+    void TakeHeader(const char* bytes, qint64 size);
+
+    // The buffer a file read whole goes to: the thread's kept one while no
+    // other reader of the thread holds it, else one of the reader's own.
+    struct WholeBuffer {
+        std::vector<char> bytes;
+        bool busy = false;
+    };
+    static WholeBuffer& KeptWholeBuffer();
 
     int m_fd = -1;
     qint64 m_size = 0;
@@ -74,15 +110,24 @@ private:
     MediaFileHeader m_header{};
     std::uint8_t m_recorderType = 0;
     QByteArray m_bytes;
+    // A file read whole: its bytes (m_size of them when the read was
+    // complete) in the kept buffer or in m_ownWhole.
+    const char* m_whole = nullptr;
+    bool m_wholeComplete = false;
+    bool m_holdsKept = false;
+    std::vector<char> m_ownWhole;
 };
 
 template <typename Fn>
 bool IndexFileReader::ForEach(Fn&& fn)
 {
     const qint64 n = RecordCount();
-    if (!m_bytes.isEmpty()) {
+    if (!m_bytes.isEmpty() || m_whole) {
+        if (m_whole && !m_wholeComplete)
+            return false;
+        const char* records = (m_whole ? m_whole : m_bytes.constData()) + kHeaderSize;
         for (qint64 i = 0; i < n; ++i)
-            fn(m_bytes.constData() + kHeaderSize + i * kRecordSize);
+            fn(records + i * kRecordSize);
         return true;
     }
     if (m_fd < 0)

@@ -56,6 +56,19 @@ QString ResolveMediaPath(const QString& path)
     return found;
 }
 
+// Opens the index file of a recording (its .mdx, the name in any case).
+// The name as given is tried first: the usual case costs no look-up.
+void OpenIndexBeside(IndexFileReader& reader, const QString& path, bool readWhole)
+{
+    const QString mdx = ReplaceMediaExtension(path, QStringLiteral(".mdx"));
+    reader.Open(mdx, readWhole);
+    if (reader.GetState() != IndexFileReader::State::Missing)
+        return;
+    const QString found = ExistingFileNoCase(mdx);
+    if (!found.isEmpty() && found != mdx)
+        reader.Open(found, readWhole);
+}
+
 template <typename Records, typename Key>
 void SortByTime(Records& records, Key key)
 {
@@ -152,19 +165,16 @@ CInfoFrameIdx::CInfoFrameIdx(FrameIndexShell* shell)
         shell = m_ownShell.get();
     }
     m_shell = shell;
-    // Rebuilt indexes are cleaned once when the program starts, never here:
-    // a worker's index must not wipe the player's.
-    m_tempFolder = StandardFolder(Folder::Temp);
     TakeSettings();
     ResetPositions(1);
 }
 
 CInfoFrameIdx::CInfoFrameIdx(const FrameIndexSettings& settings)
-    : CInfoFrameIdx(nullptr)
+    : m_ownShell(std::make_unique<SnapshotShell>(settings))
 {
-    m_ownShell = std::make_unique<SnapshotShell>(settings);
     m_shell = m_ownShell.get();
     TakeSettings();
+    ResetPositions(1);
 }
 
 CInfoFrameIdx::~CInfoFrameIdx()
@@ -300,6 +310,11 @@ void CInfoFrameIdx::SetAudioPos(int channel, int index)
         m_audioPos[std::size_t(channel)] = index;
 }
 
+QString CInfoFrameIdx::TempFolder() const
+{
+    return m_tempFolder.isEmpty() ? StandardFolder(Folder::Temp) : m_tempFolder;
+}
+
 QString CInfoFrameIdx::Canonical(const QString& path) const
 {
     const QFileInfo info(path);
@@ -313,6 +328,12 @@ QString CInfoFrameIdx::Canonical(const QString& path) const
 void CInfoFrameIdx::BeginLoad(bool compact)
 {
     TakeSettings();
+    // The private folder of rebuilt indexes, found (and made) at the first
+    // load that may rebuild one: the search makes an index per recording and
+    // never rebuilds. Rebuilt indexes are cleaned once when the program
+    // starts, never here: a worker's index must not wipe the player's.
+    if (!compact && m_tempFolder.isEmpty())
+        m_tempFolder = StandardFolder(Folder::Temp);
     // One form at a time: records of the other form go before the load starts.
     std::lock_guard lock(m_feedLock);
     if (m_compact != compact) {
@@ -438,16 +459,17 @@ bool CInfoFrameIdx::ReadMediaHeaders(const QString& path)
     return true;
 }
 
-FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader)
+FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader,
+                                            bool readWhole)
 {
-    return OpenIndexFile(path, rebuild, reader, m_tempIndexPath);
+    return OpenIndexFile(path, rebuild, reader, m_tempIndexPath, readWhole);
 }
 
 FrameIndexLoad CInfoFrameIdx::OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader,
-                                            QString& tempIndexPath) const
+                                            QString& tempIndexPath, bool readWhole) const
 {
     tempIndexPath.clear();
-    reader.Open(ExistingFileNoCase(ReplaceMediaExtension(path, QStringLiteral(".mdx"))));
+    OpenIndexBeside(reader, path, readWhole);
     if (!rebuild || (reader.GetState() != IndexFileReader::State::Missing && reader.GetState() != IndexFileReader::State::Empty))
         return reader.Usable() ? FrameIndexLoad::Done() : FrameIndexLoad::Failed(reader.Problem());
     const QString media = ResolveMediaPath(path);
@@ -692,31 +714,50 @@ FrameIndexLoad CInfoFrameIdx::LoadCompactRecords(const QString& path)
     BeginLoad(true);
     m_startMs = 0;
     m_endMs = 0;
+    // The search loads a day's recordings one after another: each index is
+    // read whole in one go into the thread's kept buffer, and only the video
+    // records of channel 0 are taken from it.
     IndexFileReader reader;
-    if (FrameIndexLoad opened = OpenIndexFile(path, false, reader); !opened)
+    if (FrameIndexLoad opened = OpenIndexFile(path, false, reader, true); !opened)
         return opened;
+    auto taken = [](const char* raw) {
+        return IndexFileReader::RawChannel(raw) == 0 && IndexFileReader::RawKind(raw) == kFrameVideo;
+    };
+    // The loaded set keeps only the video records of channel 0 (a fifth of
+    // the records or less beside sound and sensors): room for exactly those
+    // when the file is in memory (counted first), else for every record.
+    std::size_t room = std::size_t(reader.RecordCount());
+    if (reader.InMemory()) {
+        room = 0;
+        reader.ForEach([&](const char* raw) { room += taken(raw) ? 1 : 0; });
+    }
     CompactRecords compact;
-    compact.reserve(std::size_t(reader.RecordCount()));
+    compact.reserve(room);
     ZoneCache zoneCache{m_settings.displayTimeInPcZone};
     const bool complete = reader.ForEach([&](const char* raw) {
-        if (IndexFileReader::RawChannel(raw) != 0 || IndexFileReader::RawKind(raw) != kFrameVideo)
+        if (!taken(raw))
             return;
-        MediaFrameInfo info;
-        IndexFileReader::Copy(info, raw);
-        ApplyZone(info, zoneCache);
-        compact.push_back(IndexFileReader::Compact(info, raw));
+        const int zone = ZoneMinutes(IndexFileReader::RawTimeMs(raw), IndexFileReader::RawZoneMinutes(raw), zoneCache);
+        compact.push_back(IndexFileReader::Compact(raw, zone));
     });
     if (!complete)
         return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole"));
-    SortByTime(compact, [](const CompactFrameRecord& c) { return RecordTimeMs(c); });
     if (compact.empty())
         return FrameIndexLoad::Failed(QStringLiteral("the index holds no video record of channel 0"));
+    if (compact.size() < compact.capacity() / 2) {
+        CompactRecords kept;
+        kept.resize(compact.size());  // not cleared (LargeBlockAllocator)
+        std::memcpy(kept.data(), compact.data(), compact.size() * sizeof(CompactFrameRecord));
+        compact.swap(kept);
+    }
+    SortByTime(compact, [](const CompactFrameRecord& c) { return RecordTimeMs(c); });
     CommitCompact(std::move(compact));
     m_recorderType = reader.FirstRecorderType();
     m_startMs = RecordTimeMs(m_compactRecords.front());
     m_endMs = RecordTimeMs(m_compactRecords.back());
     m_mediaPath = path;
-    m_canonicalPath = Canonical(path);
+    // Only the full forms are compared by canonical path (HoldsTime).
+    m_canonicalPath.clear();
     return FrameIndexLoad::Done();
 }
 

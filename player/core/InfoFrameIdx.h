@@ -215,7 +215,8 @@ public:
     QString GetDriverId() const { return m_driverId; }
     QString GetFilePath() const { return m_mediaPath; }
     QString TempIndexPath() const { return m_tempIndexPath; }
-    QString TempFolder() const { return m_tempFolder; }
+    // The private folder rebuilt indexes go to.
+    QString TempFolder() const;
     std::int64_t StartMs() const { return m_startMs; }
     std::int64_t EndMs() const { return m_endMs; }
     // The end time the index-file load keeps for a backward step into this recording.
@@ -279,21 +280,25 @@ private:
     // The steps after the navigator's load: password, identity, views.
     FrameIndexLoad AcceptLoaded();
     int Finish(FrameIndexLoad load);
-    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader);
-    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader,
-                                 QString& tempIndexPath) const;
+    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader, bool readWhole = false);
+    FrameIndexLoad OpenIndexFile(const QString& path, bool rebuild, IndexFileReader& reader, QString& tempIndexPath,
+                                 bool readWhole = false) const;
     bool ReadMediaHeaders(const QString& path);
     void TakeStreamHeader(const MediaStreamHeader& header);
     void BeginLoad(bool compact);
     // Puts a filled record array in place (under the feed lock).
     void CommitRecords(FrameRecords&& records, FrameStreams&& streams);
     void CommitCompact(CompactRecords&& records);
-    int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const
+    // The zone offset of a record stored at ms with the recorder's offset stored.
+    int ZoneMinutes(std::int64_t ms, int stored, ZoneCache& cache) const
     {
         if (!cache.pcZone)
-            return info.zoneMinutes;
-        const std::int64_t ms = RecordMs(info);
+            return stored;
         return ms >= cache.fromMs && ms < cache.toMs ? cache.minutes : LookUpZone(ms, cache);
+    }
+    int ZoneMinutes(const MediaFrameInfo& info, ZoneCache& cache) const
+    {
+        return ZoneMinutes(RecordMs(info), info.zoneMinutes, cache);
     }
     int LookUpZone(std::int64_t ms, ZoneCache& cache) const;
     void ApplyZone(MediaFrameInfo& info, ZoneCache& cache) const

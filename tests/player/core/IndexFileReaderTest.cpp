@@ -1,12 +1,15 @@
 // The index file reader hands out every record of each file as stored, also
-// when its reading buffer is kept from file to file and when a read happens
-// inside another one's callback.
+// when its reading buffer is kept from file to file, when a read happens
+// inside another one's callback, and when a file is read whole at once.
 #include "player/core/IndexFileReader.h"
 
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/MediaFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -25,10 +28,10 @@ QString WriteIndex(const test::TempDir& dir, const QString& name, std::uint32_t 
     return path;
 }
 
-std::vector<std::uint32_t> Times(const QString& path, const std::function<void()>& inside = {})
+std::vector<std::uint32_t> Times(const QString& path, const std::function<void()>& inside = {}, bool readWhole = false)
 {
     IndexFileReader reader;
-    reader.Open(path);
+    reader.Open(path, readWhole);
     std::vector<std::uint32_t> times;
     const bool whole = reader.ForEach([&](const char* raw) {
         MediaFrameInfo info;
@@ -65,6 +68,54 @@ TEST(IndexFileReader, EveryFileReadsWholeThroughTheKeptBufferAndInsideAnotherRea
     std::vector<std::uint32_t> inner;
     EXPECT_EQ(Times(big, [&] { inner = Times(mid); }), Counting(1000000, 5000));
     EXPECT_EQ(inner, Counting(3000000, 2100));
+}
+
+TEST(IndexFileReader, ReadWholeGivesWhatTheChunkedReadGives)
+{
+    test::TempDir dir;
+    // One past the size read whole is read in chunks instead.
+    const int overWhole = int(IndexFileReader::kWholeFileLimit / IndexFileReader::kRecordSize) + 1;
+    struct File {
+        const char* name;
+        int records;
+    };
+    const File files[] = {{"one.mdx", 1}, {"small.mdx", 7}, {"mid.mdx", 2100}, {"big.mdx", 5000}, {"over.mdx", overWhole}};
+    std::uint32_t first = 1000000;
+    for (const File& f : files) {
+        const QString path = WriteIndex(dir, QString::fromLatin1(f.name), first, f.records);
+        IndexFileReader chunked, whole;
+        chunked.Open(path);
+        whole.Open(path, true);
+        EXPECT_EQ(whole.InMemory(), f.records < overWhole) << f.name;
+        EXPECT_EQ(whole.GetState(), chunked.GetState()) << f.name;
+        EXPECT_EQ(whole.RecordCount(), chunked.RecordCount()) << f.name;
+        EXPECT_EQ(whole.FirstRecorderType(), chunked.FirstRecorderType()) << f.name;
+        EXPECT_EQ(std::memcmp(&whole.Header(), &chunked.Header(), sizeof(MediaFileHeader)), 0) << f.name;
+        EXPECT_TRUE(whole.Usable()) << f.name;
+        EXPECT_EQ(Times(path, {}, true), Counting(first, f.records)) << f.name;
+        first += 1000000;
+    }
+
+    // A whole read inside another's callback gets a buffer of its own and
+    // leaves the other's records as they were; the kept buffer serves again after.
+    const QString big = dir.file(QStringLiteral("big.mdx"));
+    const QString mid = dir.file(QStringLiteral("mid.mdx"));
+    std::vector<std::uint32_t> inner;
+    EXPECT_EQ(Times(big, [&] { inner = Times(mid, {}, true); }, true), Counting(4000000, 5000));
+    EXPECT_EQ(inner, Counting(3000000, 2100));
+    EXPECT_EQ(Times(mid, {}, true), Counting(3000000, 2100));
+
+    // A reader opened again forgets the file before, whatever it was.
+    IndexFileReader reader;
+    reader.Open(big, true);
+    reader.Open(dir.file(QStringLiteral("missing.mdx")), true);
+    EXPECT_EQ(reader.GetState(), IndexFileReader::State::Missing);
+    EXPECT_FALSE(reader.InMemory());
+    EXPECT_EQ(reader.RecordCount(), 0);
+    reader.Open(dir.file(QStringLiteral("small.mdx")), true);
+    std::vector<std::uint32_t> times;
+    EXPECT_TRUE(reader.ForEach([&](const char* raw) { times.push_back(std::uint32_t(IndexFileReader::RawTimeMs(raw) / 1000)); }));
+    EXPECT_EQ(times, Counting(2000000, 7));
 }
 
 }  // namespace

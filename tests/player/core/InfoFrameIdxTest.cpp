@@ -1,4 +1,5 @@
 #include "player/core/InfoFrameIdx.h"
+#include "player/core/IndexFileReader.h"
 #include "player/core/RecordingLookup.h"
 
 #include "common/Folders.h"
@@ -625,6 +626,74 @@ TEST_F(FrameIndexTest, LongIndexWithOtherChannelsLoadsEveryChannelZeroRecordWhol
         ASSERT_EQ(Val(r.frameNumber), want.kind == kFrameVideo ? ++frame : 0u) << "record " << i;
     }
     EXPECT_EQ(index.VideoFrameCount(0), frame);
+}
+
+// The compact load reads a day recording's index whole and a larger one in
+// chunks: either way it keeps exactly the video records of channel 0, each
+// moved by its own zone, with the OR of both event words and its fields as
+// stored, also when the index's name is in another case.
+TEST_F(FrameIndexTest, CompactLoadKeepsEveryChannelZeroVideoRecordOfAnyIndex)
+{
+    struct Case {
+        const char* name;
+        int records;
+        const char* indexExtension;
+    };
+    const int overWhole = int(IndexFileReader::kWholeFileLimit / IndexFileReader::kRecordSize) + 100;
+    const Case cases[] = {
+        {"a minute's index", 1500, ".mdx"},
+        {"larger than a whole read", overWhole, ".mdx"},
+        {"index name in capitals", 300, ".MDX"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        FixtureRecording rec;
+        rec.streamHeader.channelCount = 2;
+        std::int64_t t = T0;
+        for (int i = 0; i < c.records; ++i, t += 37) {
+            const std::uint8_t kind = i % 5 == 4 ? kFrameAudio : i % 7 == 3 ? kFrameSensor : kFrameVideo;
+            MediaFrameInfo& f = rec.Add(MakeFrame(kind, i % 3 == 1 ? 1 : 0, t, 0, i % 30 == 0 ? 2 : 1));
+            f.zoneMinutes = std::int16_t(i < c.records / 2 ? 540 : 600);  // later records a zone further east
+            f.eventBits = i % 13 == 0 ? kEventShock : 0;
+            f.eventBits2 = i % 11 == 0 ? kEventBrake : 0;
+            f.signalBits = std::uint8_t(i % 17 == 0 ? 3 : 0);
+            f.alarmBits = std::uint16_t(i % 19 == 0 ? 1 : 0);
+            f.speed = std::uint16_t(i);
+            f.gpsStatus = 1;
+            f.latitude = 3700.0 + i / 1000.0;
+            f.heading = std::uint16_t(i % 360);
+            f.reserved6 = std::uint16_t(i * 3);
+            f.reserved8 = std::uint16_t(i * 5);
+        }
+        const QString folder = dir.file(QStringLiteral("compact%1").arg(n++));
+        const QString path = rec.Write(folder, kTitle, false);
+        FixtureRecording::WriteFile(folder + u'/' + kTitle + QLatin1String(c.indexExtension), rec.IndexBytes());
+
+        CInfoFrameIdx index(&shell);
+        ASSERT_EQ(index.LoadFile(path, false, true), 1) << c.name;
+        std::vector<const MediaFrameInfo*> expected;
+        for (const MediaFrameInfo& f : rec.frames)
+            if (f.channel == 0 && f.kind == kFrameVideo)
+                expected.push_back(&f);
+        ASSERT_EQ(index.Count(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const MediaFrameInfo& f = *expected[i];
+            const CompactFrameRecord& r = *index.CompactRecord(int(i));
+            ASSERT_EQ(Val(r.time), f.time + std::uint32_t(f.zoneMinutes * 60)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.milliseconds), Val(f.milliseconds)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.events), std::uint16_t(f.eventBits | f.eventBits2)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.events2), Val(f.eventBits2)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.signalBits), Val(f.signalBits)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.alarms), Val(f.alarmBits)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.speed), Val(f.speed)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.word92), Val(f.reserved6)) << c.name << " record " << i;
+            ASSERT_EQ(Val(r.word103), Val(f.reserved8)) << c.name << " record " << i;
+            ASSERT_EQ(std::memcmp(r.gpsBlock, reinterpret_cast<const char*>(&f) + offsetof(MediaFrameInfo, gpsStatus),
+                                  sizeof r.gpsBlock), 0) << c.name << " record " << i;
+        }
+        EXPECT_EQ(index.StartMs(), RecordTimeMs(*index.CompactRecord(0))) << c.name;
+        EXPECT_EQ(index.EndMs(), RecordTimeMs(*index.CompactRecord(int(index.Count()) - 1))) << c.name;
+    }
 }
 
 TEST_F(FrameIndexTest, AnIndexOfTrailingBytesAndBadRecordsStillLoads)
