@@ -59,6 +59,10 @@ void CFtpUpload::Cancel()
 {
     if (m_state == State::Idle)
         return;
+    if (m_state == State::Quit) {
+        finish(m_finalResult);  // every file was already dealt with
+        return;
+    }
     TL_WRITE_LOG("upload canceled");
     finish(UploadResult::Canceled);
 }

@@ -101,6 +101,7 @@ void NotifyMailProgram(const QByteArray& notice)
     auto* socket = new QLocalSocket;
     QObject::connect(socket, &QLocalSocket::connected, socket, [socket, notice] {
         socket->write(notice);
+        socket->flush();  // goes out now, also when the program is ending
         socket->disconnectFromServer();
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
