@@ -105,10 +105,8 @@ void NotifyMailProgram(const QByteArray& notice)
         socket->disconnectFromServer();
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, [socket] {
-        if (socket->state() == QLocalSocket::UnconnectedState)
-            socket->deleteLater();
-    });
+    // Any error ends the notice (nobody listens, or the program went away).
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, &QObject::deleteLater);
     socket->connectToServer(MailProgramSocketPath());
 }
 
