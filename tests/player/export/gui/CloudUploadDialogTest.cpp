@@ -25,12 +25,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace tl {
 namespace {
 
 using test::FtpTestServer;
+
+#define SKIP_WITHOUT_FTP_SERVER()                                                                   \
+    if (const QString missing = FtpTestServer::MissingReason(); !missing.isEmpty())                 \
+    GTEST_SKIP() << "No FTP server to test against: " << qPrintable(missing)
 
 QLineEdit* Edit(QWidget& dlg, int id)
 {
@@ -48,13 +54,33 @@ void FillForm(CDlgCloudUpload& dlg)
         Edit(dlg, id)->setText(QString::fromUtf8(text));
 }
 
+// One 10-second recording of one 160 x 120 camera.
+struct Card {
+    test::TempDir dir;
+    samplecard::SampleCardResult result;
+};
+
+const Card& SharedCard()
+{
+    static const std::unique_ptr<Card> card = [] {
+        auto c = std::make_unique<Card>();
+        samplecard::SampleCardOptions o;
+        o.outDir = c->dir.file(QStringLiteral("card"));
+        o.durationSeconds = o.recordingSeconds = 10;
+        o.channels = 1;
+        o.fps = 10;
+        o.width = 160;
+        o.height = 120;
+        c->result = samplecard::WriteSampleCard(o);
+        return c;
+    }();
+    return *card;
+}
+
 struct UploadFixture : ::testing::Test {
     void SetUp() override
     {
         LoadLanguageFile(0, LangProgram::Player, QStringLiteral("/nonexistent"));
-        const QString missing = FtpTestServer::MissingReason();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "No FTP server to test against: " << qPrintable(missing);
         settings.aviFolder = out.path();
         settings.uploadServer = QStringLiteral("127.0.0.1");
         settings.uploadUser = QLatin1String(FtpTestServer::kUser);
@@ -72,22 +98,13 @@ struct UploadFixture : ::testing::Test {
     MessageRecorder boxes;
 };
 
-TEST_F(UploadFixture, ExportedClipReachesTheServerAndTheMailHandoffFollowsThreaded)
+TEST_F(UploadFixture, ExportedClipReachesTheServerAndTheMailHandoffFollows)
 {
-    FtpTestServer server(root.path());
-    ASSERT_NE(server.port(), 0);
-    settings.uploadPort = server.port();
-
-    // A clip exported by the video export dialog.
-    test::TempDir cardDir;
-    samplecard::SampleCardOptions o;
-    o.outDir = cardDir.file(QStringLiteral("card"));
-    o.durationSeconds = o.recordingSeconds = 10;
-    o.channels = 1;
-    o.fps = 10;
-    o.width = 160;
-    o.height = 120;
-    const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
+    // A clip exported by the video export dialog. (Not a thread-checked
+    // test: the FTP server is a child process, and ThreadSanitizer cannot
+    // follow a process that forks while the export's worker lives; the
+    // export's threads are checked by the export dialog's own tests.)
+    const samplecard::SampleCardResult& card = SharedCard().result;
     ASSERT_TRUE(card.ok) << qPrintable(card.error);
     VideoExportSource source;
     source.recording = card.recordings[0].mdtPath;
@@ -107,6 +124,10 @@ TEST_F(UploadFixture, ExportedClipReachesTheServerAndTheMailHandoffFollowsThread
     const QByteArray clipBytes = clipFile.readAll();
     boxes.shown.clear();
 
+    SKIP_WITHOUT_FTP_SERVER();
+    FtpTestServer server(root.path());
+    ASSERT_NE(server.port(), 0);
+    settings.uploadPort = server.port();
     bool ran = false;
     exportDlg.runUpload = [&](CDlgCloudUpload& dlg) {
         ran = true;
@@ -168,6 +189,7 @@ TEST_F(UploadFixture, ExportedClipReachesTheServerAndTheMailHandoffFollowsThread
 
 TEST_F(UploadFixture, ChecksLoginFailureAndTheStoredForm)
 {
+    SKIP_WITHOUT_FTP_SERVER();
     FtpTestServer server(root.path());
     ASSERT_NE(server.port(), 0);
     settings.uploadPort = server.port();
