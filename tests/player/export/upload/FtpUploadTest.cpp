@@ -89,9 +89,31 @@ QByteArray RandomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
+// The media file of a 4-second sample recording, made once, before any
+// child process starts (ThreadSanitizer cannot follow the generator's
+// threads in a process that has forked).
+const QByteArray& SharedRecording()
+{
+    static const QByteArray bytes = [] {
+        test::TempDir dir;
+        samplecard::SampleCardOptions o;
+        o.outDir = dir.file(QStringLiteral("card"));
+        o.durationSeconds = o.recordingSeconds = 4;
+        o.channels = 1;
+        o.fps = 10;
+        o.width = 160;
+        o.height = 120;
+        const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
+        QFile mdt(card.ok ? card.recordings[0].mdtPath : QString());
+        return mdt.open(QIODevice::ReadOnly) ? mdt.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
 struct FtpFixture : ::testing::Test {
     void SetUp() override
     {
+        SharedRecording();
         const QString missing = FtpTestServer::MissingReason();
         if (!missing.isEmpty())
             GTEST_SKIP() << "No FTP server to test against: " << qPrintable(missing);
@@ -132,19 +154,8 @@ TEST_F(FtpFixture, FilesOfEverySizeArriveByteIdentical)
     FtpTestServer server(root.path());
     ASSERT_NE(server.port(), 0);
     // A real recording (H.264, sound, sensors) as the first file.
-    test::TempDir cardDir;
-    samplecard::SampleCardOptions o;
-    o.outDir = cardDir.file(QStringLiteral("card"));
-    o.durationSeconds = o.recordingSeconds = 4;
-    o.channels = 1;
-    o.fps = 10;
-    o.width = 160;
-    o.height = 120;
-    const samplecard::SampleCardResult card = samplecard::WriteSampleCard(o);
-    ASSERT_TRUE(card.ok) << qPrintable(card.error);
-    QFile mdt(card.recordings[0].mdtPath);
-    ASSERT_TRUE(mdt.open(QIODevice::ReadOnly));
-    const QByteArray recording = mdt.readAll();
+    const QByteArray recording = SharedRecording();
+    ASSERT_FALSE(recording.isEmpty());
 
     const std::vector<std::pair<QByteArray, QByteArray>> pairs = {
         {recording, "a,side,line,ch1"},
