@@ -251,7 +251,11 @@ TEST_F(FtpFixture, ServerDropMidTransferIsAnErrorNotCompletion)
     client.SetReplyTimeout(5000);
     const UploadOutcome outcome =
         run(client, account(server.port()), {slot(1, QStringLiteral("big_ch1.mp4"), RandomBytes(3 << 20, 13), "s")});
-    EXPECT_EQ(outcome.result, UploadResult::ConnectionLost);
+    // Depending on what reaches us first: the server's "426 transfer aborted"
+    // (a transfer error) or the closed control connection. Never completed.
+    EXPECT_TRUE(outcome.result == UploadResult::ConnectionLost || outcome.result == UploadResult::TransferError)
+        << int(outcome.result);
+    EXPECT_NE(stored(QStringLiteral("big_ch1.mp4")).size(), 3 << 20);
 }
 
 TEST_F(FtpFixture, SilentServersTimeOut)
