@@ -93,7 +93,7 @@ bool AtomicFile::open()
     m_tempPath = target.absoluteDir().filePath(
         target.fileName() + QStringLiteral(".%1-%2").arg(getpid()).arg(g_tempCounter++) + QLatin1String(kAtomicTempSuffix));
     const QByteArray temp = QFile::encodeName(m_tempPath);
-    m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode >= 0 ? mode_t(m_mode) : 0666);
     if (m_fd < 0) {
         const int error = errno;
         m_tempPath.clear();
@@ -134,8 +134,12 @@ bool AtomicFile::commit()
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
     const QByteArray target = QFile::encodeName(m_target);
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (m_mode >= 0) {
+        if (fchmod(m_fd, mode_t(m_mode)) != 0)
+            return fail(QStringLiteral("Cannot write"), errno);
+    } else if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
         fchmod(m_fd, old.st_mode & 07777);
+    }
     if (fsync(m_fd) != 0 && errno != EINVAL)
         return fail(QStringLiteral("Cannot write"), errno);
     const int fd = m_fd;

@@ -28,6 +28,9 @@ public:
     // A symbolic link at the target is by default written through to the
     // file it names; with false the link itself is replaced by the new file.
     void setFollowSymlink(bool follow) { m_followSymlink = follow; }
+    // Gives the new file these permission bits (0600 for a file holding a
+    // secret) from its creation on, instead of the replaced file's.
+    void setPermissions(int mode) { m_mode = mode; }
 
     bool open();
     bool write(const char* data, qint64 size);
@@ -49,6 +52,7 @@ private:
     QString m_error;
     int m_fd = -1;
     bool m_followSymlink = true;
+    int m_mode = -1;
 };
 
 // Replaces path with bytes through an AtomicFile. On failure the old file is

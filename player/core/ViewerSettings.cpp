@@ -98,6 +98,9 @@ const IntKey kIntKeys[] = {
     {kGui, u"MAPVISIBLE", &Values::mapVisible, 0, Group::Visibility},
     {kGui, u"GSENSORVISIBLE", &Values::gsensorVisible, 0, Group::Visibility},
     {kUpload, u"UploadCloud", &Values::uploadCloud, 0, Group::None},
+    {kUpload, u"UploadPort", &Values::uploadPort, 21, Group::None, 1, 65535, 21},
+    {kUpload, u"SMTPPort", &Values::smtpPort, 0, Group::None},
+    {kUpload, u"SMTPSecurity", &Values::smtpSecurity, 0, Group::None},
 };
 
 struct TextKey {
@@ -125,6 +128,12 @@ const TextKey kTextKeys[] = {
     {kUpload, u"ContactNumber", &Values::contactNumber, 260, nullptr, Group::UploadForm},
     {kUpload, u"Email", &Values::email, 260, nullptr, Group::UploadForm},
     {kUpload, u"RegistrationNumber", &Values::registrationNumber, 260, nullptr, Group::UploadForm},
+    {kUpload, u"UploadServer", &Values::uploadServer, 0, nullptr, Group::None},
+    {kUpload, u"UploadUser", &Values::uploadUser, 0, nullptr, Group::None},
+    {kUpload, u"UploadPassword", &Values::uploadPassword, 0, nullptr, Group::None},
+    {kUpload, u"SMTPServer", &Values::smtpServer, 0, nullptr, Group::None},
+    {kUpload, u"SMTPLogin", &Values::smtpLogin, 0, nullptr, Group::None},
+    {kUpload, u"SMTPPassword", &Values::smtpPassword, 0, nullptr, Group::None},
 };
 
 struct RectKey {

@@ -160,6 +160,20 @@ struct ViewerSettingsValues {
     QString contactNumber;
     QString email;
     QString registrationNumber;
+    // The claim-form upload's FTP server and login, and the account the mail
+    // program sends its notice with. Read from section Quelvix when present
+    // (UploadServer, UploadPort, UploadUser, UploadPassword, SMTPServer,
+    // SMTPPort, SMTPSecurity, SMTPLogin, SMTPPassword), never written by the
+    // player; the passwords are never logged or shown.
+    QString uploadServer;
+    int uploadPort = 21;
+    QString uploadUser;
+    QString uploadPassword;
+    QString smtpServer;
+    int smtpPort = 0;
+    int smtpSecurity = 0;
+    QString smtpLogin;
+    QString smtpPassword;
 
     ViewerSettingsValues();
     bool hasViewerPassword() const { return !viewerPasswordVerifier.isEmpty(); }

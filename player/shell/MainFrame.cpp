@@ -23,6 +23,7 @@
 #include "player/export/meta/DlgExportMeta.h"
 #include "player/export/print/DlgPrintPreview.h"
 #include "player/export/print/DlgPrintTitle.h"
+#include "player/export/upload/MailHandoff.h"
 #include "player/shell/CalendarPlay.h"
 #include "player/shell/DlgCalendar.h"
 #include "player/shell/DlgPassword.h"
@@ -1215,6 +1216,8 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         // Nothing plays into a closed window.
         m_panelSearch->Engines().Pause();
         m_volume.reset();
+        // The sibling mail program ends with the player.
+        NotifyMailProgram(kMailNoticeClose);
     }
     QWidget::closeEvent(e);
 }

@@ -1,5 +1,6 @@
 #include "player/export/gui/DlgSaveAVI.h"
 
+#include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
@@ -7,6 +8,7 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 #include "player/export/gui/DialogTexts.h"
+#include "player/export/gui/DlgCloudUpload.h"
 #include "player/export/gui/ExportOverlayBoxes.h"
 
 #include <QCheckBox>
@@ -176,9 +178,12 @@ void CDlgSaveAVI::build()
     m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
     m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
     m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
+    // The upload of the claim form is latent: its button is made, never shown.
+    m_upload = Named(new QPushButton(QStringLiteral("Upload"), this), kUpload);
+    m_upload->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
+    for (QPushButton* b : {m_upload, m_start, m_cancelButton, m_close}) {
         b->setAutoDefault(false);
         b->setDefault(false);
         buttons->addWidget(b);
@@ -196,6 +201,7 @@ void CDlgSaveAVI::build()
     connect(m_start, &QPushButton::clicked, this, &CDlgSaveAVI::OnStart);
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgSaveAVI::OnCancelExport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_upload, &QPushButton::clicked, this, &CDlgSaveAVI::OnUpload);
     connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
     connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
 }
@@ -413,6 +419,35 @@ void CDlgSaveAVI::onExportResult(const VideoExportOutcome& outcome)
     ShowMessage(text, Caption(), MB_OK, this);
     if (m_closeWhenDone)
         QDialog::reject();
+}
+
+void CDlgSaveAVI::OnUpload()
+{
+    if (m_busy)
+        return;
+    const QString path = m_lastOutcome.code == kAviOk ? m_lastOutcome.path : QString();
+    qint64 total = 0;
+    if (!path.isEmpty()) {
+        QFile file;
+        if (!OpenRegularFile(file, path)) {
+            ShowMessage(QStringLiteral("Cannot find avi file."), Caption(), MB_OK, this);
+            return;
+        }
+        if (file.size() > 150000000) {
+            ShowMessage(QStringLiteral("Maximum upload size is 150 Mb."), Caption(), MB_OK, this);
+            return;
+        }
+        total = file.size();
+    }
+    CDlgCloudUpload upload(m_settings, this);
+    // The export writes camera 1 only: slot 1.
+    upload.sourcePaths[0] = path;
+    upload.baseName = m_name->text().trimmed();
+    upload.sizeText = QString::asprintf("%0.1f Mb", double(total) * 0.000001);
+    if (runUpload)
+        runUpload(upload);
+    else
+        upload.DoModal();
 }
 
 void CDlgSaveAVI::reject()

@@ -34,6 +34,7 @@ class QTimeEdit;
 
 namespace tl {
 
+class CDlgCloudUpload;
 class CViewerSettings;
 class ExportOverlayBoxes;
 
@@ -74,6 +75,7 @@ public:
         kStart = 1014,
         kCancel = 1012,
         kClose = 1,
+        kUpload = 1541,
     };
 
     CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& source, QWidget* parent = nullptr);
@@ -86,6 +88,9 @@ public:
     void OnCancelExport() { m_cancel.store(true); }
     void OnEndDateChange();
     void OnEndTimeChange();
+    // The claim-form upload of the last export (the Upload button, created
+    // hidden): checks the file and runs the upload dialog on it.
+    void OnUpload();
 
     bool Busy() const { return m_busy; }
     SYSTEMTIME SpanStart() const;
@@ -112,6 +117,9 @@ public:
     QPushButton* StartButton() const { return m_start; }
     QPushButton* CancelButton() const { return m_cancelButton; }
     QPushButton* CloseButton() const { return m_close; }
+    QPushButton* UploadButton() const { return m_upload; }
+    // Seam: runs the upload dialog (tests look at it instead).
+    std::function<void(CDlgCloudUpload&)> runUpload;
 
 public slots:
     void reject() override;
@@ -156,6 +164,7 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_upload = nullptr;
 
     // Shared with the worker.
     std::atomic<bool> m_cancel{false};
