@@ -1,12 +1,17 @@
 // Small helpers the export and backup dialogs share: their language texts,
 // the conversions between the pickers and SYSTEMTIME, the date pickers'
-// display format and the "ctl<id>" object names tests find controls by.
+// display format, the "ctl<id>" object names tests find controls by, and
+// the destination folder's box with its browse button.
 #pragma once
 
 #include "common/LangText.h"
 #include "common/SystemTime.h"
 
 #include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTime>
 
@@ -55,6 +60,38 @@ W* Named(W* widget, int id)
 {
     widget->setObjectName(QStringLiteral("ctl%1").arg(id));
     return widget;
+}
+
+// The read-only box of the folder a dialog writes to, and its "..." button.
+struct FolderPicker {
+    QLineEdit* folder = nullptr;
+    QPushButton* browse = nullptr;
+};
+
+inline FolderPicker MakeFolderPicker(QWidget* parent, int folderId, int browseId)
+{
+    FolderPicker p;
+    p.folder = Named(new QLineEdit(parent), folderId);
+    p.folder->setReadOnly(true);
+    p.browse = Named(new QPushButton(QStringLiteral("..."), parent), browseId);
+    p.browse->setToolTip(Gui(u"BROWSE"));
+    p.browse->setFixedWidth(p.browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    return p;
+}
+
+// The folder row (label, folder box, button) over the name row (label,
+// name box); the boxes take the width.
+inline QGridLayout* FolderNameRows(QLabel* folderLabel, const FolderPicker& picker, QLabel* nameLabel,
+                                   QLineEdit* name)
+{
+    auto* rows = new QGridLayout;
+    rows->addWidget(folderLabel, 0, 0);
+    rows->addWidget(picker.folder, 0, 1);
+    rows->addWidget(picker.browse, 0, 2);
+    rows->addWidget(nameLabel, 1, 0);
+    rows->addWidget(name, 1, 1);
+    rows->setColumnStretch(1, 1);
+    return rows;
 }
 
 }  // namespace tl::dialogs

@@ -123,12 +123,10 @@ void CDlgBackup::build()
         m_memo->setPlainText(text.left(kMemoLimit));
         m_memo->moveCursor(QTextCursor::End);
     });
-    m_folder = Named(new QLineEdit(this), kFolder);
-    m_folder->setReadOnly(true);
+    const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
+    m_folder = picker.folder;
+    m_browse = picker.browse;
     m_folder->setMinimumWidth(380);
-    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
-    m_browse->setToolTip(Gui(u"BROWSE"));
-    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     m_browse->setAutoDefault(false);
     m_type = Named(new QComboBox(this), kAccidentType);
     m_type->setEditable(true);

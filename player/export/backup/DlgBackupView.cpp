@@ -127,11 +127,9 @@ CDlgBackupView::~CDlgBackupView()
 void CDlgBackupView::build()
 {
     setWindowTitle(Title());
-    m_folder = Named(new QLineEdit(this), kFolder);
-    m_folder->setReadOnly(true);
-    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
-    m_browse->setToolTip(Gui(u"BROWSE"));
-    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
+    m_folder = picker.folder;
+    m_browse = picker.browse;
     m_browse->setAutoDefault(false);
     m_category = Named(new QComboBox(this), kCategory);
     m_category->setMinimumWidth(200);

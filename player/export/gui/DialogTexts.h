@@ -1,38 +1,27 @@
 // Small helpers the export dialogs share: their texts from the language
-// file (the key itself when missing) and their controls' object names.
+// file (the key itself when missing), their controls' object names and the
+// folder and name rows (from the helpers of every export dialog), and the
+// export's file-name test.
 #pragma once
 
-#include "common/LangText.h"
+#include "player/export/DialogHelpers.h"
 
 #include <QString>
 #include <QWidget>
 
 namespace tl::export_dialogs {
 
-inline QString Gui(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"GUI", k, k);
-}
-
-inline QString Message(const char16_t* key)
-{
-    const QString k = QString::fromUtf16(key);
-    return GetLangText(u"Message", k, k);
-}
+using dialogs::FolderNameRows;
+using dialogs::FolderPicker;
+using dialogs::Gui;
+using dialogs::MakeFolderPicker;
+using dialogs::Message;
+using dialogs::Named;
 
 inline QString ToolTip(const char16_t* key)
 {
     const QString k = QString::fromUtf16(key);
     return GetLangText(u"ToolTip", k, k);
-}
-
-// A control named "ctl<id>", by its dialog id, as the tests find it.
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
 }
 
 // A name an export can use: not empty after trimming, no folder separator,

@@ -150,21 +150,13 @@ void CDlgSaveAVI::build()
     groupLayout->addWidget(m_overlays);
 
     auto* folderLabel = Named(new QLabel(Gui(u"AVIFOLDER"), this), 1206);
-    m_folder = Named(new QLineEdit(this), kFolder);
-    m_folder->setReadOnly(true);
+    const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
+    m_folder = picker.folder;
+    m_browse = picker.browse;
     m_folder->setMinimumWidth(420);
-    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
-    m_browse->setToolTip(Gui(u"BROWSE"));
-    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* nameLabel = Named(new QLabel(Gui(u"AVINAME"), this), 1208);
     m_name = Named(new QLineEdit(this), kName);
-    auto* files = new QGridLayout;
-    files->addWidget(folderLabel, 0, 0);
-    files->addWidget(m_folder, 0, 1);
-    files->addWidget(m_browse, 0, 2);
-    files->addWidget(nameLabel, 1, 0);
-    files->addWidget(m_name, 1, 1);
-    files->setColumnStretch(1, 1);
+    QGridLayout* files = FolderNameRows(folderLabel, picker, nameLabel, m_name);
 
     m_progress = Named(new QProgressBar(this), kProgress);
     m_progress->setTextVisible(false);

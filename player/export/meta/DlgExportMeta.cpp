@@ -130,21 +130,13 @@ void CDlgExportMeta::build()
     options->setColumnStretch(1, 1);
 
     auto* folderLabel = Named(new QLabel(Gui(u"METAFOLDER"), this), 1214);
-    m_folder = Named(new QLineEdit(this), kFolder);
-    m_folder->setReadOnly(true);
+    const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
+    m_folder = picker.folder;
+    m_browse = picker.browse;
     m_folder->setMinimumWidth(440);
-    m_browse = Named(new QPushButton(QStringLiteral("..."), this), kBrowse);
-    m_browse->setToolTip(Gui(u"BROWSE"));
-    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* nameLabel = Named(new QLabel(Gui(u"METANAME"), this), 1360);
     m_name = Named(new QLineEdit(this), kName);
-    auto* files = new QGridLayout;
-    files->addWidget(folderLabel, 0, 0);
-    files->addWidget(m_folder, 0, 1);
-    files->addWidget(m_browse, 0, 2);
-    files->addWidget(nameLabel, 1, 0);
-    files->addWidget(m_name, 1, 1);
-    files->setColumnStretch(1, 1);
+    QGridLayout* files = FolderNameRows(folderLabel, picker, nameLabel, m_name);
 
     m_progress = Named(new QProgressBar(this), kProgress);
     m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
