@@ -5,9 +5,41 @@
 
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace tl {
 
 namespace {
+// A message posted from a worker is handed to the receiving thread through
+// Qt's event queue, whose locks ThreadSanitizer cannot see (Qt is not built
+// for it). Mark the hand-over on the event itself so the receiver's reads of
+// what the poster wrote are ordered, and real races stay reported.
+void handOver(QEvent* event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#else
+    (void)event;
+#endif
+}
+
+void takeOver(QEvent* event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#else
+    (void)event;
+#endif
+}
+
+void post(QObject* target, UserMessageEvent* event)
+{
+    handOver(event);
+    QCoreApplication::postEvent(target, event);
+}
+
 std::mutex g_hookMutex;
 UserMessageHook g_hook;
 
@@ -36,7 +68,10 @@ QEvent::Type UserMessageEvent::eventType()
 
 UserMessageEvent* AsUserMessage(QEvent* event)
 {
-    if (event && event->type() == UserMessageEvent::eventType())
+    if (!event)
+        return nullptr;
+    takeOver(event);
+    if (event->type() == UserMessageEvent::eventType())
         return static_cast<UserMessageEvent*>(event);
     return nullptr;
 }
@@ -46,7 +81,7 @@ bool PostUserMessageAny(QObject* target, unsigned message, std::uintptr_t wParam
     if (!target)
         return false;
     notify(target, message, wParam, lParam, true);
-    QCoreApplication::postEvent(target, new UserMessageEvent(message, wParam, lParam, std::move(data)));
+    post(target, new UserMessageEvent(message, wParam, lParam, std::move(data)));
     return true;
 }
 
@@ -81,7 +116,7 @@ std::intptr_t SendUserMessage(QObject* target, unsigned message, std::uintptr_t 
     } else {
         qWarning("user message 0x%x from a worker is posted, not sent", message);
     }
-    QCoreApplication::postEvent(target, new UserMessageEvent(message, wParam, lParam));
+    post(target, new UserMessageEvent(message, wParam, lParam));
     return 0;
 }
 
