@@ -3,8 +3,7 @@
 // as trkprobe drv gives them, at their places on the page; bad calls fail
 // cleanly.
 #include "tests/player/export/print/PrintSupport.h"
-#include "tests/support/RunProgram.h"
-#include "tests/support/TempDir.h"
+#include "tests/tools/DrivingDaySupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,52 +16,27 @@
 
 namespace {
 
-using tl::test::RunProgram;
-
 constexpr double kPtX = 595.2756 / 900.0;  // points of an A4 sheet per page unit
 constexpr double kPtY = 841.8898 / 1270.0;
 
-QString Program(const char* name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
-
 class TrkprobeDayReport : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new tl::test::TempDir;
-        const auto r = RunProgram({Program("samplecard"), QStringLiteral("--out"), s_dir->file("card"),
-                                   QStringLiteral("--driving-only")});
-        ASSERT_EQ(r.exitCode, 0) << r.describe();
-        s_files = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
     void SetUp() override
     {
         if (!tl::test::HavePoppler())
             GTEST_SKIP() << "poppler-utils not installed";
-        ASSERT_EQ(s_files.size(), 24);
+        ASSERT_TRUE(logs.error.empty()) << logs.error;
+        ASSERT_EQ(files.size(), 24);
     }
     static QJsonObject Run(const char* command, QStringList args, int exitCode = 0)
     {
-        args.prepend(QLatin1String(command));
-        args.prepend(Program("trkprobe"));
-        const auto r = RunProgram(args);
-        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
-        return QJsonDocument::fromJson(r.out).object();
+        return tl::test::RunTrkprobe(command, std::move(args), exitCode);
     }
 
-    static tl::test::TempDir* s_dir;
-    static QStringList s_files;
+    const tl::test::DrivingDayCard& logs = tl::test::SharedDrivingDay();
+    const QStringList& files = logs.files;  // the 24 logs of the day
     tl::test::TempDir tmp;
 };
-tl::test::TempDir* TrkprobeDayReport::s_dir = nullptr;
-QStringList TrkprobeDayReport::s_files;
 
 // The word starting with text nearest to page row y.
 const tl::test::PdfWord* Near(const std::vector<tl::test::PdfWord>& words, const QString& text, int y)
@@ -79,9 +53,10 @@ TEST_F(TrkprobeDayReport, OnePageWithTheDaysScoresLettersAndDistance)
 {
     for (const QString& display : {QStringLiteral("1"), QStringLiteral("0")}) {
         SCOPED_TRACE(qPrintable(display));
-        const QJsonObject drv = Run("drv", QStringList{"--speed-display", display} + s_files);
+        const QJsonObject drv = Run("drv", QStringList{"--speed-display", display} + files);
         const QString pdf = tmp.file(QStringLiteral("day%1.pdf").arg(display));
-        const QJsonObject r = Run("dayreport", QStringList{"--speed-display", display} + s_files + QStringList{"--pdf", pdf});
+        const QJsonObject r =
+            Run("dayreport", QStringList{"--speed-display", display} + files + QStringList{"--pdf", pdf});
         EXPECT_EQ(r["pages"].toInt(), 1);
         EXPECT_TRUE(r["form"].toBool());  // the skin pack's form beside the program
         EXPECT_EQ(r["recordCount"].toInt(), drv["recordCount"].toInt());
@@ -123,9 +98,9 @@ TEST_F(TrkprobeDayReport, OnePageWithTheDaysScoresLettersAndDistance)
 TEST_F(TrkprobeDayReport, BadCallsAndUnreadableLogs)
 {
     const QString pdf = tmp.file(QStringLiteral("x.pdf"));
-    Run("dayreport", {s_files[0]}, 2);                                       // no --pdf
+    Run("dayreport", {files[0]}, 2);                                       // no --pdf
     Run("dayreport", {"--pdf", pdf}, 2);                                     // no log
-    Run("dayreport", {"--speed-display", "2", s_files[0], "--pdf", pdf}, 2);  // no such display
+    Run("dayreport", {"--speed-display", "2", files[0], "--pdf", pdf}, 2);  // no such display
     QFile junk(tmp.file(QStringLiteral("junk.drv")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a driving log");
@@ -134,7 +109,7 @@ TEST_F(TrkprobeDayReport, BadCallsAndUnreadableLogs)
     EXPECT_FALSE(r["error"].toString().isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
     // A folder that does not exist: nothing written, the reason told.
-    const QJsonObject w = Run("dayreport", {s_files[0], "--pdf", tmp.file(QStringLiteral("no/such/x.pdf"))}, 1);
+    const QJsonObject w = Run("dayreport", {files[0], "--pdf", tmp.file(QStringLiteral("no/such/x.pdf"))}, 1);
     EXPECT_TRUE(w["error"].toString().contains(QStringLiteral("cannot write")));
 }
 

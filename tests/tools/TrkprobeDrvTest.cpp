@@ -1,27 +1,17 @@
 // trkprobe drv as a user runs it on the day of driving logs that samplecard
 // writes: the result's figures by their names, in one JSON object.
-#include "tests/support/RunProgram.h"
-#include "tests/support/TempDir.h"
+#include "tests/tools/DrivingDaySupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
 using tl::test::RunProgram;
-
-QString Program(const char* name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
+using tl::test::ToolProgram;
 
 QSet<QString> Keys(const QJsonObject& o)
 {
@@ -31,39 +21,21 @@ QSet<QString> Keys(const QJsonObject& o)
 
 class TrkprobeDrv : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new tl::test::TempDir;
-        const auto r = RunProgram({Program("samplecard"), QStringLiteral("--out"), s_dir->file("card"),
-                                   QStringLiteral("--driving-only")});
-        ASSERT_EQ(r.exitCode, 0) << r.describe();
-        s_files = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
+    void SetUp() override { ASSERT_TRUE(logs.error.empty()) << logs.error; }
     static QJsonObject Probe(QStringList args, int exitCode = 0)
     {
-        args.prepend(QStringLiteral("drv"));
-        args.prepend(Program("trkprobe"));
-        const auto r = RunProgram(args);
-        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
-        return QJsonDocument::fromJson(r.out).object();
+        return tl::test::RunTrkprobe("drv", std::move(args), exitCode);
     }
 
-    static tl::test::TempDir* s_dir;
-    static QStringList s_files;
+    const tl::test::DrivingDayCard& logs = tl::test::SharedDrivingDay();
+    const QStringList& files = logs.files;  // the 24 logs of the day
 };
-tl::test::TempDir* TrkprobeDrv::s_dir = nullptr;
-QStringList TrkprobeDrv::s_files;
 
 TEST_F(TrkprobeDrv, ADayOfLogsGivesTheResultByItsNames)
 {
-    ASSERT_EQ(s_files.size(), 24);
-    EXPECT_TRUE(s_files[0].endsWith(QStringLiteral("card/driving/0000000001_20240315_000000.drv")));
-    const QJsonObject r = Probe(s_files);
+    ASSERT_EQ(files.size(), 24);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("card/driving/0000000001_20240315_000000.drv")));
+    const QJsonObject r = Probe(files);
     EXPECT_EQ(Keys(r), (QSet<QString>{
                            "recordCount", "vehicleId", "driverCount", "driverSlots", "firstTime", "lastTime",
                            "hoursSpanned", "distance", "topSpeed", "averageSpeed", "maxExcess", "averageExcess",
@@ -106,14 +78,14 @@ TEST_F(TrkprobeDrv, ADayOfLogsGivesTheResultByItsNames)
     EXPECT_NEAR(r["distance"].toDouble(), distance, 3);  // each slot's metres are truncated
 
     // Pulse speed counts the seconds without GPS fix too: a longer way, the same events.
-    const QJsonObject pulse = Probe(QStringList{"--speed-display", "0"} + s_files);
+    const QJsonObject pulse = Probe(QStringList{"--speed-display", "0"} + files);
     EXPECT_GT(pulse["distance"].toInt(), r["distance"].toInt());
     EXPECT_EQ(pulse["suddenBrakeCount"].toInt(), 140);
 }
 
 TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
 {
-    QStringList reversed = s_files;
+    QStringList reversed = files;
     std::reverse(reversed.begin(), reversed.end());
     const QJsonObject r = Probe(reversed);
     EXPECT_EQ(r["firstTime"].toString(), "2024-03-15 23:00:00");
@@ -122,25 +94,23 @@ TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
 
     // A file that cannot be read is said on standard error and costs the
     // exit status; the others are still analysed.
-    const auto missing = RunProgram({Program("trkprobe"), "drv", s_files[0], s_dir->file("none.drv")});
+    const auto missing = RunProgram({ToolProgram("trkprobe"), "drv", files[0], logs.dir.file("none.drv")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains("none.drv")) << missing.err.constData();
     EXPECT_EQ(QJsonDocument::fromJson(missing.out).object()["recordCount"].toInt(), 3600);
 
     Probe({}, 2);
-    Probe({"--speed-display", "2", s_files[0]}, 2);
-    Probe({s_dir->file("none.drv")}, 1);
+    Probe({"--speed-display", "2", files[0]}, 2);
+    Probe({logs.dir.file("none.drv")}, 1);
 }
 
 // drivelist: the drive list of the card, and a day's load as LOAD runs it.
 TEST_F(TrkprobeDrv, DriveListOfTheCardAndItsDay)
 {
     auto probe = [](const QStringList& args, int exitCode) {
-        const auto r = RunProgram(QStringList{Program("trkprobe"), "drivelist"} + args);
-        EXPECT_EQ(r.exitCode, exitCode) << r.describe();
-        return QJsonDocument::fromJson(r.out).object();
+        return tl::test::RunTrkprobe("drivelist", args, exitCode);
     };
-    const QJsonObject list = probe({s_dir->file("card")}, 0);
+    const QJsonObject list = probe({logs.dir.file("card")}, 0);
     const QJsonArray rows = list["rows"].toArray();
     ASSERT_EQ(rows.size(), 24);
     EXPECT_EQ(rows[0].toObject()["dateTime"].toString(), "2024.03.15 00:00");
@@ -151,13 +121,13 @@ TEST_F(TrkprobeDrv, DriveListOfTheCardAndItsDay)
     EXPECT_FALSE(list.contains("load"));
 
     // The day as the window loads it: the same figures as drv on its files.
-    const QJsonObject day = probe({s_dir->file("card"), "--day", "2024-03-15"}, 0);
+    const QJsonObject day = probe({logs.dir.file("card"), "--day", "2024-03-15"}, 0);
     EXPECT_EQ(day["load"].toString(), "ok");
-    EXPECT_EQ(day["result"].toObject(), Probe(s_files));
+    EXPECT_EQ(day["result"].toObject(), Probe(files));
     // A day without logs is refused as LOAD refuses it.
-    EXPECT_EQ(probe({s_dir->file("card"), "--day", "2024-03-16"}, 1)["load"].toString(), "NODATA");
+    EXPECT_EQ(probe({logs.dir.file("card"), "--day", "2024-03-16"}, 1)["load"].toString(), "NODATA");
     probe({}, 2);
-    probe({s_dir->file("card"), "--day", "tomorrow"}, 2);
+    probe({logs.dir.file("card"), "--day", "tomorrow"}, 2);
 }
 
 }  // namespace
