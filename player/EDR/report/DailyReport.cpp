@@ -310,7 +310,7 @@ void BuildDailyChart(ReportDrawing& d, const DailyChartData& c, const EDRSetting
 
     const int hours = std::max(1, c.hoursSpanned);
     const float hourWidth = float(kW) / float(hours);
-    const int vmax = o.useMile == 1 ? int(std::uint32_t(double(std::uint32_t(s.GRID_SPEED)) * kMile)) : s.GRID_SPEED;
+    const int vmax = SpeedShown(s.GRID_SPEED, o.useMile);
     const int rmax = s.GRID_RPM;
 
     for (int i = 0; i <= hours; ++i)

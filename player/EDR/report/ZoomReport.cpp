@@ -1,6 +1,7 @@
 #include "player/EDR/report/ZoomReport.h"
 
 #include "common/LangText.h"
+#include "player/EDR/AnalysisTexts.h"
 #include "player/EDR/EDAJudgement.h"
 #include "player/EDR/report/DailyReport.h"
 #include "player/core/TimeHelpers.h"
@@ -9,13 +10,6 @@ namespace tl {
 namespace {
 
 constexpr double kMile = 0.621371192237334;
-
-QString SpeedText(int kmh, int useMile)
-{
-    if (useMile == 1)
-        return QString::asprintf("%.02f MPH", double(std::uint32_t(kmh)) * kMile);
-    return QString::asprintf("%d km/h", kmh);
-}
 
 QString RateText(int count, float rate)
 {
@@ -72,10 +66,11 @@ ReportDrawing BuildZoomReport(const EDAResult& result, const QImage& capture, co
         right(640, overSpeed, RateText(result.overSpeedCount, j.overSpeedRate));
         left(670, GetLangText(u"GUI", u"DISTANCE", QStringLiteral("DISTANCE")), ZoomReportDistance(copy.distance, useMile));
         right(670, overSpeed, DurationText(copy.overSpeedSeconds, n));
-        left(700, GetLangText(u"GUI", u"TOPSPEED", QStringLiteral("TOPSPEED")), SpeedText(copy.topSpeed, useMile));
+        left(700, GetLangText(u"GUI", u"TOPSPEED", QStringLiteral("TOPSPEED")),
+             FormatResultSpeed(copy.topSpeed, useMile));
         right(700, overEco, RateText(result.overEcoCount, j.overEcoRate));
         left(730, GetLangText(u"GUI", u"AVERAGESPEED", QStringLiteral("AVERAGESPEED")),
-             SpeedText(copy.averageSpeed, useMile));
+             FormatResultSpeed(copy.averageSpeed, useMile));
         right(730, overEco, DurationText(copy.overEcoSeconds, n));
         left(760, GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL")), RateText(result.suddenAccelCount, j.accelRate));
         right(760, overRpm, RateText(result.overRpmCount, j.overRpmRate));
