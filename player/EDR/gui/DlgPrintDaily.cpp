@@ -32,27 +32,42 @@ void PlaceReportWindow(QWidget& dialog, const QRect& monitor)
     dialog.setGeometry(outer.marginsRemoved(frame));
 }
 
-void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName, const QString& title,
-                      const QString& documentName, std::function<void(QPainter&, QSize)> draw)
+void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName,
+                      std::function<void(QPainter&, QSize)> draw)
 {
     dialog.setObjectName(objectName);
-    dialog.setWindowTitle(title);
-    dialog.UseReportLayout(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
+    dialog.UseReportLayout(QString());
     dialog.PrintButton()->setObjectName(QStringLiteral("ctl%1").arg(CDlgPrintDaily::IDC_REPORT_PRINT));
     dialog.SetupButton()->setObjectName(QStringLiteral("ctl%1").arg(CDlgPrintDaily::IDC_REPORT_SETTING));
     PrintDocument document;
-    document.name = documentName;
     document.drawPage = [draw = std::move(draw)](QPainter& painter, int, QSize target) { draw(painter, target); };
     dialog.SetDocument(std::move(document));
     dialog.resize(ReportWindowRect(QRect(0, 0, 1600, 1000)).size());
+}
+
+void SetReportWindowTexts(PrintPreviewDialog& dialog, const QString& title, const QString& documentName)
+{
+    dialog.setWindowTitle(title);
+    dialog.SetReportTexts(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
+    if (dialog.Document().name != documentName) {
+        PrintDocument document = dialog.Document();
+        document.name = documentName;
+        dialog.SetDocument(std::move(document));
+    }
 }
 
 CDlgPrintDaily::CDlgPrintDaily(const ViewerSettingsValues* settings, const CBmpCtrl* form, QWidget* parent)
     : PrintPreviewDialog(parent), m_settings(settings), m_form(form)
 {
     MakeReportWindow(*this, QStringLiteral("DlgPrintDaily"),
-                     GetLangText(u"GUI", u"PRINTDAILY", QStringLiteral("PRINTDAILY")), DailyReportDocumentName(),
                      [this](QPainter& painter, QSize target) { DrawPage(painter, target); });
+    setTexts();
+}
+
+void CDlgPrintDaily::setTexts()
+{
+    SetReportWindowTexts(*this, GetLangText(u"GUI", u"PRINTDAILY", QStringLiteral("PRINTDAILY")),
+                         DailyReportDocumentName());
 }
 
 void CDlgPrintDaily::SetAnalysisResult(const EDAResult& result, DailyChartData chart)
@@ -69,6 +84,7 @@ void CDlgPrintDaily::SetAnalysisResult(const CEDADatabase& db)
 
 void CDlgPrintDaily::ShowReport(const QRect& monitor)
 {
+    setTexts();
     PlaceReportWindow(*this, monitor);
     show();
     raise();

@@ -27,12 +27,16 @@ QRect ReportWindowRect(const QRect& monitor);
 // Moves a report window's frame to that rectangle.
 void PlaceReportWindow(QWidget& dialog, const QRect& monitor);
 
-// Makes a preview a report window: its name and title, the report layout
-// (message boxes captioned PRINT), the buttons' control ids 1337 and 1338,
-// a one-page document drawn by draw, and the size of a report window on a
-// 1600 x 1000 screen until it is placed.
-void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName, const QString& title,
-                      const QString& documentName, std::function<void(QPainter&, QSize)> draw);
+// Makes a preview a report window: its name, the report layout, the
+// buttons' control ids 1337 and 1338, a one-page document drawn by draw, and
+// the size of a report window on a 1600 x 1000 screen until it is placed.
+void MakeReportWindow(PrintPreviewDialog& dialog, const QString& objectName,
+                      std::function<void(QPainter&, QSize)> draw);
+// A report window's texts in the language loaded now: its title, its
+// message boxes' caption (PRINT), its buttons and its document's name. A
+// report window takes them at its creation and again each time it is shown,
+// so a language chosen meanwhile reaches it as it reaches its page.
+void SetReportWindowTexts(PrintPreviewDialog& dialog, const QString& title, const QString& documentName);
 
 class CDlgPrintDaily : public PrintPreviewDialog {
     Q_OBJECT
@@ -59,6 +63,8 @@ public:
     void DrawPage(QPainter& painter, QSize target) const;
 
 private:
+    void setTexts();
+
     const ViewerSettingsValues* m_settings;
     const CBmpCtrl* m_form;
     EDAResult m_result;

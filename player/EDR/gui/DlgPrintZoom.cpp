@@ -8,15 +8,20 @@
 #include "player/core/BmpCtrl.h"
 #include "player/core/ViewerSettings.h"
 
-
 namespace tl {
 
 CDlgPrintZoom::CDlgPrintZoom(const CEDADatabase& db, const ViewerSettingsValues* settings, const CBmpCtrl* form,
                              QWidget* parent)
     : PrintPreviewDialog(parent), m_db(db), m_settings(settings), m_form(form)
 {
-    MakeReportWindow(*this, QStringLiteral("DlgPrintZoom"), GetLangText(u"ToolTip", u"ZOOM", QStringLiteral("ZOOM")),
-                     ZoomReportDocumentName(), [this](QPainter& painter, QSize target) { DrawPage(painter, target); });
+    MakeReportWindow(*this, QStringLiteral("DlgPrintZoom"),
+                     [this](QPainter& painter, QSize target) { DrawPage(painter, target); });
+    setTexts();
+}
+
+void CDlgPrintZoom::setTexts()
+{
+    SetReportWindowTexts(*this, GetLangText(u"ToolTip", u"ZOOM", QStringLiteral("ZOOM")), ZoomReportDocumentName());
 }
 
 void CDlgPrintZoom::SetCapture(const QImage& capture)
@@ -28,6 +33,7 @@ void CDlgPrintZoom::SetCapture(const QImage& capture)
 void CDlgPrintZoom::ShowReport(const QImage& capture, const QRect& monitor)
 {
     SetCapture(capture);
+    setTexts();
     PlaceReportWindow(*this, monitor);
     show();
     raise();

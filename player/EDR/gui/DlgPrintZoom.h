@@ -37,6 +37,8 @@ public:
     void DrawPage(QPainter& painter, QSize target) const;
 
 private:
+    void setTexts();
+
     const CEDADatabase& m_db;
     const ViewerSettingsValues* m_settings;
     const CBmpCtrl* m_form;

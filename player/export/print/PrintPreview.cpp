@@ -169,7 +169,6 @@ void PrintPreviewDialog::PaintPage(QPainter& painter, int page, QSize target)
 void PrintPreviewDialog::UseReportLayout(const QString& boxTitle)
 {
     m_reportLayout = true;
-    m_boxTitle = boxTitle;
     m_buttonBar->hide();
     m_pageBox->hide();
     m_close->hide();
@@ -178,8 +177,15 @@ void PrintPreviewDialog::UseReportLayout(const QString& boxTitle)
         b->setParent(this);
         b->show();
     }
-    m_setup->setText(Gui("SETTINGS"));
+    SetReportTexts(boxTitle);
     LayoutPages();
+}
+
+void PrintPreviewDialog::SetReportTexts(const QString& boxTitle)
+{
+    m_boxTitle = boxTitle;
+    m_print->setText(Gui("PRINT"));
+    m_setup->setText(Gui("SETTINGS"));
 }
 
 void PrintPreviewDialog::LayoutPages()

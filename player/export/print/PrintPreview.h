@@ -95,6 +95,9 @@ public:
     // strip's left end and PRINT at its right end, no button bar and no page
     // question. Message boxes carry boxTitle.
     void UseReportLayout(const QString& boxTitle);
+    // The report form's texts in the language loaded now: the message boxes'
+    // caption and the two buttons' labels.
+    void SetReportTexts(const QString& boxTitle);
     bool ReportLayout() const { return m_reportLayout; }
     QPushButton* PrintButton() const { return m_print; }
     QPushButton* SetupButton() const { return m_setup; }

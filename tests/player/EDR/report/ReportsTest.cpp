@@ -568,5 +568,44 @@ TEST(ReportWindows, ZoomWindowKeepsThePictureOfItsPrint)
     EXPECT_EQ(QColor(shown.pixel(s.width() / 2, s.height() * 350 / 1270)), QColor(Qt::green));
 }
 
+// A language chosen while the report windows are hidden reaches them when
+// they are shown next, as it reaches their pages: the title, the buttons,
+// the message boxes' caption and the printed document's name.
+TEST(ReportWindows, ShownInTheLanguageLoadedNow)
+{
+    ViewerSettingsValues settings;
+    CDlgPrintDaily daily(&settings, nullptr);
+    CDlgPrintZoom zoom(Day().db, &settings, nullptr);
+    daily.SetAnalysisResult(Day().db);
+    const QString englishTitle = daily.windowTitle();
+
+    struct Korean {
+        Korean() { LoadLanguageFile(1, LangProgram::Player, QStringLiteral(TL_LANG_DIR)); }
+        ~Korean() { LoadLanguageFile(0, LangProgram::Player, QStringLiteral(TL_LANG_DIR)); }
+    };
+    const Korean korean;
+    ASSERT_NE(GetLangText(u"GUI", u"PRINTDAILY"), englishTitle);
+    daily.ShowReport(QRect(0, 0, 1600, 1000));
+    zoom.ShowReport(QImage(), QRect(0, 0, 1600, 1000));
+    EXPECT_EQ(daily.windowTitle(), GetLangText(u"GUI", u"PRINTDAILY"));
+    EXPECT_EQ(zoom.windowTitle(), GetLangText(u"ToolTip", u"ZOOM"));
+    EXPECT_EQ(daily.Document().name, GetLangText(u"GUI", u"EDA"));
+    EXPECT_EQ(zoom.Document().name, GetLangText(u"GUI", u"EDR"));
+    for (const PrintPreviewDialog* dialog : std::initializer_list<const PrintPreviewDialog*>{&daily, &zoom}) {
+        EXPECT_EQ(dialog->PrintButton()->text(), GetLangText(u"GUI", u"PRINT"));
+        EXPECT_EQ(dialog->SetupButton()->text(), GetLangText(u"GUI", u"SETTINGS"));
+    }
+    // The message boxes too: the page-less print of a file that cannot be written.
+    daily.Printer().setOutputFormat(QPrinter::PdfFormat);
+    test::TempDir tmp;
+    daily.Printer().setOutputFileName(tmp.file("no/folder/x.pdf"));
+    MessageRecorder boxes;
+    daily.OnPrint();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, GetLangText(u"GUI", u"PRINT"));
+    daily.hide();
+    zoom.hide();
+}
+
 }  // namespace
 }  // namespace tl
