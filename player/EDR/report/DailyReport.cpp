@@ -50,51 +50,56 @@ double ColumnOf(std::int64_t seconds, std::int64_t start, double perSecond)
 
 DailyReportLabels DailyReportLabels::Load()
 {
+    // A missing key shows as itself.
+    const auto gui = [](const char16_t* key) {
+        const QString k = QString::fromUtf16(key);
+        return GetLangText(u"GUI", k, k);
+    };
     DailyReportLabels l;
-    l.title = GetLangText(u"GUI", u"EDA", QStringLiteral("EDA"));
-    l.period = GetLangText(u"GUI", u"RPT_PERIOD", QStringLiteral("RPT_PERIOD"));
-    l.vehicle = GetLangText(u"GUI", u"VEHICLEID", QStringLiteral("VEHICLEID"));
-    l.distance = GetLangText(u"GUI", u"DISTANCE", QStringLiteral("DISTANCE"));
-    l.drivingTime = GetLangText(u"GUI", u"DRIVEPERIOD", QStringLiteral("DRIVEPERIOD"));
-    l.driver = GetLangText(u"GUI", u"RPT_DRIVER", QStringLiteral("RPT_DRIVER"));
-    l.remarks = GetLangText(u"GUI", u"RPT_REMARKS", QStringLiteral("RPT_REMARKS"));
-    l.item = GetLangText(u"GUI", u"RPT_ITEM", QStringLiteral("RPT_ITEM"));
-    l.value = GetLangText(u"GUI", u"RPT_VALUE", QStringLiteral("RPT_VALUE"));
-    l.points = GetLangText(u"GUI", u"RPT_POINTS", QStringLiteral("RPT_POINTS"));
-    l.grade = GetLangText(u"GUI", u"RPT_GRADE", QStringLiteral("RPT_GRADE"));
-    l.count = GetLangText(u"GUI", u"RPT_COUNT", QStringLiteral("RPT_COUNT"));
-    l.safety = GetLangText(u"GUI", u"SAFETY", QStringLiteral("SAFETY"));
-    l.economy = GetLangText(u"GUI", u"RPT_ECONOMY", QStringLiteral("RPT_ECONOMY"));
-    l.total = GetLangText(u"GUI", u"TOTALSCORE", QStringLiteral("TOTALSCORE"));
-    const QString start = GetLangText(u"GUI", u"SDNSTART", QStringLiteral("SDNSTART"));
-    const QString accel = GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL"));
-    const QString brake = GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
+    l.title = gui(u"EDA");
+    l.period = gui(u"RPT_PERIOD");
+    l.vehicle = gui(u"VEHICLEID");
+    l.distance = gui(u"DISTANCE");
+    l.drivingTime = gui(u"DRIVEPERIOD");
+    l.driver = gui(u"RPT_DRIVER");
+    l.remarks = gui(u"RPT_REMARKS");
+    l.item = gui(u"RPT_ITEM");
+    l.value = gui(u"RPT_VALUE");
+    l.points = gui(u"RPT_POINTS");
+    l.grade = gui(u"RPT_GRADE");
+    l.count = gui(u"RPT_COUNT");
+    l.safety = gui(u"SAFETY");
+    l.economy = gui(u"RPT_ECONOMY");
+    l.total = gui(u"TOTALSCORE");
+    const QString start = gui(u"SDNSTART");
+    const QString accel = gui(u"ACCEL");
+    const QString brake = gui(u"BRAKE");
     l.rows = {
         start,
         accel,
         brake,
-        GetLangText(u"GUI", u"OVERSPEED", QStringLiteral("OVERSPEED")),
-        GetLangText(u"GUI", u"RPT_OVERSPEEDTIME", QStringLiteral("RPT_OVERSPEEDTIME")),
-        GetLangText(u"GUI", u"TOPSPEED", QStringLiteral("TOPSPEED")),
-        GetLangText(u"GUI", u"AVERAGESPEED", QStringLiteral("AVERAGESPEED")),
-        GetLangText(u"GUI", u"RPT_HORN", QStringLiteral("RPT_HORN")),
-        GetLangText(u"GUI", u"RPT_SAFETYSCORE", QStringLiteral("RPT_SAFETYSCORE")),
+        gui(u"OVERSPEED"),
+        gui(u"RPT_OVERSPEEDTIME"),
+        gui(u"TOPSPEED"),
+        gui(u"AVERAGESPEED"),
+        gui(u"RPT_HORN"),
+        gui(u"RPT_SAFETYSCORE"),
         start,
         accel,
         brake,
-        GetLangText(u"GUI", u"OVERECOSPEED", QStringLiteral("OVERECOSPEED")),
-        GetLangText(u"GUI", u"RPT_OVERECOTIME", QStringLiteral("RPT_OVERECOTIME")),
-        GetLangText(u"GUI", u"OVERRPM", QStringLiteral("OVERRPM")),
-        GetLangText(u"GUI", u"RPT_OVERRPMTIME", QStringLiteral("RPT_OVERRPMTIME")),
-        GetLangText(u"GUI", u"IDLING", QStringLiteral("IDLING")),
-        GetLangText(u"GUI", u"RPT_ECONOMYSCORE", QStringLiteral("RPT_ECONOMYSCORE")),
+        gui(u"OVERECOSPEED"),
+        gui(u"RPT_OVERECOTIME"),
+        gui(u"OVERRPM"),
+        gui(u"RPT_OVERRPMTIME"),
+        gui(u"IDLING"),
+        gui(u"RPT_ECONOMYSCORE"),
         l.total,
     };
-    l.speed = GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED"));
-    l.rpm = GetLangText(u"GUI", u"RPM", QStringLiteral("RPM"));
-    l.overSpeed = GetLangText(u"GUI", u"OVERSPEED", QStringLiteral("OVERSPEED"));
-    l.overRpm = GetLangText(u"GUI", u"OVERRPM", QStringLiteral("OVERRPM"));
-    l.time = GetLangText(u"GUI", u"TIME", QStringLiteral("TIME"));
+    l.speed = gui(u"SPEED");
+    l.rpm = gui(u"RPM");
+    l.overSpeed = gui(u"OVERSPEED");
+    l.overRpm = gui(u"OVERRPM");
+    l.time = gui(u"TIME");
     return l;
 }
 
