@@ -32,12 +32,6 @@ std::int32_t Saturate(std::int64_t value)
                                                  std::numeric_limits<std::int32_t>::max()));
 }
 
-QString Lang(const char* section, const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    return GetLangText(QString::fromLatin1(section), k, k);
-}
-
 QString ShownSpeed(int kmh, int useMile)
 {
     return FormatC("%d", useMile == 1 ? KmhToShownMph(kmh) : kmh);
@@ -67,6 +61,12 @@ std::vector<SetupListEntry> MakeEntries(int from, int to, int step, QString (*te
 }
 
 }  // namespace
+
+QString SetupText(const char* section, const char* key)
+{
+    const QString k = QString::fromLatin1(key);
+    return GetLangText(QString::fromLatin1(section), k, k);
+}
 
 int KmhToShownMph(int kmh)
 {
@@ -287,12 +287,12 @@ JudgeOutcome ReadJudgeFields(const EDRSettings& stored, const JudgeTexts& shown,
 QString JudgeFailureText(JudgeFailureKind kind)
 {
     switch (kind) {
-    case JudgeFailureKind::Below0: return Lang("Message", "BELOW0");
-    case JudgeFailureKind::Over100: return Lang("Message", "OVER100");
-    case JudgeFailureKind::Invalid: return Lang("Message", "INVALIDVALUE");
+    case JudgeFailureKind::Below0: return SetupText("Message", "BELOW0");
+    case JudgeFailureKind::Over100: return SetupText("Message", "OVER100");
+    case JudgeFailureKind::Invalid: return SetupText("Message", "INVALIDVALUE");
     case JudgeFailureKind::Order: break;
     }
-    return QStringLiteral("%1 \n %2").arg(Lang("Message", "JUDSETTINGERROR"), Lang("GUI", "JUDFORM1"));
+    return QStringLiteral("%1 \n %2").arg(SetupText("Message", "JUDSETTINGERROR"), SetupText("GUI", "JUDFORM1"));
 }
 
 // ---- Points and weights ----------------------------------------------------
@@ -402,16 +402,16 @@ std::optional<PointFailure> CheckPointSettings(const EDRSettings& s)
 QString PointFailureText(PointFailureKind kind)
 {
     switch (kind) {
-    case PointFailureKind::Over100: return Lang("Message", "OVER100");
-    case PointFailureKind::Below0: return Lang("Message", "BELOW0");
-    case PointFailureKind::EconomyWeightSum: return Lang("Message", "ECOWEIGHTSUMERROR");
-    case PointFailureKind::SafetyWeightSum: return Lang("Message", "SAFETYWEIGHTSUMERROR");
+    case PointFailureKind::Over100: return SetupText("Message", "OVER100");
+    case PointFailureKind::Below0: return SetupText("Message", "BELOW0");
+    case PointFailureKind::EconomyWeightSum: return SetupText("Message", "ECOWEIGHTSUMERROR");
+    case PointFailureKind::SafetyWeightSum: return SetupText("Message", "SAFETYWEIGHTSUMERROR");
     case PointFailureKind::PointOrder:
-        return QStringLiteral("%1 \n %2").arg(Lang("Message", "JUDSETTINGERROR"), Lang("GUI", "JUDFORM2"));
+        return QStringLiteral("%1 \n %2").arg(SetupText("Message", "JUDSETTINGERROR"), SetupText("GUI", "JUDFORM2"));
     case PointFailureKind::GradeOrder: break;
     }
     // The order of the grade bounds is a fixed text.
-    return QStringLiteral("%1 \n %2").arg(Lang("Message", "JUDSETTINGERROR"), QStringLiteral("A > B > C > D"));
+    return QStringLiteral("%1 \n %2").arg(SetupText("Message", "JUDSETTINGERROR"), QStringLiteral("A > B > C > D"));
 }
 
 void CopyPointSettings(EDRSettings& to, const EDRSettings& from)

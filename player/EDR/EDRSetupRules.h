@@ -21,6 +21,10 @@
 
 namespace tl {
 
+// The text of (section, key) in the user's language; the key itself when
+// the language file lacks it. The dialogs' texts come from here too.
+QString SetupText(const char* section, const char* key);
+
 // ---- Speeds in miles -------------------------------------------------------
 
 // A stored km/h value as shown when USEMILE is 1 (cut toward zero).

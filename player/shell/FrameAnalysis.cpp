@@ -27,6 +27,15 @@ QRect ReportMonitor()
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// A window and all its parts painted again: its graphs, frames and status
+// line are opaque children, which an update of the window alone leaves.
+void RepaintAll(QWidget* window)
+{
+    window->update();
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->update();
+}
+
 }  // namespace
 
 CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& settings, const CSkinStore* skins)
@@ -84,8 +93,13 @@ void CFrameAnalysis::SetSettingsStore(CViewerSettings* settings)
         m_window->List().runSetup = nullptr;
         return;
     }
-    CWndList& list = m_window->List();
-    m_window->List().runSetup = [settings, &list] { RunAnalysisSetup(*settings, &list); };
+    m_window->List().runSetup = [this, settings] {
+        RunAnalysisSetup(*settings, &m_window->List());
+        // The graphs, the status line and the zoom window draw from the
+        // settings: what an OK stored shows at once.
+        RepaintAll(m_window.get());
+        RepaintAll(m_zoom.get());
+    };
 }
 
 void CFrameAnalysis::Open(const QString& root)

@@ -63,7 +63,8 @@ public:
     void ShowMap();
 
     // The viewer settings the drive list's SETUP dialogs edit and save; none
-    // leaves SETUP without effect.
+    // leaves SETUP without effect. The analysis and zoom windows are redrawn
+    // after each SETUP, so new scales and thresholds show at once.
     void SetSettingsStore(CViewerSettings* settings);
 
     // ID_EDA_PRINT: the daily report of the database as it is now, placed

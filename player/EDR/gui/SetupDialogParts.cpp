@@ -1,6 +1,5 @@
 #include "SetupDialogParts.h"
 
-#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/TypingLimit.h"
 
@@ -11,12 +10,6 @@
 #include <QLineEdit>
 
 namespace tl::setupui {
-
-QString Text(const char* section, const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    return GetLangText(QString::fromLatin1(section), k, k);
-}
 
 QLineEdit* Edit(QWidget* parent, int id, int maxChars, const QString& allowedPattern)
 {

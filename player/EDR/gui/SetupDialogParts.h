@@ -19,7 +19,11 @@ class QLineEdit;
 
 namespace tl::setupui {
 
-QString Text(const char* section, const char* key);
+// The dialogs' language texts (the key when the file lacks it).
+inline QString Text(const char* section, const char* key)
+{
+    return SetupText(section, key);
+}
 // Names a control by its id, so tests and tools find it.
 template <class W>
 W* Named(W* widget, int id)

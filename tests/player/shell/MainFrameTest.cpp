@@ -20,6 +20,8 @@
 #include "player/EDR/gui/DlgMapInfo.h"
 #include "player/EDR/gui/DlgPrintDaily.h"
 #include "player/EDR/gui/DlgPrintZoom.h"
+#include "player/EDR/gui/DlgSetDisplay.h"
+#include "player/EDR/gui/DlgSetup.h"
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/EDACalendar.h"
 #include "player/EDR/gui/WndGraph.h"
@@ -33,9 +35,11 @@
 #include "tools/samplecard/DrivingLogs.h"
 #include "tests/player/shell/FakeEngines.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WhenModal.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -665,6 +669,77 @@ TEST(AnalysisInTheFrame, ThreadedPrintButtonsShowTheReports)
     analysis.ZoomGraph().Graph().PrintButton()->click();
     ASSERT_TRUE(zoomReport.isVisible());
     EXPECT_FALSE(zoomReport.Capture().isNull());
+}
+
+// Paint events a window and its children receive.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window)
+    {
+        window->installEventFilter(this);
+        for (QWidget* child : window->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// SETUP in the analysis window of the running program: the dialogs edit the
+// program's own settings and file, and after OK the day graph and the zoom
+// window are drawn again with what was stored.
+TEST(AnalysisInTheFrame, SetupStoresInTheProgramsSettingsAndRedrawsTheGraphs)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(window.isVisible());
+    window.List().OnCalendarDay(2024, 3, 15);
+    window.List().OnLoad();
+    ASSERT_EQ(analysis.Database().analyzed, 1);
+    analysis.ShowZoomGraph();
+    ASSERT_TRUE(analysis.ZoomGraph().isVisible());
+    QCoreApplication::processEvents();
+
+    CViewerSettings& settings = p.app.Settings();
+    const int scale = settings.edr.GRID_SPEED + 20;
+    const QString typed = QString::number(settings.useMile == 1 ? KmhToShownMph(scale) : scale);
+    const int stored = settings.useMile == 1 ? SetupMphToKmh(typed.toInt()) : scale;
+    PaintCounter dayGraph(&window.Graph().SpeedGraph().Grid());
+    PaintCounter zoom(&analysis.ZoomGraph());
+    test::WhenModal([&](QDialog* menu) {
+        test::WhenModal(
+            [&](QDialog* chosen) {
+                auto* display = qobject_cast<CDlgSetDisplay*>(chosen);
+                ASSERT_NE(display, nullptr);
+                display->EditOf(CDlgSetDisplay::kSpeedId)->setText(typed);
+                display->findChild<QPushButton*>(QStringLiteral("1"))->click();
+            },
+            QStringLiteral("CDlgSetup"));
+        static_cast<CDlgSetup*>(menu)->Button(CDlgSetup::kDisplayId)->click();
+    });
+    dayGraph.paints = zoom.paints = 0;
+    window.List().OnSetup();
+    EXPECT_EQ(settings.edr.GRID_SPEED, stored);
+    ProfileFile file;
+    ASSERT_TRUE(file.load(settings.settingsFile));
+    EXPECT_EQ(ReadEDRSettings(file).GRID_SPEED, stored);
+    QCoreApplication::processEvents();
+    EXPECT_GT(dayGraph.paints, 0);
+    EXPECT_GT(zoom.paints, 0);
 }
 
 // The analysis window's ZOOM and MAP: the zoom graph window opens around the
