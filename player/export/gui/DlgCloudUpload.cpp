@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "player/core/Log.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/DialogHelpers.h"
 #include "player/export/upload/ClaimForm.h"
 #include "player/export/upload/MailHandoff.h"
 
@@ -24,12 +25,8 @@ namespace tl {
 
 namespace {
 
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
-}
+using dialogs::ButtonRow;
+using dialogs::Named;
 
 // The form fields in the order of the viewer settings' form keys.
 QString ViewerSettingsValues::*const kFormFields[7] = {
@@ -116,13 +113,7 @@ void CDlgCloudUpload::build()
     m_send = Named(new QPushButton(QStringLiteral("Send"), this), kSend);
     m_cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kCancel);
     m_close = Named(new QPushButton(QStringLiteral("Close"), this), kClose);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_send, m_cancel, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout* buttons = ButtonRow({m_send, m_cancel, m_close});
     connect(m_send, &QPushButton::clicked, this, &CDlgCloudUpload::OnSend);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgCloudUpload::OnCancelUpload);
     connect(m_close, &QPushButton::clicked, this, &CDlgCloudUpload::OnClose);

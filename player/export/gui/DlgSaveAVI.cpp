@@ -173,14 +173,7 @@ void CDlgSaveAVI::build()
     // The upload of the claim form is latent: its button is made, never shown.
     m_upload = Named(new QPushButton(QStringLiteral("Upload"), this), kUpload);
     m_upload->hide();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_upload, m_start, m_cancelButton, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
-    m_browse->setAutoDefault(false);
+    QHBoxLayout* buttons = ButtonRow({m_upload, m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(span);
