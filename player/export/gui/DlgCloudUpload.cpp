@@ -1,6 +1,5 @@
 #include "player/export/gui/DlgCloudUpload.h"
 
-#include "common/Folders.h"
 #include "common/MessageBox.h"
 #include "player/core/Log.h"
 #include "player/core/ViewerSettings.h"
@@ -38,11 +37,9 @@ QString ViewerSettingsValues::*const kFormFields[7] = {
 
 }  // namespace
 
-CDlgCloudUpload::CDlgCloudUpload(CViewerSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
+CDlgCloudUpload::CDlgCloudUpload(CViewerSettings& settings, QWidget* parent)
+    : QDialog(parent), mailFolder(DefaultMailFolder()), m_settings(settings)
 {
-    const QString documents = StandardFolder(Folder::Documents);
-    if (!documents.isEmpty())
-        mailFolder = documents + QStringLiteral("/Quelvix/Mailhop");
     build();
     connect(&m_client, &CFtpUpload::slotStarted, this, [this](int slot, const QString& path) {
         m_channel->setText(QStringLiteral("%1/2").arg(slot));
