@@ -27,12 +27,13 @@ namespace {
 using dialogs::ButtonRow;
 using dialogs::Named;
 
-// The form fields in the order of the viewer settings' form keys.
-QString ViewerSettingsValues::*const kFormFields[7] = {
-    &ViewerSettingsValues::nameFirst,     &ViewerSettingsValues::nameLast,
-    &ViewerSettingsValues::company,       &ViewerSettingsValues::policyNumber,
-    &ViewerSettingsValues::contactNumber, &ViewerSettingsValues::email,
-    &ViewerSettingsValues::registrationNumber,
+// The seven form edits' texts, in the order of m_fields (and of the viewer
+// settings' form keys).
+QString ClaimFormFields::*const kFormFields[7] = {
+    &ClaimFormFields::nameFirst,     &ClaimFormFields::nameLast,
+    &ClaimFormFields::company,       &ClaimFormFields::policyNumber,
+    &ClaimFormFields::contactNumber, &ClaimFormFields::email,
+    &ClaimFormFields::registrationNumber,
 };
 
 }  // namespace
@@ -139,10 +140,8 @@ void CDlgCloudUpload::showEvent(QShowEvent* e)
 ClaimForm CDlgCloudUpload::readForm() const
 {
     ClaimForm f;
-    QString* out[7] = {&f.nameFirst, &f.nameLast, &f.company, &f.policyNumber, &f.contactNumber, &f.email,
-                       &f.registrationNumber};
     for (std::size_t i = 0; i < 7; ++i)
-        *out[i] = m_fields[i]->text();
+        f.*kFormFields[i] = m_fields[i]->text();
     f.accidentDate = m_date->date();
     f.notes = m_notes->toPlainText();
     return f;
@@ -225,8 +224,9 @@ void CDlgCloudUpload::onFinished(const UploadOutcome& outcome)
         mail.smtpSecurity = m_settings.smtpSecurity;
         mail.smtpLogin = m_settings.smtpLogin;
         mail.smtpPassword = m_settings.smtpPassword;
-        mail.recipient = m_fields[5]->text();
-        mail.registrationNumber = m_fields[6]->text();
+        const ClaimForm form = readForm();
+        mail.recipient = form.email;
+        mail.registrationNumber = form.registrationNumber;
         mail.uploadServer = m_settings.uploadServer;
         mail.copyNames = outcome.copyNames;
         QString error;
