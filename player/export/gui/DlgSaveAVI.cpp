@@ -10,6 +10,7 @@
 #include "player/export/gui/DialogTexts.h"
 #include "player/export/gui/DlgCloudUpload.h"
 #include "player/export/gui/ExportOverlayBoxes.h"
+#include "player/export/upload/ClaimForm.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -418,7 +419,7 @@ void CDlgSaveAVI::OnUpload()
             ShowMessage(QStringLiteral("Cannot find avi file."), Caption(), MB_OK, this);
             return;
         }
-        if (file.size() > 150000000) {
+        if (file.size() > kMaxUploadBytes) {
             ShowMessage(QStringLiteral("Maximum upload size is 150 Mb."), Caption(), MB_OK, this);
             return;
         }
@@ -428,7 +429,7 @@ void CDlgSaveAVI::OnUpload()
     // The export writes camera 1 only: slot 1.
     upload.sourcePaths[0] = path;
     upload.baseName = m_name->text().trimmed();
-    upload.sizeText = QString::asprintf("%0.1f Mb", double(total) * 0.000001);
+    upload.sizeText = UploadSizeText(total);
     if (runUpload)
         runUpload(upload);
     else
