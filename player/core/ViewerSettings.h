@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MosaicRegions.h"
+#include "player/core/ClaimFormFields.h"
 #include "player/EDR/EDRSettings.h"
 
 #include <QLocale>
@@ -54,7 +55,7 @@ ZoomRecord ParseZoomRecord(const QString& text);
 QString ZoomRecordText(const ZoomRecord& record);
 
 // Every value the player keeps between runs, and the folders it works in.
-struct ViewerSettingsValues {
+struct ViewerSettingsValues : ClaimFormFields {
     int vendor = 0;
 
     int dateFormat = 0;   // 0 year-month-day, 1 month-day-year, 2 day-month-year
@@ -150,16 +151,10 @@ struct ViewerSettingsValues {
     // The driving analysis: section EDR and sections CHKGRP0 .. CHKGRP9.
     EDRSettings edr;
 
-    // Section Quelvix: the upload switch and the accident-claim form.
+    // Section Quelvix: the upload switch, the form's web page and (the
+    // base) the accident-claim form's seven texts.
     int uploadCloud = 0;
     QString uploadWebPage;
-    QString nameFirst;
-    QString nameLast;
-    QString company;
-    QString policyNumber;
-    QString contactNumber;
-    QString email;
-    QString registrationNumber;
     // The claim-form upload's FTP server and login, and the account the mail
     // program sends its notice with. Read from section Quelvix when present
     // (UploadServer, UploadPort, UploadUser, UploadPassword, SMTPServer,

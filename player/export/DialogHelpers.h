@@ -1,7 +1,7 @@
 // Small helpers the export and backup dialogs share: their language texts,
 // the conversions between the pickers and SYSTEMTIME, the date pickers'
-// display format, the "ctl<id>" object names tests find controls by, and
-// the destination folder's box with its browse button.
+// display format, the "ctl<id>" object names tests find controls by, the
+// destination folder's box with its browse button, and the button row.
 #pragma once
 
 #include "common/LangText.h"
@@ -9,11 +9,14 @@
 
 #include <QDate>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTime>
+
+#include <initializer_list>
 
 namespace tl::dialogs {
 
@@ -75,6 +78,7 @@ inline FolderPicker MakeFolderPicker(QWidget* parent, int folderId, int browseId
     p.folder->setReadOnly(true);
     p.browse = Named(new QPushButton(QStringLiteral("..."), parent), browseId);
     p.browse->setToolTip(Gui(u"BROWSE"));
+    p.browse->setAutoDefault(false);
     p.browse->setFixedWidth(p.browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     return p;
 }
@@ -92,6 +96,20 @@ inline QGridLayout* FolderNameRows(QLabel* folderLabel, const FolderPicker& pick
     rows->addWidget(name, 1, 1);
     rows->setColumnStretch(1, 1);
     return rows;
+}
+
+// The buttons in a row on the right, none of them a default button (Enter
+// in an edit presses nothing).
+inline QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row->addWidget(b);
+    }
+    return row;
 }
 
 }  // namespace tl::dialogs

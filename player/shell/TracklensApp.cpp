@@ -6,7 +6,6 @@
 
 #include <QTimer>
 
-#include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/Profile.h"
@@ -17,6 +16,7 @@
 #include "player/core/RebuiltIndexCache.h"
 #include "player/core/TextHelpers.h"
 #include "player/core/gui/PanelPane.h"
+#include "player/export/upload/MailHandoff.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/AboutDlg.h"
 #include "player/shell/DlgPassword.h"
@@ -90,9 +90,7 @@ bool CTracklensApp::CheckStartupFiles()
     m_settings->languageFile = LoadLanguageFile(m_settings->language, LangProgram::Player, folder);
     LoadAmPmTexts();
     mailProgramPath = currentDirectory + QStringLiteral("/Mailhop");
-    const QString documents = StandardFolder(Folder::Documents);
-    if (!documents.isEmpty())
-        mailFolder = documents + QStringLiteral("/Quelvix/Mailhop");
+    mailFolder = DefaultMailFolder();
     return true;
 }
 

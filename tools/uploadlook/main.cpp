@@ -11,6 +11,7 @@
 #include "common/WidgetMessageSink.h"
 #include "player/core/ViewerSettings.h"
 #include "player/export/gui/DlgCloudUpload.h"
+#include "player/export/upload/ClaimForm.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
             base = QFileInfo(clip).completeBaseName();
     }
     dlg.baseName = base;
-    dlg.sizeText = QString::asprintf("%0.1f Mb", double(size) * 0.000001);
+    dlg.sizeText = UploadSizeText(size);
     if (!mailFolder.isEmpty())
         dlg.mailFolder = mailFolder;
     QObject::connect(&dlg, &CDlgCloudUpload::uploadFinished, [&](const UploadOutcome& outcome) {

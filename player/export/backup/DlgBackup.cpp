@@ -127,7 +127,6 @@ void CDlgBackup::build()
     m_folder = picker.folder;
     m_browse = picker.browse;
     m_folder->setMinimumWidth(380);
-    m_browse->setAutoDefault(false);
     m_type = Named(new QComboBox(this), kAccidentType);
     m_type->setEditable(true);
     m_type->setInsertPolicy(QComboBox::NoInsert);
@@ -153,13 +152,7 @@ void CDlgBackup::build()
     m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
     m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
     m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(span);

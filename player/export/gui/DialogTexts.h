@@ -11,6 +11,7 @@
 
 namespace tl::export_dialogs {
 
+using dialogs::ButtonRow;
 using dialogs::FolderNameRows;
 using dialogs::FolderPicker;
 using dialogs::Gui;

@@ -1,9 +1,9 @@
 #include "player/export/gui/DlgCloudUpload.h"
 
-#include "common/Folders.h"
 #include "common/MessageBox.h"
 #include "player/core/Log.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/DialogHelpers.h"
 #include "player/export/upload/ClaimForm.h"
 #include "player/export/upload/MailHandoff.h"
 
@@ -24,28 +24,23 @@ namespace tl {
 
 namespace {
 
-template <typename W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    return widget;
-}
+using dialogs::ButtonRow;
+using dialogs::Named;
 
-// The form fields in the order of the viewer settings' form keys.
-QString ViewerSettingsValues::*const kFormFields[7] = {
-    &ViewerSettingsValues::nameFirst,     &ViewerSettingsValues::nameLast,
-    &ViewerSettingsValues::company,       &ViewerSettingsValues::policyNumber,
-    &ViewerSettingsValues::contactNumber, &ViewerSettingsValues::email,
-    &ViewerSettingsValues::registrationNumber,
+// The seven form edits' texts, in the order of m_fields (and of the viewer
+// settings' form keys).
+QString ClaimFormFields::*const kFormFields[7] = {
+    &ClaimFormFields::nameFirst,     &ClaimFormFields::nameLast,
+    &ClaimFormFields::company,       &ClaimFormFields::policyNumber,
+    &ClaimFormFields::contactNumber, &ClaimFormFields::email,
+    &ClaimFormFields::registrationNumber,
 };
 
 }  // namespace
 
-CDlgCloudUpload::CDlgCloudUpload(CViewerSettings& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
+CDlgCloudUpload::CDlgCloudUpload(CViewerSettings& settings, QWidget* parent)
+    : QDialog(parent), mailFolder(DefaultMailFolder()), m_settings(settings)
 {
-    const QString documents = StandardFolder(Folder::Documents);
-    if (!documents.isEmpty())
-        mailFolder = documents + QStringLiteral("/Quelvix/Mailhop");
     build();
     connect(&m_client, &CFtpUpload::slotStarted, this, [this](int slot, const QString& path) {
         m_channel->setText(QStringLiteral("%1/2").arg(slot));
@@ -116,13 +111,7 @@ void CDlgCloudUpload::build()
     m_send = Named(new QPushButton(QStringLiteral("Send"), this), kSend);
     m_cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), kCancel);
     m_close = Named(new QPushButton(QStringLiteral("Close"), this), kClose);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_send, m_cancel, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout* buttons = ButtonRow({m_send, m_cancel, m_close});
     connect(m_send, &QPushButton::clicked, this, &CDlgCloudUpload::OnSend);
     connect(m_cancel, &QPushButton::clicked, this, &CDlgCloudUpload::OnCancelUpload);
     connect(m_close, &QPushButton::clicked, this, &CDlgCloudUpload::OnClose);
@@ -151,10 +140,8 @@ void CDlgCloudUpload::showEvent(QShowEvent* e)
 ClaimForm CDlgCloudUpload::readForm() const
 {
     ClaimForm f;
-    QString* out[7] = {&f.nameFirst, &f.nameLast, &f.company, &f.policyNumber, &f.contactNumber, &f.email,
-                       &f.registrationNumber};
     for (std::size_t i = 0; i < 7; ++i)
-        *out[i] = m_fields[i]->text();
+        f.*kFormFields[i] = m_fields[i]->text();
     f.accidentDate = m_date->date();
     f.notes = m_notes->toPlainText();
     return f;
@@ -237,8 +224,9 @@ void CDlgCloudUpload::onFinished(const UploadOutcome& outcome)
         mail.smtpSecurity = m_settings.smtpSecurity;
         mail.smtpLogin = m_settings.smtpLogin;
         mail.smtpPassword = m_settings.smtpPassword;
-        mail.recipient = m_fields[5]->text();
-        mail.registrationNumber = m_fields[6]->text();
+        const ClaimForm form = readForm();
+        mail.recipient = form.email;
+        mail.registrationNumber = form.registrationNumber;
         mail.uploadServer = m_settings.uploadServer;
         mail.copyNames = outcome.copyNames;
         QString error;

@@ -10,6 +10,7 @@
 #include "player/export/gui/DialogTexts.h"
 #include "player/export/gui/DlgCloudUpload.h"
 #include "player/export/gui/ExportOverlayBoxes.h"
+#include "player/export/upload/ClaimForm.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -173,14 +174,7 @@ void CDlgSaveAVI::build()
     // The upload of the claim form is latent: its button is made, never shown.
     m_upload = Named(new QPushButton(QStringLiteral("Upload"), this), kUpload);
     m_upload->hide();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_upload, m_start, m_cancelButton, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
-    m_browse->setAutoDefault(false);
+    QHBoxLayout* buttons = ButtonRow({m_upload, m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(span);
@@ -425,7 +419,7 @@ void CDlgSaveAVI::OnUpload()
             ShowMessage(QStringLiteral("Cannot find avi file."), Caption(), MB_OK, this);
             return;
         }
-        if (file.size() > 150000000) {
+        if (file.size() > kMaxUploadBytes) {
             ShowMessage(QStringLiteral("Maximum upload size is 150 Mb."), Caption(), MB_OK, this);
             return;
         }
@@ -435,7 +429,7 @@ void CDlgSaveAVI::OnUpload()
     // The export writes camera 1 only: slot 1.
     upload.sourcePaths[0] = path;
     upload.baseName = m_name->text().trimmed();
-    upload.sizeText = QString::asprintf("%0.1f Mb", double(total) * 0.000001);
+    upload.sizeText = UploadSizeText(total);
     if (runUpload)
         runUpload(upload);
     else

@@ -142,14 +142,7 @@ void CDlgExportMeta::build()
     m_start = Named(new QPushButton(Gui(u"START"), this), kStart);
     m_cancelButton = Named(new QPushButton(Gui(u"CANCEL"), this), kCancel);
     m_close = Named(new QPushButton(Gui(u"CLOSE"), this), kClose);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {m_start, m_cancelButton, m_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        buttons->addWidget(b);
-    }
-    m_browse->setAutoDefault(false);
+    QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(span);

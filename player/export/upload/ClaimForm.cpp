@@ -66,6 +66,11 @@ QString UploadSideLine(const ClaimForm& form, int slot)
         .arg(slot);
 }
 
+QString UploadSizeText(qint64 bytes)
+{
+    return QString::asprintf("%0.1f Mb", double(bytes) * 0.000001);
+}
+
 bool WriteUploadCopy(const QString& source, const UploadCopyPaths& paths, const QString& sideLine, QString* error)
 {
     QFile in;

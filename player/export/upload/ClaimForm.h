@@ -2,19 +2,16 @@
 // copies' names and the one-line side file written beside each copy.
 #pragma once
 
+#include "player/core/ClaimFormFields.h"
+
 #include <QDate>
 #include <QString>
 
 namespace tl {
 
-struct ClaimForm {
-    QString nameFirst;
-    QString nameLast;
-    QString company;
-    QString policyNumber;
-    QString contactNumber;
-    QString email;
-    QString registrationNumber;
+// The seven texts the viewer settings keep, and the date and notes typed
+// for each upload.
+struct ClaimForm : ClaimFormFields {
     QDate accidentDate;
     QString notes;
 };
@@ -51,6 +48,12 @@ UploadCopyPaths MakeUploadCopyPaths(const QString& folder, const QString& baseNa
 
 // "first,last,company,policy,contact,email,registration,day,month,year,notes,ch<slot>".
 QString UploadSideLine(const ClaimForm& form, int slot);
+
+// The largest exported video the upload takes, in bytes.
+inline constexpr qint64 kMaxUploadBytes = 150000000;
+
+// The size text of the upload dialog: "%0.1f Mb" of bytes x 0.000001.
+QString UploadSizeText(qint64 bytes);
 
 // Copies source to paths.copy and writes the side line to paths.side.
 bool WriteUploadCopy(const QString& source, const UploadCopyPaths& paths, const QString& sideLine,

@@ -19,6 +19,12 @@ QString& socketPathOverride()
 
 }  // namespace
 
+QString DefaultMailFolder()
+{
+    const QString documents = StandardFolder(Folder::Documents);
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Quelvix/Mailhop");
+}
+
 QString MailHandoffPath(const QString& mailFolder)
 {
     return QDir(mailFolder).filePath(QStringLiteral("hxemail.ini"));

@@ -27,6 +27,10 @@ struct MailHandoff {
 inline constexpr char kMailSenderName[] = "Quelvix-VQ8";
 inline constexpr char kMailBrandSite[] = "https://quelvix.example";
 
+// The mail folder: "Quelvix/Mailhop" in the user's documents folder, empty
+// when there is no documents folder. Not created here.
+QString DefaultMailFolder();
+
 QString MailHandoffPath(const QString& mailFolder);
 
 // Writes the keys into path (other keys of an existing file stay). The

@@ -11,6 +11,7 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 #include "tests/player/export/upload/FtpTestServer.h"
+#include "tests/support/TempCard.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
@@ -55,24 +56,16 @@ void FillForm(CDlgCloudUpload& dlg)
 }
 
 // One 10-second recording of one 160 x 120 camera.
-struct Card {
-    test::TempDir dir;
-    samplecard::SampleCardResult result;
-};
-
-const Card& SharedCard()
+const test::TempCard& SharedCard()
 {
-    static const std::unique_ptr<Card> card = [] {
-        auto c = std::make_unique<Card>();
+    static const std::unique_ptr<test::TempCard> card = [] {
         samplecard::SampleCardOptions o;
-        o.outDir = c->dir.file(QStringLiteral("card"));
         o.durationSeconds = o.recordingSeconds = 10;
         o.channels = 1;
         o.fps = 10;
         o.width = 160;
         o.height = 120;
-        c->result = samplecard::WriteSampleCard(o);
-        return c;
+        return test::WriteTempCard(o);
     }();
     return *card;
 }

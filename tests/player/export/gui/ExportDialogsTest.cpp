@@ -13,6 +13,7 @@
 #include "player/core/DrawHelpers.h"
 #include "player/core/ViewerSettings.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempCard.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
@@ -44,25 +45,17 @@ QStringList FilesIn(const QString& folder)
 }
 
 // One 40-second recording of one 160 x 120 camera at 10 frames a second.
-struct Card {
-    test::TempDir dir;
-    samplecard::SampleCardResult result;
-};
-
-const Card& SharedCard()
+const test::TempCard& SharedCard()
 {
-    static const std::unique_ptr<Card> card = [] {
-        auto c = std::make_unique<Card>();
+    static const std::unique_ptr<test::TempCard> card = [] {
         samplecard::SampleCardOptions o;
-        o.outDir = c->dir.file(QStringLiteral("card"));
         o.start = QStringLiteral("2024-03-15 10:00:00");
         o.durationSeconds = o.recordingSeconds = 40;
         o.channels = 1;
         o.fps = 10;
         o.width = 160;
         o.height = 120;
-        c->result = samplecard::WriteSampleCard(o);
-        return c;
+        return test::WriteTempCard(o);
     }();
     return *card;
 }

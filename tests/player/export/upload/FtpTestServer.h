@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTcpServer>
 
 namespace tl::test {
 
@@ -65,5 +66,13 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
+
+// A loopback port that nothing listens on (a connection to it is refused).
+inline quint16 ClosedLoopbackPort()
+{
+    QTcpServer gone;
+    gone.listen(QHostAddress::LocalHost, 0);
+    return gone.serverPort();
+}
 
 }  // namespace tl::test

@@ -273,12 +273,7 @@ TEST_F(FtpFixture, SilentServersTimeOut)
 
 TEST_F(FtpFixture, RefusedConnectionAndCancel)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer gone;
-        gone.listen(QHostAddress::LocalHost, 0);
-        closedPort = gone.serverPort();
-    }
+    const quint16 closedPort = test::ClosedLoopbackPort();
     CFtpUpload client;
     EXPECT_EQ(run(client, account(closedPort), {slot(1, QStringLiteral("r_ch1.mp4"), "a", "s")}).result,
               UploadResult::ConnectFailed);

@@ -2,6 +2,8 @@
 // its send and receive queues, and the listener's peer check.
 #include "player/export/upload/StreamSocket.h"
 
+#include "tests/player/export/upload/FtpTestServer.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -115,12 +117,7 @@ TEST(StreamSocket, EveryChunkIsReportedBeforeThePeersClose)
 
 TEST(StreamSocket, RefusedConnectionIsAnErrorNotAConnection)
 {
-    quint16 port = 0;
-    {
-        QTcpServer gone;
-        gone.listen(QHostAddress::LocalHost, 0);
-        port = gone.serverPort();
-    }
+    const quint16 port = test::ClosedLoopbackPort();
     CStreamSocket s;
     Recorder r(s);
     ASSERT_EQ(s.Create(), 0);
