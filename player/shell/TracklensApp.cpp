@@ -89,7 +89,7 @@ bool CTracklensApp::CheckStartupFiles()
     m_settings->Load();
     m_settings->languageFile = LoadLanguageFile(m_settings->language, LangProgram::Player, folder);
     LoadAmPmTexts();
-    mailProgramPath = currentDirectory + QStringLiteral("/Mailhop");
+    mailProgramPath = DefaultMailProgramPath();
     mailFolder = DefaultMailFolder();
     return true;
 }

@@ -39,7 +39,7 @@ QString ClaimFormFields::*const kFormFields[7] = {
 }  // namespace
 
 CDlgCloudUpload::CDlgCloudUpload(CViewerSettings& settings, QWidget* parent)
-    : QDialog(parent), mailFolder(DefaultMailFolder()), m_settings(settings)
+    : QDialog(parent), mailFolder(DefaultMailFolder()), mailProgram(DefaultMailProgramPath()), m_settings(settings)
 {
     build();
     connect(&m_client, &CFtpUpload::slotStarted, this, [this](int slot, const QString& path) {
@@ -133,6 +133,10 @@ void CDlgCloudUpload::showEvent(QShowEvent* e)
     if (!m_initialised) {
         m_initialised = true;
         m_size->setText(sizeText);
+        // The mail program runs from the first upload dialog until the
+        // player's window closes (which tells it CLOSE).
+        if (StartMailProgram(mailProgram))
+            TL_WRITE_LOG("[CDlgCloudUpload] started the mail program %s", qUtf8Printable(mailProgram));
     }
     QDialog::showEvent(e);
 }

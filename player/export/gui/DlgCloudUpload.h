@@ -58,6 +58,8 @@ public:
     QString sizeText;
     // Where hxemail.ini goes ("Quelvix/Mailhop" in the documents folder).
     QString mailFolder;
+    // The mail program started when the dialog first opens, unless one runs.
+    QString mailProgram;
 
     int DoModal() { return exec(); }
     void OnSend();

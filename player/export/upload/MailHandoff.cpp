@@ -4,8 +4,11 @@
 #include "common/Folders.h"
 #include "common/Profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
 
 namespace tl {
 
@@ -114,6 +117,27 @@ void NotifyMailProgram(const QByteArray& notice)
     // Any error ends the notice (nobody listens, or the program went away).
     QObject::connect(socket, &QLocalSocket::errorOccurred, socket, &QObject::deleteLater);
     socket->connectToServer(MailProgramSocketPath());
+}
+
+QString DefaultMailProgramPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Mailhop");
+}
+
+bool StartMailProgram(const QString& programPath)
+{
+    // A local socket connects at once or not at all: the wait is no more
+    // than a look whether the program is there.
+    QLocalSocket probe;
+    probe.connectToServer(MailProgramSocketPath());
+    if (probe.waitForConnected(100)) {
+        probe.disconnectFromServer();
+        return false;
+    }
+    const QFileInfo program(programPath);
+    if (programPath.isEmpty() || !program.isFile() || !program.isExecutable())
+        return false;
+    return QProcess::startDetached(program.absoluteFilePath(), {});
 }
 
 }  // namespace tl

@@ -49,4 +49,14 @@ void SetMailProgramSocketPath(const QString& path);  // tests; empty restores th
 // Sends one notice without waiting; nobody listening is no error.
 void NotifyMailProgram(const QByteArray& notice);
 
+// The mail program: "Mailhop" in this program's own folder (never the
+// working folder, where anyone's file could stand).
+QString DefaultMailProgramPath();
+
+// Starts the mail program at programPath, detached, unless one already
+// listens on its socket. True when it was started; a program that is not
+// there or cannot run starts nothing (no error: the notice then reaches no
+// one, as when none listens).
+bool StartMailProgram(const QString& programPath);
+
 }  // namespace tl

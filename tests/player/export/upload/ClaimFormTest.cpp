@@ -198,5 +198,36 @@ TEST(MailHandoff, NoticeReachesAListeningProgramAndIsHarmlessOtherwise)
     SetMailProgramSocketPath({});
 }
 
+TEST(MailHandoff, ProgramStartsOnlyWhenNoneListensAndOnlyWhenItIsThere)
+{
+    test::TempDir dir;
+    const QString socketPath = dir.file(QStringLiteral("mail.sock"));
+    SetMailProgramSocketPath(socketPath);
+    // A stand-in mail program that leaves a mark when it runs.
+    const QString marker = dir.file(QStringLiteral("started"));
+    const QString program = dir.file(QStringLiteral("Mailhop"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n").arg(marker).toUtf8());
+    }
+    const QString notRunnable = dir.file(QStringLiteral("NotRunnable"));
+    QFile::copy(program, notRunnable);
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    EXPECT_FALSE(StartMailProgram(dir.file(QStringLiteral("missing"))));
+    EXPECT_FALSE(StartMailProgram(notRunnable));
+    EXPECT_FALSE(StartMailProgram(QString()));
+
+    {
+        QLocalServer running;  // a mail program already runs
+        ASSERT_TRUE(running.listen(socketPath));
+        EXPECT_FALSE(StartMailProgram(program));
+    }
+    EXPECT_TRUE(StartMailProgram(program));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    SetMailProgramSocketPath({});
+}
+
 }  // namespace
 }  // namespace tl
