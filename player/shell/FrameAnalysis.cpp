@@ -130,6 +130,15 @@ bool CFrameAnalysis::OnCommand(int id)
     return true;
 }
 
+void CFrameAnalysis::LanguageChanged()
+{
+    m_window->LanguageChanged();
+    m_zoom->LanguageChanged();
+    m_map->LanguageChanged();
+    m_daily->LanguageChanged();
+    m_zoomReport->LanguageChanged();
+}
+
 void CFrameAnalysis::ShowDailyReport()
 {
     m_daily->SetAnalysisResult(m_db);

@@ -71,6 +71,10 @@ public:
     // on the first monitor and shown.
     void ShowDailyReport();
 
+    // The viewer's language changed: every window of the analysis, shown
+    // or hidden, takes its texts from the new language file.
+    void LanguageChanged();
+
     // The print button's and the drive list's hooks; they show and hide the
     // daily report window (tests may replace them).
     std::function<void()> showDailyReport;

@@ -236,7 +236,8 @@ public:
     // WM_USER_VIEWER_SETTING: the viewer settings dialog.
     void OnViewerSetting();
     // WM_USER_LANGUAGE_CHANGED to the windows that show texts, in their
-    // order; the frame's painted texts follow.
+    // order, and the driving analysis its windows; the frame's painted
+    // texts follow.
     void SendLanguageChanged();
     // WM_USER_CONFIGURATOR: the configuration program on the loaded card or
     // a picked card folder; the player takes no input until it ends.

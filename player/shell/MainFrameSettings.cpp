@@ -9,6 +9,7 @@
 #include "player/shell/ConfiguratorStart.h"
 #include "player/shell/DlgOpenSD.h"
 #include "player/shell/DlgViewerSetting.h"
+#include "player/shell/FrameAnalysis.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/TracklensApp.h"
 
@@ -72,6 +73,9 @@ void CMainFrame::SendLanguageChanged()
         SendUserMessage(w, msg::WM_USER_LANGUAGE_CHANGED, 0, 0);
         told.push_back(w);
     }
+    // The driving analysis's windows, open or hidden.
+    if (m_analysis)
+        m_analysis->LanguageChanged();
     // The panes, the information bar and the time line draw their words.
     redrawPanes();
     m_panelSearch->update();

@@ -60,13 +60,12 @@ CPanelEDRMenu::CPanelEDRMenu(const CEDADatabase& db, const CSkinStore* skins, QW
     struct Spec {
         CHXButton* button;
         int skin, id, x;
-        const char* tip;
         const char* glyph;  // without the skin pack
     };
     const Spec specs[] = {
-        {m_zoom, 54, kZoomId, 5, "ZOOM", "\u2315"},
-        {m_map, 55, kMapId, 45, "MAPWINDOW", "\u2316"},
-        {m_print, 56, kPrintId, 85, "PRINT", "\u2399"},
+        {m_zoom, 54, kZoomId, 5, "\u2315"},
+        {m_map, 55, kMapId, 45, "\u2316"},
+        {m_print, 56, kPrintId, 85, "\u2399"},
     };
     for (const Spec& s : specs) {
         if (!LoadButtonImage(store, s.skin, *s.button, s.id, std::uint16_t(s.x), 3, 40, 30, this)) {
@@ -76,8 +75,8 @@ CPanelEDRMenu::CPanelEDRMenu(const CEDADatabase& db, const CSkinStore* skins, QW
             s.button->show();
         }
         s.button->setObjectName(QString::number(s.id));
-        s.button->setToolTip(Tip(s.tip));
     }
+    LoadTexts();
     store.LoadBitmap(57, m_background);
     connect(m_zoom, &QAbstractButton::clicked, this, &CPanelEDRMenu::OnZoom);
     connect(m_map, &QAbstractButton::clicked, this, &CPanelEDRMenu::OnMapWindow);
@@ -85,6 +84,13 @@ CPanelEDRMenu::CPanelEDRMenu(const CEDADatabase& db, const CSkinStore* skins, QW
 }
 
 CPanelEDRMenu::~CPanelEDRMenu() = default;
+
+void CPanelEDRMenu::LoadTexts()
+{
+    m_zoom->setToolTip(Tip("ZOOM"));
+    m_map->setToolTip(Tip("MAPWINDOW"));
+    m_print->setToolTip(Tip("PRINT"));
+}
 
 CHXButton* CPanelEDRMenu::Button(int id) const
 {
@@ -174,7 +180,7 @@ CDlgManual::CDlgManual(CEDADatabase& db, const ViewerSettingsValues* settings, c
 {
     setObjectName(QStringLiteral("CDlgManual"));
     setModal(false);
-    setWindowTitle(GetLangText(QStringLiteral("ToolTip"), QStringLiteral("DRIVELOG"), QStringLiteral("DRIVELOG")));
+    setWindowTitle(Tip("DRIVELOG"));
     m_panel = new CPanelManual(db, settings, skins, this);
     setFixedSize(AnalysisWindowSize());
     m_panel->setGeometry(rect());
@@ -188,6 +194,19 @@ CDlgManual::CDlgManual(CEDADatabase& db, const ViewerSettingsValues* settings, c
 CDlgManual::~CDlgManual()
 {
     qApp->removeEventFilter(this);
+}
+
+void CDlgManual::LanguageChanged()
+{
+    setWindowTitle(Tip("DRIVELOG"));
+    m_panel->Menu().LoadTexts();
+    List().LoadTexts();
+    Graph().SpeedGraph().Grid().LoadTexts();
+    Graph().GGraph().Grid().LoadTexts();
+    // The status line and the result panel draw their words at each paint.
+    m_panel->update();
+    for (QWidget* w : m_panel->findChildren<QWidget*>())
+        w->update();
 }
 
 CWndList& CDlgManual::List()

@@ -68,6 +68,9 @@ public:
     // Only while an analysed drive is loaded.
     void OnPrint();
 
+    // The buttons' tool tips in the language loaded now.
+    void LoadTexts();
+
 signals:
     void frameCommand(int id);
 
@@ -135,6 +138,9 @@ public:
     CDlgEDALoading* Loading() const { return m_loading; }
     // Starts the loader for the progress window (tests may replace it).
     std::function<bool(CEDALoaderThread&, std::vector<EDALoadRow>, CDlgEDALoading&)> startLoader;
+
+    // The language changed: the title and every part's texts again.
+    void LanguageChanged();
 
     void OnCursorLeft();
     void OnCursorRight();

@@ -33,7 +33,6 @@ CDlgMapInfo::CDlgMapInfo(const ViewerSettingsValues* settings, ViewFactory makeV
     : QDialog(parent), m_settings(settings), m_makeView(std::move(makeView))
 {
     setObjectName(QStringLiteral("DlgMapInfo"));
-    setWindowTitle(GetLangText(u"ToolTip", u"MAPWINDOW", QStringLiteral("MAPWINDOW")));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kWidth, kHeight);
     m_strip = new CWndEDRMapInfo(settings, this);
@@ -41,12 +40,19 @@ CDlgMapInfo::CDlgMapInfo(const ViewerSettingsValues* settings, ViewFactory makeV
         if (m_view)
             m_view->MoveCenter(latitude, longitude);
     });
-    m_notice = new QLabel(GetLangText(u"Message", u"MAPENGINEFAILED", QStringLiteral("MAPENGINEFAILED")), this);
+    m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("MapNotice"));
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setWordWrap(true);
     m_notice->setMargin(16);
     m_notice->hide();
+    LanguageChanged();
+}
+
+void CDlgMapInfo::LanguageChanged()
+{
+    setWindowTitle(GetLangText(u"ToolTip", u"MAPWINDOW", QStringLiteral("MAPWINDOW")));
+    m_notice->setText(GetLangText(u"Message", u"MAPENGINEFAILED", QStringLiteral("MAPENGINEFAILED")));
     layoutChildren();
 }
 

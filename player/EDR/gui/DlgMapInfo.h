@@ -59,6 +59,8 @@ public:
 
     // ID_EDA_MAPWINDOW: shows the window and makes it the active one.
     void ShowMap();
+    // The language changed: the title and the notice again.
+    void LanguageChanged();
 
     CWndEDRMapInfo* Strip() const { return m_strip; }
     CHXHtmlView* view() const { return m_view.get(); }

@@ -92,6 +92,12 @@ void CDlgPrintDaily::ShowReport(const QRect& monitor)
     Page(0)->update();
 }
 
+void CDlgPrintDaily::LanguageChanged()
+{
+    setTexts();
+    Page(0)->update();
+}
+
 void CDlgPrintDaily::DrawPage(QPainter& painter, QSize target) const
 {
     static const ViewerSettingsValues defaults;

@@ -62,6 +62,9 @@ public:
     // Draws the page onto a target showing the whole sheet.
     void DrawPage(QPainter& painter, QSize target) const;
 
+    // The language changed: the title, the buttons and the page again.
+    void LanguageChanged();
+
 private:
     void setTexts();
 

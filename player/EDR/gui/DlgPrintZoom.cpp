@@ -40,6 +40,12 @@ void CDlgPrintZoom::ShowReport(const QImage& capture, const QRect& monitor)
     activateWindow();
 }
 
+void CDlgPrintZoom::LanguageChanged()
+{
+    setTexts();
+    Page(0)->update();
+}
+
 void CDlgPrintZoom::DrawPage(QPainter& painter, QSize target) const
 {
     static const ViewerSettingsValues defaults;

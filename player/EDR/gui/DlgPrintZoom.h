@@ -36,6 +36,9 @@ public:
 
     void DrawPage(QPainter& painter, QSize target) const;
 
+    // The language changed: the title, the buttons and the page again.
+    void LanguageChanged();
+
 private:
     void setTexts();
 

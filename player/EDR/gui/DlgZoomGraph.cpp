@@ -16,6 +16,12 @@ CDlgZoomGraph::CDlgZoomGraph(CEDADatabase& db, const ViewerSettingsValues* setti
     m_graph.setGeometry(rect());
 }
 
+void CDlgZoomGraph::LanguageChanged()
+{
+    setWindowTitle(GetLangText(u"ToolTip", u"ZOOM", QStringLiteral("ZOOM")));
+    m_graph.LoadTexts();
+}
+
 void CDlgZoomGraph::ShowZoom()
 {
     show();

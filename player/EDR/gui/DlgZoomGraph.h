@@ -23,6 +23,8 @@ public:
     CWndZoomGraph& Graph() { return m_graph; }
     // ID_EDA_ZOOM: shows the window and makes it the active one; nothing else.
     void ShowZoom();
+    // The language changed: the title and the graph window's texts again.
+    void LanguageChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

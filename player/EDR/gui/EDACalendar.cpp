@@ -50,8 +50,15 @@ CEDACalendar::CEDACalendar(QWidget* parent) : QWidget(parent)
             m_cells[std::size_t(r)][std::size_t(c)].rect = CellRect(r, c);
     const QDate today = QDate::currentDate();
     SetMonth(today.year(), today.month());
+    LoadTexts();
+}
+
+void CEDACalendar::LoadTexts()
+{
+    m_weekdays.clear();
     for (const char* key : {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"})
         m_weekdays << GetLangText(QStringLiteral("GUI"), QString::fromLatin1(key), QString::fromLatin1(key));
+    update();
 }
 
 void CEDACalendar::SetMonth(int year, int month)

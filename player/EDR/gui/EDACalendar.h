@@ -39,6 +39,10 @@ public:
     void OnPrevMonth();
     void OnNextMonth();
 
+    // The weekday names in the language loaded now; repaints.
+    void LoadTexts();
+    const QStringList& WeekdayNames() const { return m_weekdays; }
+
     int Year() const { return m_year; }
     int Month() const { return m_month; }
     int SelectedDay() const { return m_selectedDay; }

@@ -25,10 +25,17 @@ CWndGraphGSensorGrid::CWndGraphGSensorGrid(CEDADatabase& db, const ViewerSetting
 {
     setObjectName(QStringLiteral("WndGraphGSensorGrid"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    LoadTexts();
+}
+
+void CWndGraphGSensorGrid::LoadTexts()
+{
     m_legend = GetLangText(u"GUI", u"NORMAL", QStringLiteral("NORMAL")) + QStringLiteral("  / ") +
                GetLangText(u"GUI", u"SDNSTART", QStringLiteral("SDNSTART")) + u',' +
                GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL")) + u',' +
                GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
+    InvalidatePicture();
+    update();
 }
 
 void CWndGraphGSensorGrid::paintEvent(QPaintEvent*)

@@ -34,6 +34,8 @@ public:
     void SetFirstRecordTime(SYSTEMTIME t) { m_firstRecordTime = t; }
     // The data changed (a load): the next paint draws the picture anew.
     void InvalidatePicture() { ++m_generation; }
+    // The legend's captions in the language loaded now; the picture is drawn anew.
+    void LoadTexts();
 
     // Grid, legends, cursor, curves, event strip and driver bands.
     void DrawGraph(QPainter& painter, QSize size);
@@ -51,7 +53,7 @@ private:
     QObject* m_cursorTarget;
     int m_hourCount = 24;
     SYSTEMTIME m_firstRecordTime;
-    QString m_legend;  // in the language loaded when the graph was made
+    QString m_legend;  // in the language of the last LoadTexts
     // The picture of grid, curves, strip, legends and driver bands, kept
     // while what it shows stays the same; the cursor is drawn over it.
     QImage m_buffer;

@@ -33,6 +33,11 @@ CWndGraphSpeedGrid::CWndGraphSpeedGrid(CEDADatabase& db, const ViewerSettingsVal
 {
     setObjectName(QStringLiteral("WndGraphSpeedGrid"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    LoadTexts();
+}
+
+void CWndGraphSpeedGrid::LoadTexts()
+{
     m_driveCaption = Pair(GetLangText(u"GUI", u"DRIVE", QStringLiteral("DRIVE")),
                           GetLangText(u"GUI", u"IDLING", QStringLiteral("IDLING")));
     m_overCaption = Pair(GetLangText(u"GUI", u"OVERECOSPEED", QStringLiteral("OVERECOSPEED")),
@@ -41,6 +46,8 @@ CWndGraphSpeedGrid::CWndGraphSpeedGrid(CEDADatabase& db, const ViewerSettingsVal
                            GetLangText(u"GUI", u"OVERRPM", QStringLiteral("OVERRPM")));
     m_rpmCaption = GetLangText(u"GUI", u"RPM", QStringLiteral("RPM"));
     m_speedCaption = GetLangText(u"GUI", u"SPEED", QStringLiteral("SPEED"));
+    InvalidatePicture();
+    update();
 }
 
 void CWndGraphSpeedGrid::paintEvent(QPaintEvent*)

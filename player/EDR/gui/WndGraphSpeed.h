@@ -33,6 +33,8 @@ public:
     void SetFirstRecordTime(SYSTEMTIME t) { m_firstRecordTime = t; }
     // The data changed (a load): the next paint draws the picture anew.
     void InvalidatePicture() { ++m_generation; }
+    // The legend's captions in the language loaded now; the picture is drawn anew.
+    void LoadTexts();
 
     // Grid, legends, cursor, curves and strips at the given size.
     void DrawGraph(QPainter& painter, QSize size);
@@ -50,7 +52,7 @@ private:
     QObject* m_cursorTarget;
     int m_hourCount = 24;
     SYSTEMTIME m_firstRecordTime;
-    // The legend's captions, in the language loaded when the graph was made.
+    // The legend's captions, in the language of the last LoadTexts.
     QString m_driveCaption;
     QString m_overCaption;
     QString m_engineCaption;

@@ -141,15 +141,16 @@ CWndList::CWndList(CEDADatabase& db, QWidget* parent) : QWidget(parent), m_db(db
 
     m_calendar = new CEDACalendar(this);
 
-    auto makeButton = [this](int id, const char* key) {
-        auto* b = new QPushButton(Gui(key), this);
+    auto makeButton = [this](int id) {
+        auto* b = new QPushButton(this);
         b->setObjectName(QString::number(id));
         return b;
     };
-    m_selectAll = makeButton(kSelectAllId, "SELECTALL");
-    m_unselect = makeButton(kUnselectId, "UNSELECT");
-    m_setup = makeButton(kSetupId, "SETUP");
-    m_load = makeButton(kLoadId, "LOAD");
+    m_selectAll = makeButton(kSelectAllId);
+    m_unselect = makeButton(kUnselectId);
+    m_setup = makeButton(kSetupId);
+    m_load = makeButton(kLoadId);
+    LoadTexts();
     const QFont font = graphpaint::SmallFont();
     for (QWidget* w : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_selectAll),
                        static_cast<QWidget*>(m_unselect), static_cast<QWidget*>(m_setup), static_cast<QWidget*>(m_load)})
@@ -158,6 +159,16 @@ CWndList::CWndList(CEDADatabase& db, QWidget* parent) : QWidget(parent), m_db(db
     connect(m_unselect, &QPushButton::clicked, this, &CWndList::OnUnselect);
     connect(m_load, &QPushButton::clicked, this, &CWndList::OnLoad);
     connect(m_setup, &QPushButton::clicked, this, &CWndList::OnSetup);
+}
+
+void CWndList::LoadTexts()
+{
+    m_selectAll->setText(Gui("SELECTALL"));
+    m_unselect->setText(Gui("UNSELECT"));
+    m_setup->setText(Gui("SETUP"));
+    m_load->setText(Gui("LOAD"));
+    m_model.RetranslateHeaders();
+    m_calendar->LoadTexts();
 }
 
 QPushButton* CWndList::Button(int id) const

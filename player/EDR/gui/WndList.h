@@ -42,6 +42,8 @@ public:
     void SetChecked(const std::vector<bool>& checked);
     void SetAllChecked(bool checked);
     void SetRowChecked(int row, bool checked);
+    // The headers read the language file again.
+    void RetranslateHeaders() { emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -94,6 +96,9 @@ public:
     QTableView* List() const { return m_list; }
     CEDACalendar& Calendar() { return *m_calendar; }
     QPushButton* Button(int id) const;
+
+    // The buttons, column headers and weekday names in the language loaded now.
+    void LoadTexts();
 
 protected:
     bool event(QEvent* e) override;

@@ -56,6 +56,13 @@ void CWndZoomGraph::Refresh()
         w->update();
 }
 
+void CWndZoomGraph::LoadTexts()
+{
+    m_print->setText(GetLangText(u"GUI", u"PRINT", QStringLiteral("PRINT")));
+    LayoutChildren();
+    Refresh();
+}
+
 void CWndZoomGraph::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -41,6 +41,9 @@ public:
     // Everything painted again at the next paint: the graphs follow the
     // selected second, the read-out its record.
     void Refresh();
+    // PRINT in the language loaded now; the graphs, which read their words
+    // at each paint, painted again.
+    void LoadTexts();
     // PRINT: the picture of the graphs and the read-out row (the window
     // without its button row), handed on by PrintCaptured.
     QImage OnPrint();

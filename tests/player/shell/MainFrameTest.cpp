@@ -1,4 +1,5 @@
 #include "common/Folders.h"
+#include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/UserMessage.h"
@@ -31,6 +32,7 @@
 #include "player/control/map/HXHtmlView.h"
 #include "player/control/map/MapPageSetup.h"
 #include "player/shell/DialogPlacement.h"
+#include "player/shell/DlgViewerSetting.h"
 #include "tests/player/control/map/FakeBrowser.h"
 #include "tools/samplecard/DrivingLogs.h"
 #include "tests/player/shell/FakeEngines.h"
@@ -38,6 +40,7 @@
 #include "tests/support/WhenModal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -824,6 +827,66 @@ TEST(AnalysisInTheFrame, ZoomAndMapOpenAtTheSelectedSecondAndFollowTheCursor)
     // Closing the analysis window leaves the result windows to their user.
     window.close();
     EXPECT_EQ(db.analyzed, 0);
+}
+
+// A language picked in the viewer settings reaches the analysis and its
+// result windows at once, the open ones and the hidden map alike.
+TEST(AnalysisInTheFrame, ALanguageChangeReachesTheAnalysisWindows)
+{
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+    CDlgZoomGraph& zoom = analysis.ZoomGraph();
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(window.isVisible());
+    window.List().OnCalendarDay(2024, 3, 15);
+    window.List().OnLoad();
+    ASSERT_EQ(analysis.Database().analyzed, 1);
+    window.Panel().Menu().OnPrint();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(analysis.DailyReport().isVisible());
+    analysis.ShowZoomGraph();
+    zoom.Graph().PrintButton()->click();
+    ASSERT_TRUE(analysis.ZoomReport().isVisible());
+    ASSERT_EQ(window.windowTitle(), QStringLiteral("Driving analysis"));
+
+    test::WhenModal([](QDialog* d) {
+        auto* dlg = qobject_cast<CDlgViewerSetting*>(d);
+        ASSERT_NE(dlg, nullptr);
+        QComboBox* languages = dlg->List(CDlgViewerSetting::kLanguage);
+        languages->setCurrentIndex(1);
+        emit languages->activated(1);
+        dlg->CancelButton()->click();
+    });
+    SendUserMessage(p.frame, msg::WM_USER_VIEWER_SETTING);
+    ASSERT_EQ(p.app.Settings().language, 1);
+
+    const struct {
+        const char* what;
+        QString shown;
+        const char* korean;
+    } cases[] = {
+        {"analysis title", window.windowTitle(), "운행 분석"},
+        {"zoom button tip", window.Panel().Menu().Button(CPanelEDRMenu::kZoomId)->toolTip(), "확대 그래프"},
+        {"SELECTALL", window.List().Button(CWndList::kSelectAllId)->text(), "모두 선택"},
+        {"LOAD", window.List().Button(CWndList::kLoadId)->text(), "불러오기"},
+        {"Sunday", window.List().Calendar().WeekdayNames().value(0), "일"},
+        {"zoom title", zoom.windowTitle(), "확대 그래프"},
+        {"zoom PRINT", zoom.Graph().PrintButton()->text(), "인쇄"},
+        {"map title (hidden)", analysis.Map().windowTitle(), "지도"},
+        {"daily report title", analysis.DailyReport().windowTitle(), "일일 보고서"},
+        {"daily report print", analysis.DailyReport().PrintButton()->text(), "인쇄"},
+        {"zoom report title", analysis.ZoomReport().windowTitle(), "확대 그래프"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown.toStdString(), std::string(c.korean)) << c.what;
+    LoadLanguageFile(0, LangProgram::Player, QStringLiteral(TL_BIN_DIR));
 }
 
 // The result windows go beside the analysis window where the screen has
