@@ -590,6 +590,30 @@ TEST(CalendarSearchInTheFrame, OpenFolderSearchAndClose)
     EXPECT_TRUE(calendar->isVisible());
 }
 
+// A generated day of driving logs (2024-03-15) on the card in folders.
+void WriteDrivingCard(ShellFolders& folders)
+{
+    samplecard::DrivingDayOptions o;
+    o.folder = folders.dir.file("card/driving");
+    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+}
+
+// The frame's driving analysis opened on that card.
+void OpenAnalysis(StartedPlayer& p, ShellFolders& folders)
+{
+    p.frame->cardRoot = folders.dir.file("card");
+    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
+    ASSERT_TRUE(p.frame->Analysis().Window().isVisible());
+}
+
+// The generated day chosen and loaded in the analysis window.
+void LoadDrivingDay(CFrameAnalysis& analysis)
+{
+    analysis.Window().List().OnCalendarDay(2024, 3, 15);
+    analysis.Window().List().OnLoad();
+    ASSERT_EQ(analysis.Database().analyzed, 1);
+}
+
 // The driving analysis from the frame: command 180 lists the opened card's
 // driving logs in the analysis window, a day's LOAD runs through the frame's
 // load message, and the window's buttons come back as the frame's commands.
@@ -598,9 +622,7 @@ TEST(AnalysisInTheFrame, ThreadedCommandShowsTheWindowAndLoadsADay)
     ShellFolders folders;
     StartedPlayer p;
     ASSERT_NE(p.frame, nullptr);
-    samplecard::DrivingDayOptions o;
-    o.folder = folders.dir.file("card/driving");
-    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
     CFrameAnalysis& analysis = p.frame->Analysis();
     CDlgManual& window = analysis.Window();
 
@@ -608,9 +630,7 @@ TEST(AnalysisInTheFrame, ThreadedCommandShowsTheWindowAndLoadsADay)
     p.frame->OnCommand(ID_DRIVING_ANALYSIS);
     EXPECT_FALSE(window.isVisible());
 
-    p.frame->cardRoot = folders.dir.file("card");
-    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
-    ASSERT_TRUE(window.isVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
     EXPECT_EQ(window.List().Model().rowCount(), 24);
     window.List().OnCalendarDay(2024, 3, 15);
     window.List().OnLoad();
@@ -637,24 +657,18 @@ TEST(AnalysisInTheFrame, ThreadedPrintButtonsShowTheReports)
     ShellFolders folders;
     StartedPlayer p;
     ASSERT_NE(p.frame, nullptr);
-    samplecard::DrivingDayOptions o;
-    o.folder = folders.dir.file("card/driving");
-    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
     CFrameAnalysis& analysis = p.frame->Analysis();
     CDlgManual& window = analysis.Window();
     CDlgPrintDaily& daily = analysis.DailyReport();
-    p.frame->cardRoot = folders.dir.file("card");
-    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
-    ASSERT_TRUE(window.isVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
 
     // Nothing analysed: the print button does nothing.
     window.Panel().Menu().OnPrint();
     QCoreApplication::processEvents();
     EXPECT_FALSE(daily.isVisible());
 
-    window.List().OnCalendarDay(2024, 3, 15);
-    window.List().OnLoad();
-    ASSERT_EQ(analysis.Database().analyzed, 1);
+    ASSERT_NO_FATAL_FAILURE(LoadDrivingDay(analysis));
     window.Panel().Menu().OnPrint();
     QCoreApplication::processEvents();
     ASSERT_TRUE(daily.isVisible());
@@ -702,17 +716,11 @@ TEST(AnalysisInTheFrame, SetupStoresInTheProgramsSettingsAndRedrawsTheGraphs)
     ShellFolders folders;
     StartedPlayer p;
     ASSERT_NE(p.frame, nullptr);
-    samplecard::DrivingDayOptions o;
-    o.folder = folders.dir.file("card/driving");
-    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
     CFrameAnalysis& analysis = p.frame->Analysis();
     CDlgManual& window = analysis.Window();
-    p.frame->cardRoot = folders.dir.file("card");
-    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
-    ASSERT_TRUE(window.isVisible());
-    window.List().OnCalendarDay(2024, 3, 15);
-    window.List().OnLoad();
-    ASSERT_EQ(analysis.Database().analyzed, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
+    ASSERT_NO_FATAL_FAILURE(LoadDrivingDay(analysis));
     analysis.ShowZoomGraph();
     ASSERT_TRUE(analysis.ZoomGraph().isVisible());
     QCoreApplication::processEvents();
@@ -753,9 +761,7 @@ TEST(AnalysisInTheFrame, ZoomAndMapOpenAtTheSelectedSecondAndFollowTheCursor)
     ShellFolders folders;
     StartedPlayer p;
     ASSERT_NE(p.frame, nullptr);
-    samplecard::DrivingDayOptions o;
-    o.folder = folders.dir.file("card/driving");
-    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
     CFrameAnalysis& analysis = p.frame->Analysis();
     CDlgManual& window = analysis.Window();
     CDlgZoomGraph& zoom = analysis.ZoomGraph();
@@ -773,9 +779,7 @@ TEST(AnalysisInTheFrame, ZoomAndMapOpenAtTheSelectedSecondAndFollowTheCursor)
     EXPECT_FALSE(zoom.isVisible());
     EXPECT_FALSE(map.isVisible());
 
-    p.frame->cardRoot = folders.dir.file("card");
-    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
-    ASSERT_TRUE(window.isVisible());
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
     // Without a loaded day both open empty.
     window.Panel().Menu().OnZoom();
     QCoreApplication::processEvents();
@@ -836,18 +840,12 @@ TEST(AnalysisInTheFrame, ALanguageChangeReachesTheAnalysisWindows)
     ShellFolders folders;
     StartedPlayer p;
     ASSERT_NE(p.frame, nullptr);
-    samplecard::DrivingDayOptions o;
-    o.folder = folders.dir.file("card/driving");
-    ASSERT_TRUE(samplecard::WriteDrivingDay(o).ok);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
     CFrameAnalysis& analysis = p.frame->Analysis();
     CDlgManual& window = analysis.Window();
     CDlgZoomGraph& zoom = analysis.ZoomGraph();
-    p.frame->cardRoot = folders.dir.file("card");
-    p.frame->OnCommand(ID_DRIVING_ANALYSIS);
-    ASSERT_TRUE(window.isVisible());
-    window.List().OnCalendarDay(2024, 3, 15);
-    window.List().OnLoad();
-    ASSERT_EQ(analysis.Database().analyzed, 1);
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
+    ASSERT_NO_FATAL_FAILURE(LoadDrivingDay(analysis));
     window.Panel().Menu().OnPrint();
     QCoreApplication::processEvents();
     ASSERT_TRUE(analysis.DailyReport().isVisible());
