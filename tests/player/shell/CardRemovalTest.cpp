@@ -5,14 +5,18 @@
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
+#include "common/Profile.h"
 #include "common/VolumeMonitor.h"
+#include "player/shell/DlgFormatSD.h"
 #include "player/shell/DlgOpenSD.h"
 #include "player/shell/FileListWiring.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/TracklensApp.h"
 #include "tests/common/format/FakeCardBackend.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WhenModal.h"
 #include "tools/samplecard/SampleCard.h"
 
 #include <QApplication>
@@ -21,6 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -326,6 +335,59 @@ TEST(InitSDCommand, FormatsThroughTheDialogAndPutsTheCardsConfigurationBack)
     ASSERT_FALSE(p.boxes.shown.empty());
     EXPECT_EQ(p.boxes.shown.back().text, GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
     EXPECT_EQ(p.boxes.shown.back().title, GetLangText(u"GUI", u"SETTING", QStringLiteral("SETTING")));
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+// A removable card of 8 GB at `root` in a fake backend handed to the wiring.
+format::test::FakeCardBackend& InitSDBackend(LoadedCard& p, const QString& root)
+{
+    auto backend = std::make_unique<format::test::FakeCardBackend>();
+    format::test::FakeCardBackend& fake = *backend;
+    format::CardVolume v;
+    v.device = QStringLiteral("/dev/sdz1");
+    v.mountPoint = root;
+    v.totalBytes = 8ll << 30;
+    v.removable = true;
+    fake.volumes << v;
+    p.wiring->cardBackend = std::move(backend);
+    p.wiring->initBackupDir = p.dir.file(QStringLiteral("documents/backup"));
+    p.wiring->initFolderPicker = [root](const QString&) { return root; };
+    return fake;
+}
+
+// The quick format of the initialisation has the dialog's time limit: the
+// helper is told 60 seconds, not fewer.
+TEST(InitSDCommand, TheQuickFormatHasItsFullTimeLimit)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString blank = p.dir.file(QStringLiteral("blank"));
+    ASSERT_TRUE(QDir().mkpath(blank));
+    InitSDBackend(p, blank);
+    const QString argsFile = p.dir.file(QStringLiteral("helper-args"));
+    const QString helper =
+        p.dir.write(QStringLiteral("fake-trkformat"),
+                    "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + argsFile.toUtf8() + "'\nexit 0\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    p.wiring->formatHelper = helper;
+    test::WhenModal([](QDialog* d) {
+        auto* dlg = qobject_cast<CDlgFormatSD*>(d);
+        ASSERT_NE(dlg, nullptr) << d->objectName().toStdString();
+        qobject_cast<QCheckBox*>(dlg->Control(CDlgFormatSD::kQuickFormat))->setChecked(true);
+        qobject_cast<QPushButton*>(dlg->Control(CDlgFormatSD::kStart))->click();
+    });
+    p.wiring->RunCommand(cmd::ID_INIT_SD);
+    const QStringList args = QString::fromUtf8(p.dir.read(argsFile)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(args.contains(QStringLiteral("quick"))) << args.join(u' ').toStdString();
+    const qsizetype at = args.indexOf(QStringLiteral("--timeout"));
+    ASSERT_GE(at, 0) << args.join(u' ').toStdString();
+    EXPECT_EQ(args.value(at + 1), QString::number(CDlgFormatSD::kQuickLimitSeconds));
+    EXPECT_EQ(CDlgFormatSD::kQuickLimitSeconds, 60);
 }
 
 }  // namespace
