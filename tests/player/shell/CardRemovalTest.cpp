@@ -360,6 +360,49 @@ format::test::FakeCardBackend& InitSDBackend(LoadedCard& p, const QString& root)
     return fake;
 }
 
+// A blank card gets the player's default setting.ini, whether the backup
+// box is ticked (the card had none to put back) or not: the configurator's
+// own defaults, which its pages read back without a change.
+TEST(InitSDCommand, ABlankCardGetsTheDefaultSettingFile)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString blank = p.dir.file(QStringLiteral("blank"));
+    for (bool backupTicked : {false, true}) {
+        SCOPED_TRACE(backupTicked ? "backup ticked" : "backup unticked");
+        QDir(blank).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(blank));
+        InitSDBackend(p, blank);
+        p.wiring->formatDialog = [&](const format::CardVolume&) {
+            format::FormatDialogOutcome outcome;
+            outcome.result = IDOK;
+            outcome.started = true;
+            outcome.backupConfig = backupTicked;
+            return outcome;
+        };
+        p.boxes.shown.clear();
+        p.wiring->RunCommand(cmd::ID_INIT_SD);
+        ASSERT_FALSE(p.boxes.shown.empty());
+        EXPECT_EQ(p.boxes.shown.back().text, GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
+
+        const QString written = blank + QStringLiteral("/config/setting.ini");
+        ASSERT_TRUE(QFileInfo(written).isFile());
+        const QString resaved = p.dir.file(QStringLiteral("resaved.ini"));
+        const test::ProgramResult probe =
+            test::RunProgram({QStringLiteral(TL_BIN_DIR "/cfgprobe"), QStringLiteral("resave"), written, resaved});
+        ASSERT_TRUE(probe.ok()) << probe.describe();
+        const QJsonArray changed = QJsonDocument::fromJson(probe.out).object().value(u"changed").toArray();
+        EXPECT_TRUE(changed.isEmpty()) << probe.out.constData();
+        // Every page's keys: the file holds them all, and many.
+        ProfileFile file;
+        ASSERT_TRUE(file.load(written));
+        int keys = 0;
+        for (const QString& section : file.sectionNames())
+            keys += int(file.readSection(section).size());
+        EXPECT_GT(keys, 100);
+    }
+}
+
 // The quick format of the initialisation has the dialog's time limit: the
 // helper is told 60 seconds, not fewer.
 TEST(InitSDCommand, TheQuickFormatHasItsFullTimeLimit)
