@@ -548,22 +548,6 @@ bool CViewerSettings::SaveOptions()
     return edit([&](ProfileFile& f) { writeGroup(f, Group::Options); });
 }
 
-bool CViewerSettings::SaveChangedOptions(const ViewerSettingsValues& before)
-{
-    std::vector<const IntKey*> changed;
-    for (const IntKey& k : kIntKeys)
-        if (k.group == Group::Options && this->*k.field != before.*k.field)
-            changed.push_back(&k);
-    if (changed.empty()) {
-        m_lastError.clear();
-        return true;
-    }
-    return edit([&](ProfileFile& f) {
-        for (const IntKey* k : changed)
-            f.writeInt(k->section, k->key, this->*k->field);
-    });
-}
-
 bool CViewerSettings::saveFolder(QString Values::*field, const QString& folder, Group group)
 {
     // A folder the file cannot hold (a line break in its path) is refused
