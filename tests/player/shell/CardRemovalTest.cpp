@@ -14,6 +14,7 @@
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/TracklensApp.h"
 #include "tests/common/format/FakeCardBackend.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WhenModal.h"
@@ -431,6 +432,37 @@ TEST(InitSDCommand, TheQuickFormatHasItsFullTimeLimit)
     ASSERT_GE(at, 0) << args.join(u' ').toStdString();
     EXPECT_EQ(args.value(at + 1), QString::number(CDlgFormatSD::kQuickLimitSeconds));
     EXPECT_EQ(CDlgFormatSD::kQuickLimitSeconds, 60);
+}
+
+// Volumes that come and go are logged as the frame's drive notifications:
+// a card at a new place as an added drive, a card back at its place as an
+// inserted medium, a removal with its place, and every change as a device
+// change.
+TEST(CardRemoval, DriveNotificationsAreLogged)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    test::LogCollector log(p.dir.file(QStringLiteral("log.sock")));
+    const QString other = p.dir.file(QStringLiteral("other"));
+    const QString stick = p.dir.file(QStringLiteral("stick"));
+
+    p.provider.volumes.push_back(mounted(stick));
+    p.monitor->Rescan();
+    QApplication::processEvents();
+    p.Remove(other);
+    p.provider.volumes.push_back(mounted(other));
+    p.monitor->Rescan();
+    QApplication::processEvents();
+
+    log.drain();
+    QStringList notes;
+    for (const QString& m : log.messages)
+        if (m == QLatin1String("Drive Added") || m == QLatin1String("Device Changed") ||
+            m == QLatin1String("Media Inserted") || m.startsWith(QLatin1String("Removed : ")))
+            notes << m;
+    EXPECT_EQ(notes, (QStringList {QStringLiteral("Drive Added"), QStringLiteral("Device Changed"),
+                                   QStringLiteral("Removed : ") + other, QStringLiteral("Device Changed"),
+                                   QStringLiteral("Media Inserted"), QStringLiteral("Device Changed")}));
 }
 
 }  // namespace
