@@ -465,5 +465,40 @@ TEST(CardRemoval, DriveNotificationsAreLogged)
                                    QStringLiteral("Media Inserted"), QStringLiteral("Device Changed")}));
 }
 
+// The eject chooser with no recorder card says so; with one, it does not.
+TEST(EjectCommand, TheChooserSaysWhenNoCardIsThere)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString expected = GetLangText(u"GUI", u"NOREMOVABLECARD", QStringLiteral("NOREMOVABLECARD"));
+    ASSERT_NE(expected, QStringLiteral("NOREMOVABLECARD"));
+    for (bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "cards plugged in" : "no card");
+        if (!cards)
+            p.provider.volumes.clear();
+        bool textShown = !cards;
+        QString text;
+        int enabled = -1;
+        test::WhenModal([&](QDialog* d) {
+            auto* chooser = qobject_cast<CDlgDisconnect*>(d);
+            ASSERT_NE(chooser, nullptr);
+            textShown = chooser->NoCardText()->isVisible();
+            text = chooser->NoCardText()->text();
+            enabled = 0;
+            for (int i = 0; i < 4; ++i)
+                enabled += chooser->DriveButton(i)->isEnabled() ? 1 : 0;
+            chooser->reject();
+        });
+        p.wiring->RunCommand(cmd::ID_REMOVE_DRIVE);
+        EXPECT_EQ(textShown, !cards);
+        EXPECT_EQ(enabled, cards ? 3 : 0);
+        if (!cards) {
+            EXPECT_EQ(text, expected);
+        }
+        p.provider.volumes = {mounted(p.cardDir), mounted(p.cardDir + u'2'), mounted(p.dir.file(QStringLiteral("other")))};
+        p.monitor->Rescan();
+    }
+}
+
 }  // namespace
 }  // namespace tl
