@@ -175,9 +175,11 @@ void AtomicFile::cancel()
     }
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int mode)
 {
     AtomicFile file(path);
+    if (mode >= 0)
+        file.setPermissions(mode);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (!ok && error)
         *error = file.errorString();

@@ -56,8 +56,9 @@ private:
 };
 
 // Replaces path with bytes through an AtomicFile. On failure the old file is
-// kept and *error (when given) holds the reason.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// kept and *error (when given) holds the reason. mode >= 0: the new file's
+// permission bits (AtomicFile::setPermissions).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
 
 // The same for a writer that must seek back in its file (a muxer) and so
 // cannot write through AtomicFile: it writes to AtomicTempPath(target), a

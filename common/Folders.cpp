@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <cerrno>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -95,6 +96,49 @@ void SetFolderOverride(Folder folder, const QString& path)
 {
     std::lock_guard lock(g_mutex);
     g_overrides[std::size_t(folder)] = path;
+}
+
+namespace {
+
+// Takes the group's and others' bits from a file or folder of ours that is
+// not a link; true when it is private afterwards.
+bool makePrivate(const QByteArray& native, bool folder)
+{
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode) || st.st_uid != getuid() || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)))
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return chmod(native.constData(), st.st_mode & 07700) == 0;
+}
+
+}  // namespace
+
+QString MakePrivateFolders(const QString& base, const QString& relative)
+{
+    if (base.isEmpty())
+        return {};
+    QString path = QDir::cleanPath(base);
+    if (!QDir().mkpath(path))
+        return {};
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QByteArray native = QFile::encodeName(path);
+        mkdir(native.constData(), 0700);
+        makePrivate(native, true);
+    }
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+bool MakeFilePrivate(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    return makePrivate(native, false);
 }
 
 }  // namespace tl

@@ -20,4 +20,15 @@ QString StandardFolder(Folder folder);
 // Points a folder somewhere else (tests); an empty path restores the default.
 void SetFolderOverride(Folder folder, const QString& path);
 
+// Our own settings folders, which may hold passwords: base/relative with the
+// folders of relative made private to the user (0700) where they are
+// missing, and made private again where they are found open to others
+// (only real folders of ours; a link is left as it is). base itself is not
+// touched. Returns the path, or empty when it is not a folder afterwards.
+QString MakePrivateFolders(const QString& base, const QString& relative);
+
+// Takes the group's and others' permissions from a file of ours (not through
+// a link). True when the file is missing or private afterwards.
+bool MakeFilePrivate(const QString& path);
+
 }  // namespace tl

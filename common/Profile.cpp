@@ -515,7 +515,7 @@ bool ProfileFile::saveAs(const QString& path)
         m_error = QStringLiteral("The file is read-only: %1").arg(path);
         return false;
     }
-    if (!WriteFileAtomically(path, toBytes(), &m_error))
+    if (!WriteFileAtomically(path, toBytes(), &m_error, m_fileMode))
         return false;
     m_path = path;
     m_modified = false;

@@ -86,6 +86,9 @@ public:
     void deleteKey(QStringView section, QStringView key);
     void deleteSection(QStringView section);
 
+    // The permission bits save() gives the file (0600 for a file that holds
+    // passwords); by default a replaced file keeps its own.
+    void setFileMode(int mode) { m_fileMode = mode; }
     // Writes the whole file atomically to path() (or the given path).
     bool save();
     bool saveAs(const QString& path);
@@ -110,6 +113,7 @@ private:
     QString newLineEnding() const;
 
     QString m_path;
+    int m_fileMode = -1;
     QString m_error;
     std::vector<Line> m_lines;
     TextEncoding m_encoding = TextEncoding::Utf8;

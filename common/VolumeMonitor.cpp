@@ -36,6 +36,7 @@ VolumeMonitor::VolumeMonitor(const VolumeProvider& provider, QObject* parent)
     : QObject(parent), m_provider(provider)
 {
     m_seen = mountPoints(m_provider);
+    m_known = m_seen;
     // UDisks2 sends several signals for one card (drive, block, file
     // system, mount): one look after they settle.
     m_settle = new QTimer(this);
@@ -49,6 +50,7 @@ VolumeMonitor::~VolumeMonitor() = default;
 void VolumeMonitor::Reset()
 {
     m_seen = mountPoints(m_provider);
+    m_known.unite(m_seen);
 }
 
 void VolumeMonitor::Rescan()
@@ -61,8 +63,11 @@ void VolumeMonitor::Rescan()
     m_seen = now;
     for (const QString& p : sorted(gone))
         emit volumeRemoved(p);
-    for (const QString& p : sorted(came))
-        emit volumeAdded(p);
+    for (const QString& p : sorted(came)) {
+        const bool newPlace = !m_known.contains(p);
+        m_known.insert(p);
+        emit volumeAdded(p, newPlace);
+    }
     emit volumesChanged();
 }
 

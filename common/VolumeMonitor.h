@@ -34,7 +34,9 @@ public:
     bool Polling() const;
 
 signals:
-    void volumeAdded(const QString& mountPoint);
+    // newPlace: nothing was mounted there before in this monitor's life (a
+    // new drive); otherwise a card came back to a place seen before.
+    void volumeAdded(const QString& mountPoint, bool newPlace);
     void volumeRemoved(const QString& mountPoint);
     // After the signals of one look that found a change.
     void volumesChanged();
@@ -45,6 +47,7 @@ private slots:
 private:
     const VolumeProvider& m_provider;
     QSet<QString> m_seen;
+    QSet<QString> m_known;  // every mount point seen so far
     QTimer* m_poll = nullptr;
     QTimer* m_settle = nullptr;
 };

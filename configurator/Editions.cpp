@@ -1,5 +1,6 @@
 #include "Editions.h"
 
+#include "common/Folders.h"
 #include "common/Profile.h"
 
 #include <QDir>
@@ -28,14 +29,16 @@ QString joinPath(const QString& folder, const QString& name)
     return folder + u'/' + name;
 }
 
-// The product folder under the first base that can hold it.
+// The product folder under the first base that can hold it. Its working
+// setting.ini holds the recorder's passwords: the company and product
+// folders are the user's alone.
 QString makeSettingsDir(const ConfiguratorStartupEnv& env, const EditionFolders& edition)
 {
     for (const QString& base : {env.configBase, env.homeDir, env.tempDir}) {
         if (base.isEmpty())
             continue;
-        const QString dir = joinPath(joinPath(base, edition.company), edition.product);
-        if (QDir().mkpath(dir))
+        const QString dir = MakePrivateFolders(base, joinPath(edition.company, edition.product));
+        if (!dir.isEmpty())
             return QDir::cleanPath(dir);
     }
     return {};

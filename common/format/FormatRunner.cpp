@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tl::format {
@@ -109,9 +111,14 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
          << (request.plan.fat32 ? QStringLiteral("FAT32") : QStringLiteral("FAT"));
     if (request.expectSize >= 0)
         args << QStringLiteral("--expect-size") << QString::number(request.expectSize);
+    // The helper stops mkfs.fat itself at the time limit and reports the
+    // failure; the runner stops a helper that has not ended some time after
+    // that (half the limit again, at most 30 s, for its start and its stop).
     const bool timed = request.plan.method != FormatMethod::SystemFull;
+    const int limit = std::max(1, m_timeLimit);
+    const qint64 deadlineMs = qint64(limit + std::clamp(limit / 2, 1, 30)) * 1000;
     if (timed)
-        args << QStringLiteral("--timeout") << QString::number(std::max(1, m_timeLimit - 30));
+        args << QStringLiteral("--timeout") << QString::number(limit);
 
     QString program = m_helper;
     // A device needs root; an image file of the user's does not.
@@ -155,7 +162,7 @@ int HelperFormatRunner::Run(const FormatRequest& request, const std::function<vo
             helper.waitForBytesWritten(1000);
             cancelSent = true;
         }
-        if (timed && clock.elapsed() > qint64(m_timeLimit) * 1000) {
+        if (timed && clock.elapsed() > deadlineMs) {
             // The helper is asked to stop, and the run is reported only once
             // it has ended: nothing may touch the card (a restore, a
             // backup's removal) while a format still writes to it. Through

@@ -47,8 +47,9 @@ public:
 };
 
 // Runs the trkformat helper, through pkexec when the target is a device and
-// we are not root. Quick and own runs have a time limit; a helper that
-// overstays it is stopped and the run fails.
+// we are not root. Quick and own runs have a time limit: the helper gets it
+// as its own --timeout and fails the run when mkfs.fat overstays it; a helper
+// that has not ended some time after that is stopped and the run fails.
 class HelperFormatRunner : public IFormatRunner {
 public:
     // helper: path of trkformat (empty: beside the running program).

@@ -43,6 +43,8 @@ constexpr char16_t kRunParam[] = u"RunParam";
 constexpr char16_t kGui[] = u"GUI";
 constexpr char16_t kUpload[] = u"Quelvix";
 constexpr char16_t kFileName[] = u"zodirovu.ini";
+// The live file can hold passwords.
+constexpr int kSettingsFileMode = 0600;
 // Our own file: folders and texts with blanks at their ends read back as set.
 constexpr ValueQuoting kQuoting = ValueQuoting::EdgeBlanks;
 // Stored when the key is missing, so that the locale decides.
@@ -277,11 +279,15 @@ CViewerSettings::CViewerSettings()
         outputRoot = editionFolder(documents, vendorWord, modelWord);
         makeFolders(outputFolders(documents, vendorWord, modelWord));
     }
+    // The live file holds the upload and mail passwords: its folders are the
+    // user's alone, and so is the file, also when an earlier version or the
+    // user left it open to others.
     const QString config = StandardFolder(Folder::UserConfig);
     if (!config.isEmpty()) {
-        const QString folder = editionFolder(config, vendorWord, modelWord);
-        QDir().mkpath(folder);
-        settingsFile = folder + u'/' + QString::fromUtf16(kFileName);
+        const QString folder = MakePrivateFolders(config, editionFolder(QString(), vendorWord, modelWord));
+        settingsFile = (folder.isEmpty() ? editionFolder(config, vendorWord, modelWord) : folder) + u'/' +
+                       QString::fromUtf16(kFileName);
+        MakeFilePrivate(settingsFile);
     }
     // The live file comes into being with the first write; nothing is ever
     // written into the program folder.
@@ -404,6 +410,7 @@ bool CViewerSettings::edit(Change change) const
         m_lastError = file.errorString();
         return false;
     }
+    file.setFileMode(kSettingsFileMode);
     const QByteArray before = QFileInfo::exists(settingsFile) ? file.toBytes() : QByteArray();
     change(file);
     // A value the file cannot carry leaves the file as it is.
@@ -546,22 +553,6 @@ bool CViewerSettings::SaveLanguage()
 bool CViewerSettings::SaveOptions()
 {
     return edit([&](ProfileFile& f) { writeGroup(f, Group::Options); });
-}
-
-bool CViewerSettings::SaveChangedOptions(const ViewerSettingsValues& before)
-{
-    std::vector<const IntKey*> changed;
-    for (const IntKey& k : kIntKeys)
-        if (k.group == Group::Options && this->*k.field != before.*k.field)
-            changed.push_back(&k);
-    if (changed.empty()) {
-        m_lastError.clear();
-        return true;
-    }
-    return edit([&](ProfileFile& f) {
-        for (const IntKey* k : changed)
-            f.writeInt(k->section, k->key, this->*k->field);
-    });
 }
 
 bool CViewerSettings::saveFolder(QString Values::*field, const QString& folder, Group group)

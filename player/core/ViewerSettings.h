@@ -218,9 +218,6 @@ public:
     bool SaveViewerPassword(int password);
     bool SaveLanguage();
     bool SaveOptions();
-    // Stores only the option keys whose values differ from before's; with
-    // nothing changed the file is left as it is.
-    bool SaveChangedOptions(const ViewerSettingsValues& before);
     bool SaveBackupFolder(const QString& folder);
     bool SaveAviFolder(const QString& folder);
     bool SaveJpgFolder(const QString& folder);

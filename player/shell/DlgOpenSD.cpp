@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -149,6 +150,11 @@ CDlgDisconnect::CDlgDisconnect(const VolumeProvider& volumes, QWidget* parent) :
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(this);
     auto* inner = new QVBoxLayout(group);
+    m_noCard = new QLabel(group);
+    m_noCard->setObjectName(QStringLiteral("NoCard"));
+    m_noCard->setWordWrap(true);
+    m_noCard->hide();
+    inner->addWidget(m_noCard);
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(group);
         button->setObjectName(QStringLiteral("Drive%1").arg(kFirstButton + i));
@@ -192,6 +198,10 @@ void CDlgDisconnect::BuildDriveList()
         m_buttons[i]->setText(DriveButtonText(cards[i]));
         m_buttons[i]->setEnabled(true);
     }
+    // Four empty buttons alone would not tell the user why nothing can be
+    // chosen.
+    m_noCard->setText(GetLangText(u"GUI", u"NOREMOVABLECARD", QStringLiteral("NOREMOVABLECARD")));
+    m_noCard->setVisible(cards.empty());
 }
 
 void CDlgDisconnect::OnDriveButton(int index)

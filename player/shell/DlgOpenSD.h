@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace tl {
@@ -91,6 +92,8 @@ public:
     // The root of the drive whose button was pressed; empty until then.
     const QString& ChosenDrive() const { return m_chosen; }
     QPushButton* DriveButton(int index) const { return m_buttons[std::size_t(index)]; }
+    // Says that no removable card was found; shown only then.
+    QLabel* NoCardText() const { return m_noCard; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +106,7 @@ private:
     QString m_chosen;
     std::array<QString, 4> m_roots;
     std::array<QPushButton*, 4> m_buttons{};
+    QLabel* m_noCard = nullptr;
 };
 
 }  // namespace tl

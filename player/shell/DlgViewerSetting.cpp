@@ -304,7 +304,6 @@ void CDlgViewerSetting::OnActivate()
 void CDlgViewerSetting::OnBnClickedOk()
 {
     CViewerSettings& s = m_host.Settings();
-    const ViewerSettingsValues before = s.Snapshot();
     s.useMile = listValue(kSpeedUnit, s.useMile);
     s.speedDisplay = listValue(kSpeedSource, s.speedDisplay);
     s.dateFormat = listValue(kDateFormat, s.dateFormat);
@@ -326,7 +325,9 @@ void CDlgViewerSetting::OnBnClickedOk()
     if (displayTime != s.displayTime)
         m_host.CloseData();
     s.displayTime = displayTime;
-    const bool saved = s.SaveChangedOptions(before);
+    // The whole option group in one save: keys missing from the file are
+    // written too (the file is left alone when it already holds them all).
+    const bool saved = s.SaveOptions();
     m_host.SettingsApplied();
     if (!saved)
         reportSaveFailure(s, this);

@@ -344,7 +344,7 @@ void CFileListWiring::OnInitSD()
 {
     m_frame.CloseData();
     if (!formatRunner) {
-        auto runner = std::make_unique<format::HelperFormatRunner>();
+        auto runner = std::make_unique<format::HelperFormatRunner>(formatHelper);
         runner->SetTimeLimitSeconds(CDlgFormatSD::kQuickLimitSeconds);
         formatRunner = std::move(runner);
     }

@@ -104,6 +104,9 @@ public:
     // Mounts, unmounts and ejects; formats.
     std::unique_ptr<format::ICardBackend> cardBackend = std::make_unique<format::SystemCardBackend>();
     std::unique_ptr<format::IFormatRunner> formatRunner;
+    // The trkformat helper the card initialisation's runner starts (beside
+    // the program when empty).
+    QString formatHelper;
 
 private:
     CTracklensApp& m_app;

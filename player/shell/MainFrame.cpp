@@ -787,12 +787,20 @@ void CMainFrame::SetVolumeMonitor(VolumeMonitor* monitor)
         return;
     // Posted, as the shell's notifications are: a removal seen while a
     // dialog runs is handled in that dialog's loop.
-    connect(monitor, &VolumeMonitor::volumeAdded, this, [this](const QString& path) {
-        PostUserMessageData(this, msg::WM_USER_SHELL_CHANGE, path, 0, kShellMediaInserted);
+    connect(monitor, &VolumeMonitor::volumeAdded, this, [this](const QString& path, bool newPlace) {
+        PostUserMessageData(this, msg::WM_USER_SHELL_CHANGE, path, 0,
+                            newPlace ? kShellDriveAdded : kShellMediaInserted);
     });
     connect(monitor, &VolumeMonitor::volumeRemoved, this, [this](const QString& path) {
         PostUserMessageData(this, msg::WM_USER_SHELL_CHANGE, path, 0, kShellMediaRemoved);
     });
+    connect(monitor, &VolumeMonitor::volumesChanged, this, &CMainFrame::OnDeviceChange, Qt::QueuedConnection);
+}
+
+bool CMainFrame::OnDeviceChange()
+{
+    TL_WRITE_LOG("Device Changed");
+    return true;
 }
 
 void CMainFrame::OnShellChange(int event, const QString& path)

@@ -256,8 +256,13 @@ public:
     // lies on it, the workers that read the data are stopped, the data is
     // closed and REMOVEOK is shown.
     void OnDriveRemoved(const QString& path);
+    // The system's word that its devices changed: logged and accepted
+    // (true); no change is refused.
+    bool OnDeviceChange();
     // The monitor's volumes that come and go reach the frame as
-    // WM_USER_SHELL_CHANGE (null: none).
+    // WM_USER_SHELL_CHANGE: a card back at a mount point seen before as an
+    // inserted medium, one at a new mount point as an added drive; each look
+    // that found a change also as a device change (null: none).
     void SetVolumeMonitor(VolumeMonitor* monitor);
     // Dialog workers that read the loaded data.
     DataWorkers& Workers() { return m_workers; }

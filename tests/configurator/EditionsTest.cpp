@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using tl::test::TempDir;
@@ -80,6 +82,33 @@ TEST(Editions, WithoutAConfigurationFolderTheHomeFolderHoldsTheSettings)
     env.homeDir.clear();
     s = tl::RunConfiguratorStartup(env);
     EXPECT_EQ(s.settingsDir, at.temp.path() + "/HARNOX/Tunekit RB7700D");
+}
+
+// The working setting.ini holds the recorder's passwords: the company and
+// product folders are the user's alone, made so and made so again when found
+// open to others; the configuration folder above them is left as it is.
+TEST(Editions, TheSettingsFoldersArePrivate)
+{
+    Places at;
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const QString config = at.home.path() + "/.config";
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), 0755), 0);
+    const QString company = config + "/HARNOX";
+    const QString product = company + "/Tunekit RB7700D";
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "found open to others" : "made");
+        const tl::ConfiguratorStartup s = tl::RunConfiguratorStartup(at.env());
+        EXPECT_EQ(s.settingsDir, product);
+        EXPECT_EQ(mode(company), 0700);
+        EXPECT_EQ(mode(product), 0700);
+        EXPECT_EQ(mode(config), 0755);
+        ::chmod(QFile::encodeName(company).constData(), 0755);
+        ::chmod(QFile::encodeName(product).constData(), 0755);
+    }
 }
 
 TEST(Editions, SelfAdjMakesTheFlagFileBesideTheProgramOnce)

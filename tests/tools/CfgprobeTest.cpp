@@ -228,6 +228,26 @@ TEST_F(CfgprobeTest, FailuresLeaveOutAsItWas)
     EXPECT_EQ(readFile(in), card);
 }
 
+// defaults writes what the pages hold without a file, which they read back
+// unchanged; the player's setting.ini beside the programs is exactly that.
+TEST_F(CfgprobeTest, DefaultsAreThePagesOwnAndShipWithThePlayer)
+{
+    const QString out = m_dir.file("setting.ini");
+    const auto r = RunProgram({Cfgprobe(), "defaults", out});
+    ASSERT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_TRUE(r.out.isEmpty());
+    const QByteArray written = readFile(out);
+    const auto again = Resave(out, m_dir.file("again.ini"));
+    ASSERT_EQ(again.exitCode, 0) << again.describe();
+    EXPECT_TRUE(QJsonDocument::fromJson(again.out).object()["changed"].toArray().isEmpty()) << again.out.constData();
+    EXPECT_GT(values(written).size(), 100);
+    EXPECT_EQ(readFile(QCoreApplication::applicationDirPath() + "/setting.ini"), written);
+
+    const auto wrong = RunProgram({Cfgprobe(), "defaults"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("defaults takes OUT.ini")) << wrong.err.constData();
+}
+
 TEST(CfgprobeChangedKeys, AddedChangedAndRemovedKeysInOrder)
 {
     const QByteArray before = "[A]\r\nx=1\r\ny=2\r\ngone=3\r\n[A]\r\nx=9\r\n[B]\r\nz=\r\n";

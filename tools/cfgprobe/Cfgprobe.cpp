@@ -21,7 +21,8 @@ namespace tl::cfgprobe {
 
 namespace {
 
-const QString kUsage = QStringLiteral("usage: cfgprobe resave IN.ini OUT.ini [--edition 0|11|22]");
+const QString kUsage = QStringLiteral("usage: cfgprobe resave IN.ini OUT.ini [--edition 0|11|22]\n"
+                                      "       cfgprobe defaults OUT.ini [--edition 0|11|22]");
 
 bool readWhole(const QString& path, QByteArray* bytes, QString* error)
 {
@@ -223,6 +224,19 @@ ResaveResult Resave(const QString& in, const QString& out, int edition)
     return r;
 }
 
+ResaveResult WriteDefaults(const QString& out, int edition)
+{
+    QTemporaryDir stage(StandardFolder(Folder::Temp) + QStringLiteral("/cfgprobe-XXXXXX"));
+    const QString empty = stage.filePath(QStringLiteral("setting.ini"));
+    QString error;
+    if (!stage.isValid() || !WriteFileAtomically(empty, QByteArray(), &error)) {
+        ResaveResult r;
+        r.error = stage.isValid() ? error : stage.errorString();
+        return r;
+    }
+    return Resave(empty, out, edition);
+}
+
 QJsonObject ResaveReport(const QString& in, const QString& out, int edition, const ResaveResult& result)
 {
     QJsonArray changed;
@@ -246,7 +260,8 @@ int RunCfgprobe(const QStringList& args, QTextStream& out, QTextStream& err)
         err << kUsage << "\n";
         return 2;
     };
-    if (args.isEmpty() || args[0] != QLatin1String("resave"))
+    const bool defaults = !args.isEmpty() && args[0] == QLatin1String("defaults");
+    if (args.isEmpty() || (args[0] != QLatin1String("resave") && !defaults))
         return usage(args.isEmpty() ? QString() : QStringLiteral("unknown command %1").arg(args[0]));
     QStringList files;
     int edition = 0;
@@ -261,6 +276,16 @@ int RunCfgprobe(const QStringList& args, QTextStream& out, QTextStream& err)
         } else {
             files << args[i];
         }
+    }
+    if (defaults) {
+        if (files.size() != 1)
+            return usage(QStringLiteral("defaults takes OUT.ini"));
+        const ResaveResult result = WriteDefaults(files[0], edition);
+        if (!result.ok) {
+            err << "cfgprobe: " << result.error << "\n";
+            return 1;
+        }
+        return 0;
     }
     if (files.size() != 2)
         return usage(QStringLiteral("resave takes IN.ini and OUT.ini"));

@@ -12,6 +12,11 @@
 // pages write into a private copy, which then replaces OUT; companion files
 // are not written beside it.
 //
+// defaults OUT.ini [--edition 0|11|22] writes the configurator's defaults:
+// an empty setting.ini loaded through every page and saved, as resave does,
+// into OUT; it prints nothing. The player's default setting.ini is made so
+// when the programs are built.
+//
 // A failed copy or save leaves OUT as it was and exits with 1 and the reason
 // on standard error; a wrong call exits with 2 and the usage.
 #pragma once
@@ -46,6 +51,9 @@ ResaveResult Resave(const QString& in, const QString& out, int edition);
 // The keys of two profile texts whose values differ, in the order of the
 // second text's sections and keys, then the keys it lost.
 QList<KeyChange> ChangedKeys(const QByteArray& before, const QByteArray& after);
+
+// The pages' defaults saved into out (see defaults above).
+ResaveResult WriteDefaults(const QString& out, int edition);
 
 QJsonObject ResaveReport(const QString& in, const QString& out, int edition, const ResaveResult& result);
 

@@ -5,14 +5,19 @@
 #include "common/Folders.h"
 #include "common/LangText.h"
 #include "common/MessageBox.h"
+#include "common/Profile.h"
 #include "common/VolumeMonitor.h"
+#include "player/shell/DlgFormatSD.h"
 #include "player/shell/DlgOpenSD.h"
 #include "player/shell/FileListWiring.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/PanelToolMenu.h"
 #include "player/shell/TracklensApp.h"
 #include "tests/common/format/FakeCardBackend.h"
+#include "tests/support/LogCollector.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WhenModal.h"
 #include "tools/samplecard/SampleCard.h"
 
 #include <QApplication>
@@ -21,6 +26,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -326,6 +336,168 @@ TEST(InitSDCommand, FormatsThroughTheDialogAndPutsTheCardsConfigurationBack)
     ASSERT_FALSE(p.boxes.shown.empty());
     EXPECT_EQ(p.boxes.shown.back().text, GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
     EXPECT_EQ(p.boxes.shown.back().title, GetLangText(u"GUI", u"SETTING", QStringLiteral("SETTING")));
+}
+
+}  // namespace
+}  // namespace tl
+
+namespace tl {
+namespace {
+
+// A removable card of 8 GB at `root` in a fake backend handed to the wiring.
+format::test::FakeCardBackend& InitSDBackend(LoadedCard& p, const QString& root)
+{
+    auto backend = std::make_unique<format::test::FakeCardBackend>();
+    format::test::FakeCardBackend& fake = *backend;
+    format::CardVolume v;
+    v.device = QStringLiteral("/dev/sdz1");
+    v.mountPoint = root;
+    v.totalBytes = 8ll << 30;
+    v.removable = true;
+    fake.volumes << v;
+    p.wiring->cardBackend = std::move(backend);
+    p.wiring->initBackupDir = p.dir.file(QStringLiteral("documents/backup"));
+    p.wiring->initFolderPicker = [root](const QString&) { return root; };
+    return fake;
+}
+
+// A blank card gets the player's default setting.ini, whether the backup
+// box is ticked (the card had none to put back) or not: the configurator's
+// own defaults, which its pages read back without a change.
+TEST(InitSDCommand, ABlankCardGetsTheDefaultSettingFile)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString blank = p.dir.file(QStringLiteral("blank"));
+    for (bool backupTicked : {false, true}) {
+        SCOPED_TRACE(backupTicked ? "backup ticked" : "backup unticked");
+        QDir(blank).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(blank));
+        InitSDBackend(p, blank);
+        p.wiring->formatDialog = [&](const format::CardVolume&) {
+            format::FormatDialogOutcome outcome;
+            outcome.result = IDOK;
+            outcome.started = true;
+            outcome.backupConfig = backupTicked;
+            return outcome;
+        };
+        p.boxes.shown.clear();
+        p.wiring->RunCommand(cmd::ID_INIT_SD);
+        ASSERT_FALSE(p.boxes.shown.empty());
+        EXPECT_EQ(p.boxes.shown.back().text, GetLangText(u"Message", u"INITSDCARDOK", QStringLiteral("INITSDCARDOK")));
+
+        const QString written = blank + QStringLiteral("/config/setting.ini");
+        ASSERT_TRUE(QFileInfo(written).isFile());
+        const QString resaved = p.dir.file(QStringLiteral("resaved.ini"));
+        const test::ProgramResult probe =
+            test::RunProgram({QStringLiteral(TL_BIN_DIR "/cfgprobe"), QStringLiteral("resave"), written, resaved});
+        ASSERT_TRUE(probe.ok()) << probe.describe();
+        const QJsonArray changed = QJsonDocument::fromJson(probe.out).object().value(u"changed").toArray();
+        EXPECT_TRUE(changed.isEmpty()) << probe.out.constData();
+        // Every page's keys: the file holds them all, and many.
+        ProfileFile file;
+        ASSERT_TRUE(file.load(written));
+        int keys = 0;
+        for (const QString& section : file.sectionNames())
+            keys += int(file.readSection(section).size());
+        EXPECT_GT(keys, 100);
+    }
+}
+
+// The quick format of the initialisation has the dialog's time limit: the
+// helper is told 60 seconds, not fewer.
+TEST(InitSDCommand, TheQuickFormatHasItsFullTimeLimit)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString blank = p.dir.file(QStringLiteral("blank"));
+    ASSERT_TRUE(QDir().mkpath(blank));
+    InitSDBackend(p, blank);
+    const QString argsFile = p.dir.file(QStringLiteral("helper-args"));
+    const QString helper =
+        p.dir.write(QStringLiteral("fake-trkformat"),
+                    "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + argsFile.toUtf8() + "'\nexit 0\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    p.wiring->formatHelper = helper;
+    test::WhenModal([](QDialog* d) {
+        auto* dlg = qobject_cast<CDlgFormatSD*>(d);
+        ASSERT_NE(dlg, nullptr) << d->objectName().toStdString();
+        qobject_cast<QCheckBox*>(dlg->Control(CDlgFormatSD::kQuickFormat))->setChecked(true);
+        qobject_cast<QPushButton*>(dlg->Control(CDlgFormatSD::kStart))->click();
+    });
+    p.wiring->RunCommand(cmd::ID_INIT_SD);
+    const QStringList args = QString::fromUtf8(p.dir.read(argsFile)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(args.contains(QStringLiteral("quick"))) << args.join(u' ').toStdString();
+    const qsizetype at = args.indexOf(QStringLiteral("--timeout"));
+    ASSERT_GE(at, 0) << args.join(u' ').toStdString();
+    EXPECT_EQ(args.value(at + 1), QString::number(CDlgFormatSD::kQuickLimitSeconds));
+    EXPECT_EQ(CDlgFormatSD::kQuickLimitSeconds, 60);
+}
+
+// Volumes that come and go are logged as the frame's drive notifications:
+// a card at a new place as an added drive, a card back at its place as an
+// inserted medium, a removal with its place, and every change as a device
+// change.
+TEST(CardRemoval, DriveNotificationsAreLogged)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    test::LogCollector log(p.dir.file(QStringLiteral("log.sock")));
+    const QString other = p.dir.file(QStringLiteral("other"));
+    const QString stick = p.dir.file(QStringLiteral("stick"));
+
+    p.provider.volumes.push_back(mounted(stick));
+    p.monitor->Rescan();
+    QApplication::processEvents();
+    p.Remove(other);
+    p.provider.volumes.push_back(mounted(other));
+    p.monitor->Rescan();
+    QApplication::processEvents();
+
+    log.drain();
+    QStringList notes;
+    for (const QString& m : log.messages)
+        if (m == QLatin1String("Drive Added") || m == QLatin1String("Device Changed") ||
+            m == QLatin1String("Media Inserted") || m.startsWith(QLatin1String("Removed : ")))
+            notes << m;
+    EXPECT_EQ(notes, (QStringList {QStringLiteral("Drive Added"), QStringLiteral("Device Changed"),
+                                   QStringLiteral("Removed : ") + other, QStringLiteral("Device Changed"),
+                                   QStringLiteral("Media Inserted"), QStringLiteral("Device Changed")}));
+}
+
+// The eject chooser with no recorder card says so; with one, it does not.
+TEST(EjectCommand, TheChooserSaysWhenNoCardIsThere)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    const QString expected = GetLangText(u"GUI", u"NOREMOVABLECARD", QStringLiteral("NOREMOVABLECARD"));
+    ASSERT_NE(expected, QStringLiteral("NOREMOVABLECARD"));
+    for (bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "cards plugged in" : "no card");
+        if (!cards)
+            p.provider.volumes.clear();
+        bool textShown = !cards;
+        QString text;
+        int enabled = -1;
+        test::WhenModal([&](QDialog* d) {
+            auto* chooser = qobject_cast<CDlgDisconnect*>(d);
+            ASSERT_NE(chooser, nullptr);
+            textShown = chooser->NoCardText()->isVisible();
+            text = chooser->NoCardText()->text();
+            enabled = 0;
+            for (int i = 0; i < 4; ++i)
+                enabled += chooser->DriveButton(i)->isEnabled() ? 1 : 0;
+            chooser->reject();
+        });
+        p.wiring->RunCommand(cmd::ID_REMOVE_DRIVE);
+        EXPECT_EQ(textShown, !cards);
+        EXPECT_EQ(enabled, cards ? 3 : 0);
+        if (!cards) {
+            EXPECT_EQ(text, expected);
+        }
+        p.provider.volumes = {mounted(p.cardDir), mounted(p.cardDir + u'2'), mounted(p.dir.file(QStringLiteral("other")))};
+        p.monitor->Rescan();
+    }
 }
 
 }  // namespace

@@ -180,46 +180,78 @@ TEST_F(DialogFixture, ShowsTheStoredValues)
     EXPECT_FALSE(dlg->Button(Dlg::kSaveLayout)->isEnabled());
 }
 
-TEST_F(DialogFixture, OkWritesOnlyTheChangedKeys)
+TEST_F(DialogFixture, OkStoresThePicksAndLeavesAFileThatHoldsThemAlone)
 {
-    // As the player leaves the file after a few runs, and as a first run does.
-    for (bool full : {true, false}) {
-        SCOPED_TRACE(full ? "every option stored" : "options not stored yet");
-        QFile::remove(settings.settingsFile);
-        settings.appRect = {0, 0, 1024, 768};
-        settings.SaveAppRect();
-        if (full) {
-            ASSERT_TRUE(settings.SaveOptions());
-        }
-        settings.Load();
-        const QByteArray start = Bytes(settings.settingsFile);
+    // As the player leaves the file after a few runs: every option stored.
+    ASSERT_TRUE(settings.SaveOptions());
+    settings.Load();
+    const QByteArray start = Bytes(settings.settingsFile);
 
-        // Nothing changed: the file stays as it was, byte for byte.
-        Open();
-        dlg->OkButton()->click();
-        EXPECT_EQ(dlg->result(), QDialog::Accepted);
-        EXPECT_EQ(Bytes(settings.settingsFile), start);
+    // Nothing changed: the file stays as it was, byte for byte.
+    Open();
+    dlg->OkButton()->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(Bytes(settings.settingsFile), start);
 
-        const auto before = GuiKeys(settings.settingsFile);
-        Open();
-        Pick(Dlg::kSpeedUnit, 1 - settings.useMile);
-        Pick(Dlg::kDeinterlace, 4);
-        Pick(Dlg::kGraphMaxRpm, 1);
-        dlg->OkButton()->click();
-        auto after = GuiKeys(settings.settingsFile);
-        EXPECT_EQ(after[QStringLiteral("USEMILE")], QString::number(settings.useMile));
-        EXPECT_EQ(after[QStringLiteral("GRAPHMAXRPM")], QStringLiteral("2000"));
-        // DEINTERLACE was 99 already: choosing the automatic entry stores 99,
-        // not its position, and so changes nothing.
-        EXPECT_EQ(settings.deinterlace, 99);
-        for (const QString& key : {QStringLiteral("USEMILE"), QStringLiteral("GRAPHMAXRPM")})
-            after.erase(key);
-        auto unchanged = before;
-        for (const QString& key : {QStringLiteral("USEMILE"), QStringLiteral("GRAPHMAXRPM")})
-            unchanged.erase(key);
-        EXPECT_EQ(after, unchanged);
-        EXPECT_GE(host.applied, 2);
+    const auto before = GuiKeys(settings.settingsFile);
+    Open();
+    Pick(Dlg::kSpeedUnit, 1 - settings.useMile);
+    Pick(Dlg::kDeinterlace, 4);
+    Pick(Dlg::kGraphMaxRpm, 1);
+    dlg->OkButton()->click();
+    auto after = GuiKeys(settings.settingsFile);
+    EXPECT_EQ(after[QStringLiteral("USEMILE")], QString::number(settings.useMile));
+    EXPECT_EQ(after[QStringLiteral("GRAPHMAXRPM")], QStringLiteral("2000"));
+    // DEINTERLACE was 99 already: choosing the automatic entry stores 99,
+    // not its position, and so changes nothing.
+    EXPECT_EQ(settings.deinterlace, 99);
+    for (const QString& key : {QStringLiteral("USEMILE"), QStringLiteral("GRAPHMAXRPM")})
+        after.erase(key);
+    auto unchanged = before;
+    for (const QString& key : {QStringLiteral("USEMILE"), QStringLiteral("GRAPHMAXRPM")})
+        unchanged.erase(key);
+    EXPECT_EQ(after, unchanged);
+    EXPECT_GE(host.applied, 2);
+}
+
+// OK writes the whole option group: keys a first run or an older file lacks
+// are written with the values the player uses, those present keep theirs,
+// and the file's other keys stay.
+TEST_F(DialogFixture, OkWritesTheWholeOptionGroup)
+{
+    const char* const group[] = {
+        "LANGUAGE",       "USEMILE",         "SPEEDDISPLAY",      "DATEFORMAT",      "TIMEFORMAT",
+        "SMARTCALIBRATION", "AUDIOGAIN",     "GRAPHMAXSPEED",     "GRAPHMAXG",       "GRAPHMAXRPM",
+        "MAXSPEED",       "MAXRPM",          "CHECKECOSPEEDFROM", "CHECKECOSPEEDTO", "CHECKMAXSPEED",
+        "CHECKMAXRPM",    "MAXGVALUE",       "CHECKGVALUE",       "LAYOUTTYPE",      "LAYOUTINTERLOCK",
+        "IMAGESOFTEN",    "MOSAICPCSETTING", "MOSAICBACKUP",      "DEINTERLACE",     "DISPLAYTIME"};
+    QFile::remove(settings.settingsFile);
+    {
+        QFile f(settings.settingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[GUI]\r\nAPPWIDTH=900\r\nGRAPHMAXRPM=3000\r\nCHECKMAXSPEED=95\r\n"
+                "[RunParam]\r\nBACKUPFOLDER=/srv/backup\r\n");
     }
+    settings.Load();
+    Open();
+    dlg->OkButton()->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    auto keys = GuiKeys(settings.settingsFile);
+    CViewerSettings reread;
+    reread.Load();
+    for (const char* key : group)
+        EXPECT_TRUE(keys.count(QLatin1String(key))) << key << " is missing";
+    EXPECT_EQ(keys[QStringLiteral("GRAPHMAXRPM")], QStringLiteral("3000"));
+    EXPECT_EQ(keys[QStringLiteral("CHECKMAXSPEED")], QStringLiteral("95"));
+    EXPECT_EQ(keys[QStringLiteral("APPWIDTH")], QStringLiteral("900"));
+    EXPECT_EQ(keys[QStringLiteral("DEINTERLACE")], QStringLiteral("99"));
+    EXPECT_EQ(keys[QStringLiteral("MOSAICBACKUP")], QStringLiteral("1"));
+    EXPECT_EQ(reread.useMile, settings.useMile);
+    EXPECT_EQ(reread.dateFormat, settings.dateFormat);
+    EXPECT_EQ(GetPrivateProfileString(u"RunParam", u"BACKUPFOLDER", {}, settings.settingsFile),
+              QStringLiteral("/srv/backup"));
 }
 
 TEST_F(DialogFixture, UnmatchedListsKeepTheirValueAndAnEmptyMaximumSpeedStoresOne)

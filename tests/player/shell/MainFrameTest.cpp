@@ -49,6 +49,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tl {
 namespace {
 
@@ -258,6 +260,49 @@ TEST(StartUp, FirstStartPlacesAndWritesDefaultsSecondStartKeepsThePlace)
         ASSERT_TRUE(p.started);
         EXPECT_EQ(p.frame->geometry(), QRect(100, 120, 900, 700));
         EXPECT_EQ(GetPrivateProfileString(u"GUI", u"DEFAULTAPPRECT", {}, file), "gone");
+    }
+}
+
+// The live settings file holds the upload and mail passwords: it and the
+// folders of ours it lies in are the user's alone after a first start, and
+// again at the next start when they were found open to others.
+TEST(StartUp, TheSettingsFileAndItsFoldersArePrivate)
+{
+    ShellFolders folders;
+    const QString config = folders.dir.file("config");
+    QString file;
+    {
+        StartedPlayer p;
+        ASSERT_TRUE(p.started);
+        file = p.app.Settings().settingsFile;
+    }
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    // Our folders between the configuration folder and the file.
+    QStringList ours;
+    for (QString at = QFileInfo(file).absolutePath(); at.startsWith(config + u'/'); at = QFileInfo(at).absolutePath())
+        ours << at;
+    ASSERT_FALSE(ours.isEmpty());
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const auto expectPrivate = [&] {
+        EXPECT_EQ(mode(file), 0600);
+        for (const QString& folder : ours)
+            EXPECT_EQ(mode(folder), 0700) << folder.toStdString();
+    };
+    {
+        SCOPED_TRACE("after a first start");
+        expectPrivate();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    for (const QString& folder : ours)
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    {
+        StartedPlayer p;
+        ASSERT_TRUE(p.started);
+        SCOPED_TRACE("after a chmod 0644");
+        expectPrivate();
     }
 }
 
