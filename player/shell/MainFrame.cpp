@@ -486,7 +486,7 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
     switch (message) {
     case msg::WM_USER_SET_LAYOUT:
         if (wParam < 9) {
-            m_panelPane->SetLayout(int(wParam) + 1, 0);
+            m_panelPane->SetLayout(shell::LayoutTypeOfCell(int(wParam)), 0);
             m_panelSearch->Engines().FollowCamera();
         }
         return 0;
@@ -1276,7 +1276,7 @@ void CMainFrame::ChooseCamera(int chosen, int shown)
 void CMainFrame::OpenLayoutPicker(QPoint screenPoint)
 {
     HidePopups();
-    m_paneType->SetSelection(std::clamp(m_app.Settings().viewMode - 1, 0, 8));
+    m_paneType->SetSelection(shell::CellOfLayoutType(m_app.Settings().viewMode));
     // Kept on the screen the point lies on.
     QRect r(screenPoint, m_paneType->size());
     if (const QScreen* screen = QGuiApplication::screenAt(screenPoint)) {
