@@ -524,7 +524,9 @@ QImage DrawLayoutGrid(const ManifestEntry& e)
     QPainter p(&image);
     for (int i = 0; i < 9; ++i) {
         const QRect cell((i % 3) * e.cellWidth, (i / 3) * e.cellHeight, e.cellWidth, e.cellHeight);
-        FillCell(p, cell.adjusted(1, 1, -1, -1), kCell, kCellBorder, 3);
+        // The ground is the picker's transparent colour: the picker's own
+        // ground shows through, yellow under the cell of the present layout.
+        FillCell(p, cell.adjusted(1, 1, -1, -1), QColor(255, 0, 255), kCellBorder, 0);
         const QRect board = cell.adjusted(e.cellWidth / 6, e.cellHeight / 6, -e.cellWidth / 6, -e.cellHeight / 6);
         for (const auto& r : layouts[i]) {
             const int x0 = board.left() + board.width() * r[0] / 12;
