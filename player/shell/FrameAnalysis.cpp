@@ -11,6 +11,7 @@
 #include "player/EDR/gui/DlgZoomGraph.h"
 #include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndList.h"
+#include "player/EDR/gui/WndStatus.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
@@ -19,6 +20,12 @@
 
 namespace tl {
 namespace {
+
+// The analysis window's least height: its day graphs, drive list, calendar
+// and buttons still whole.
+constexpr int kLeastWindowHeight = 440;
+// The zoom window's least width: its read-out line still whole.
+constexpr int kLeastZoomWidth = 560;
 
 // The reports are placed on the first monitor's work area.
 QRect ReportMonitor()
@@ -39,6 +46,7 @@ void RepaintAll(QWidget* window)
 }  // namespace
 
 CFrameAnalysis::CFrameAnalysis(QWidget* frame, const ViewerSettingsValues& settings, const CSkinStore* skins)
+    : m_frame(frame)
 {
     m_db.SetSettings(&settings);
     m_db.SetMainFrame(frame);
@@ -108,6 +116,10 @@ void CFrameAnalysis::Open(const QString& root)
         return;
     m_window->List().SetRootFolder(root);
     m_window->List().ScanDrivingFolder();
+    if (!m_windowPlaced && !m_window->isVisible() && m_frame && m_frame->isVisible()) {
+        placeWindow();
+        m_windowPlaced = true;
+    }
     m_window->show();
 }
 
@@ -148,7 +160,7 @@ void CFrameAnalysis::ShowDailyReport()
 void CFrameAnalysis::ShowZoomGraph()
 {
     if (!m_zoomPlaced && !m_zoom->isVisible())
-        placeBeside(*m_zoom, *m_map);
+        placeBeside(*m_zoom);
     m_zoomPlaced = true;
     // Hidden, the window has not followed the cursor: it takes the selected
     // second's record now.
@@ -161,7 +173,7 @@ void CFrameAnalysis::ShowZoomGraph()
 void CFrameAnalysis::ShowMap()
 {
     if (!m_mapPlaced && !m_map->isVisible())
-        placeBeside(*m_map, *m_zoom);
+        placeBeside(*m_map);
     m_mapPlaced = true;
     if (m_db.result.recordCount > 0)
         OpenAnalysisMapAt(*m_map, m_db, SystemTimeToTime(m_db.selectedTime));
@@ -169,26 +181,41 @@ void CFrameAnalysis::ShowMap()
         m_map->ShowMap();
 }
 
-void CFrameAnalysis::placeBeside(QWidget& dialog, QWidget& other)
+void CFrameAnalysis::placeWindow()
+{
+    // Where the screen has no room for it beside the player, the window may
+    // be lower, down to what keeps its graphs, drive list and calendar whole.
+    MoveWindowBeside(*m_window, m_frame->frameGeometry(),
+                     screenParts ? screenParts(m_window.get()) : std::vector<ScreenPart>{}, nullptr,
+                     QSize(m_window->width(), kLeastWindowHeight));
+}
+
+std::vector<ScreenPart> CFrameAnalysis::WindowParts() const
+{
+    if (!m_window->isVisible())
+        return {};
+    CPanelManual& panel = m_window->Panel();
+    std::vector<ScreenPart> parts{
+        {GlobalRect(panel.Menu()), 1, true},
+        {GlobalRect(m_window->Status()), 1, true},
+        {GlobalRect(m_window->List()), 9, false},
+        {GlobalRect(m_window->Graph()), 1, false},
+    };
+    // Its title bar too, where the window system gave it one.
+    const QRect outer = m_window->frameGeometry();
+    if (const int title = m_window->geometry().top() - outer.top(); title > 0)
+        parts.push_back({QRect(outer.left(), outer.top(), outer.width(), title), 1, true});
+    return parts;
+}
+
+void CFrameAnalysis::placeBeside(QWidget& dialog)
 {
     if (!m_window->isVisible())
         return;  // left where the window system puts it
-    const QScreen* screen = m_window->screen();
-    if (!screen)
-        return;
-    const QRect anchor = m_window->frameGeometry();
-    // Not framed yet: the frame is taken to be the analysis window's.
-    const QMargins frame(m_window->geometry().left() - anchor.left(), m_window->geometry().top() - anchor.top(),
-                         anchor.right() - m_window->geometry().right(),
-                         anchor.bottom() - m_window->geometry().bottom());
-    const QSize outer = dialog.size().grownBy(frame);
-    std::vector<QRect> avoid;
-    if (other.isVisible())
-        avoid.push_back(other.frameGeometry());
-    // The drive list with its calendar and buttons stays in sight first.
-    const CWndList& list = m_window->List();
-    const std::vector<QRect> keepClear{QRect(list.mapToGlobal(QPoint(0, 0)), list.size())};
-    dialog.move(PlaceBeside(anchor, outer, screen->availableGeometry(), avoid, keepClear).topLeft());
+    // The zoom graphs may be narrower where the screen has no room for them.
+    const QSize least = &dialog == m_zoom.get() ? QSize(kLeastZoomWidth, dialog.height()) : QSize();
+    MoveWindowBeside(dialog, m_window->frameGeometry(), screenParts ? screenParts(&dialog) : WindowParts(),
+                     m_window.get(), least);
 }
 
 }  // namespace tl

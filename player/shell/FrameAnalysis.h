@@ -4,8 +4,9 @@
 // WM_USER_EDA_LOAD from the drive list runs the load with its progress
 // window. The zoom graph window and the analysis map are made here too,
 // hidden, and follow the day graph's cursor; the map takes each analysis's
-// route. The zoom and map buttons (commands 32786 and 228) show them at the
-// selected second, beside the analysis window the first time. The print
+// route. The window shows beside the frame the first time; the zoom and map
+// buttons (commands 32786 and 228) show them at the selected second, beside
+// the analysis window the first time. The print
 // button (32787) shows the daily report window of the loaded day, the zoom
 // window's PRINT the zoom-graph report window with its picture; a new load
 // hides the daily report. The drive list's SETUP runs the analysis settings
@@ -15,11 +16,13 @@
 
 #include "player/EDR/EDADatabase.h"
 #include "player/EDR/gui/DlgMapInfo.h"
+#include "player/shell/DialogPlacement.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -75,15 +78,30 @@ public:
     // or hidden, takes its texts from the new language file.
     void LanguageChanged();
 
+    // The analysis window's parts as windows opened over it should keep
+    // off them (none while it is hidden): its title bar, button bar and
+    // status line kept clear, its drive list weighing ten times, its day
+    // graphs twice.
+    std::vector<ScreenPart> WindowParts() const;
+
+    // What the windows of the analysis keep off when they are first shown,
+    // (the frame's ScreenParts, which hold WindowParts); WindowParts alone
+    // without it.
+    std::function<std::vector<ScreenPart>(const QWidget* placed)> screenParts;
+
     // The print button's and the drive list's hooks; they show and hide the
     // daily report window (tests may replace them).
     std::function<void()> showDailyReport;
     std::function<void()> hideDailyReport;
 
 private:
-    // The first showing of a result window puts it beside the analysis
-    // window (and the other result window) where the screen has room.
-    void placeBeside(QWidget& dialog, QWidget& other);
+    // The first showing of the analysis window puts it beside the frame,
+    // that of a result window beside the analysis window, where the screen
+    // has room; where it has none, over the least important parts, never
+    // over the frame's play controls, the analysis window's button bar or
+    // its status line.
+    void placeWindow();
+    void placeBeside(QWidget& dialog);
 
     CEDADatabase m_db;
     std::unique_ptr<CDlgManual> m_window;
@@ -92,6 +110,8 @@ private:
     std::unique_ptr<CDlgPrintDaily> m_daily;
     std::unique_ptr<CDlgPrintZoom> m_zoomReport;
     std::unique_ptr<AnalysisFollowers> m_followers;
+    QWidget* m_frame = nullptr;
+    bool m_windowPlaced = false;
     bool m_zoomPlaced = false;
     bool m_mapPlaced = false;
 };

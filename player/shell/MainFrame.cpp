@@ -39,6 +39,7 @@
 #include "player/codec/PlaybackAudioOut.h"
 #include "player/shell/TracklensApp.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,8 @@ const QColor kStripBackground(60, 60, 70);
 const QColor kStripText(210, 210, 220);
 constexpr int kToolMenuHeight = 76;
 constexpr int kPanelSearchHeight = 100;
+// The event search window's least height: its criteria and a page of results.
+constexpr int kLeastSearchHeight = 464;
 constexpr int kMoveRows = 29;  // the top rows of the tool strip move the frame
 
 // What the navigator's frame index borrows from the shell.
@@ -327,6 +330,7 @@ CMainFrame::CMainFrame(CTracklensApp& app, QWidget* parent)
 
     m_analysis = std::make_unique<CFrameAnalysis>(this, app.Settings(), &app.Skins());
     m_analysis->SetSettingsStore(&app.Settings());
+    m_analysis->screenParts = [this](const QWidget* placed) { return ScreenParts(placed); };
     // The analysis window's commands are posted to the frame.
     connect(&m_analysis->Window(), &CDlgManual::frameCommand, this, [this](int id) { OnCommand(id); },
             Qt::QueuedConnection);
@@ -465,6 +469,13 @@ void CMainFrame::OnCommand(int id)
     case cmd::ID_EVENT_SEARCH:
         BeforeDialog(true, true);
         if (QWidget* w = m_tools.eventSearch) {
+            // Beside the frame the first time, off its play controls; lower
+            // where the screen has no room, with still a page of results.
+            if (!m_searchPlaced && !w->isVisible()) {
+                MoveWindowBeside(*w, frameGeometry(), ScreenParts(w), nullptr,
+                                 QSize(w->width(), std::min(w->height(), kLeastSearchHeight)));
+                m_searchPlaced = true;
+            }
             w->show();
             w->raise();
             w->activateWindow();
@@ -486,7 +497,7 @@ std::intptr_t CMainFrame::OnMessage(unsigned message, std::uintptr_t wParam, std
     switch (message) {
     case msg::WM_USER_SET_LAYOUT:
         if (wParam < 9) {
-            m_panelPane->SetLayout(int(wParam) + 1, 0);
+            m_panelPane->SetLayout(shell::LayoutTypeOfCell(int(wParam)), 0);
             m_panelSearch->Engines().FollowCamera();
         }
         return 0;
@@ -1156,6 +1167,42 @@ void CMainFrame::DockListWindows()
     }
 }
 
+std::vector<ScreenPart> CMainFrame::ScreenParts(const QWidget* placed) const
+{
+    std::vector<ScreenPart> parts;
+    if (isVisible()) {
+        // The play controls; the gauge bar among them shows, it is no control.
+        for (QWidget* control : m_panelSearch->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisible() && control != &m_panelSearch->InfoBar())
+                parts.push_back({GlobalRect(*control), 1, true});
+        }
+        parts.push_back({GlobalRect(*m_panelSearch), 2, false});
+        // The frame's window buttons.
+        if (auto* menu = qobject_cast<CPanelToolMenu*>(m_tools.toolMenu.data())) {
+            for (int id : {CPanelToolMenu::kDefaultFrame, CPanelToolMenu::kMinimize, CPanelToolMenu::kMaximize,
+                           CPanelToolMenu::kRestore, CPanelToolMenu::kExit}) {
+                if (const QWidget* button = menu->Button(id); button && button->isVisible())
+                    parts.push_back({GlobalRect(*button), 1, true});
+            }
+        }
+        if (m_tools.toolMenu && m_tools.toolMenu->isVisible())
+            parts.push_back({GlobalRect(*m_tools.toolMenu), 2, false});
+        parts.push_back({frameGeometry(), 1, false});
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w == placed || !w->isVisible())
+            continue;
+        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        parts.push_back({w->frameGeometry(), 1, false});
+    }
+    if (m_analysis) {
+        for (const ScreenPart& part : m_analysis->WindowParts())
+            parts.push_back(part);
+    }
+    return parts;
+}
+
 void CMainFrame::ShowInfoWindows()
 {
     for (QWidget* w : {m_tools.gsensor.data(), m_tools.map.data()}) {
@@ -1284,7 +1331,7 @@ void CMainFrame::ChooseCamera(int chosen, int shown)
 void CMainFrame::OpenLayoutPicker(QPoint screenPoint)
 {
     HidePopups();
-    m_paneType->SetSelection(std::clamp(m_app.Settings().viewMode - 1, 0, 8));
+    m_paneType->SetSelection(shell::CellOfLayoutType(m_app.Settings().viewMode));
     // Kept on the screen the point lies on.
     QRect r(screenPoint, m_paneType->size());
     if (const QScreen* screen = QGuiApplication::screenAt(screenPoint)) {

@@ -19,6 +19,7 @@
 #include "player/shell/CardInfo.h"
 #include "player/shell/CloseData.h"
 #include "player/shell/DataWorkers.h"
+#include "player/shell/DialogPlacement.h"
 #include "player/shell/PanelSearch.h"
 #include "player/shell/ProgressService.h"
 #include "player/shell/RecordingList.h"
@@ -170,6 +171,12 @@ public:
     // (LAYOUTINTERLOCK); the recording list and event list dock at its right.
     void FollowInfoWindows();
     void DockListWindows();
+    // What a window opened over the player should keep off (placed: that
+    // window, left out): the play controls and the window buttons, kept
+    // clear; the tool strip,
+    // weighing three times (with the frame); the frame and the player's other
+    // shown windows; the analysis window's parts.
+    std::vector<ScreenPart> ScreenParts(const QWidget* placed) const;
     // Shows the G-sensor and map windows that exist.
     void ShowInfoWindows();
     // The present layout as the default layout (DEFAULT* keys).
@@ -328,6 +335,7 @@ private:
     FrameToolWindows m_tools;
     DataWorkers m_workers;
     bool m_closing = false;
+    bool m_searchPlaced = false;  // the event search window was placed once
     bool m_firstPictureSeen = false;
     bool m_firstPictureShown = false;
 };

@@ -5,6 +5,7 @@
 #include "player/control/HXButton.h"
 #include "player/control/SkinLoaders.h"
 #include "player/core/SkinStore.h"
+#include "player/shell/ShellRules.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -181,9 +182,10 @@ void CPanelToolMenu::OnDataChanged(int state)
 
 void CPanelToolMenu::OnSetLayout(int index)
 {
-    if (index < 0 || index >= 8)
+    const int layoutType = shell::LayoutTypeOfCell(index);
+    if (layoutType < 0)
         return;
-    m_host.SaveViewMode(index + 1);
+    m_host.SaveViewMode(layoutType);
     m_host.PostFrameMessage(msg::WM_USER_SET_LAYOUT, std::uintptr_t(index), 0);
 }
 

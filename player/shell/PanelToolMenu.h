@@ -109,8 +109,9 @@ public:
 
     // WM_USER_DATA_CHANGED: 2 enables the data buttons, anything else disables them.
     void OnDataChanged(int state);
-    // WM_USER_SET_LAYOUT from the layout picker: 0-7 stores VIEWMODE i + 1
-    // and forwards the pick; anything else does nothing.
+    // WM_USER_SET_LAYOUT from the layout picker: a cell 0-8 stores its
+    // layout type as VIEWMODE (cells 0-7 types 1-8, the ninth cell the
+    // single pane, 0) and forwards the pick; anything else does nothing.
     void OnSetLayout(int index);
     // WM_USER_LANGUAGE_CHANGED: the tool tips of the command buttons.
     void ReloadToolTips();

@@ -287,4 +287,14 @@ int PaneTypeCellAt(int w, int h, const QPoint& p)
     return -1;
 }
 
+int LayoutTypeOfCell(int cell)
+{
+    return cell >= 0 && cell < 9 ? (cell + 1) % 9 : -1;
+}
+
+int CellOfLayoutType(int layoutType)
+{
+    return layoutType >= 1 && layoutType <= 8 ? layoutType - 1 : 8;
+}
+
 }  // namespace tl::shell

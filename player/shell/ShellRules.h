@@ -170,4 +170,12 @@ TimeLineTexts MakeTimeLineTexts(const SYSTEMTIME& start, const SYSTEMTIME& curre
 // coordinates, or -1 outside every cell.
 int PaneTypeCellAt(int w, int h, const QPoint& picturePoint);
 
+// The pane panel's layout type a cell of the picker chooses: cells 0 to 7
+// the layouts of 2 to 9 panes (types 1 to 8), the ninth cell the single pane
+// (type 0). -1 for no cell.
+int LayoutTypeOfCell(int cell);
+// The cell that chooses a layout type (the ninth for 0 and for types the
+// picker does not know).
+int CellOfLayoutType(int layoutType);
+
 }  // namespace tl::shell

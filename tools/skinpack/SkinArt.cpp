@@ -499,15 +499,15 @@ QImage DrawSpeedColumn(const ManifestEntry& e)
     return image;
 }
 
-// The pane-layout picker: layouts of 2, 3, 4, 5, 5, 6, 8 and 9 panes; the
-// ninth cell is left empty.
+// The pane-layout picker: layouts of 2, 3, 4, 5, 5, 6, 8 and 9 panes, and
+// the single pane in the ninth cell.
 QImage DrawLayoutGrid(const ManifestEntry& e)
 {
     if (e.art != QLatin1String("layouts"))
         return {};
     // Each layout as rectangles on a 12 x 12 board: x, y, w, h.
     using Rects = std::vector<std::array<int, 4>>;
-    const Rects layouts[8] = {
+    const Rects layouts[9] = {
         {{0, 0, 6, 12}, {6, 0, 6, 12}},
         {{0, 0, 4, 12}, {4, 0, 4, 12}, {8, 0, 4, 12}},
         {{0, 0, 6, 6}, {6, 0, 6, 6}, {0, 6, 6, 6}, {6, 6, 6, 6}},
@@ -517,15 +517,16 @@ QImage DrawLayoutGrid(const ManifestEntry& e)
         {{0, 0, 9, 9}, {9, 0, 3, 3}, {9, 3, 3, 3}, {9, 6, 3, 3}, {0, 9, 3, 3}, {3, 9, 3, 3}, {6, 9, 3, 3}, {9, 9, 3, 3}},
         {{0, 0, 4, 4}, {4, 0, 4, 4}, {8, 0, 4, 4}, {0, 4, 4, 4}, {4, 4, 4, 4}, {8, 4, 4, 4}, {0, 8, 4, 4}, {4, 8, 4, 4},
          {8, 8, 4, 4}},
+        {{0, 0, 12, 12}},
     };
     QImage image(e.Width(), e.Height(), QImage::Format_RGB32);
     image.fill(kPanel);
     QPainter p(&image);
     for (int i = 0; i < 9; ++i) {
         const QRect cell((i % 3) * e.cellWidth, (i / 3) * e.cellHeight, e.cellWidth, e.cellHeight);
-        FillCell(p, cell.adjusted(1, 1, -1, -1), kCell, kCellBorder, 3);
-        if (i == 8)
-            continue;
+        // The ground is the picker's transparent colour: the picker's own
+        // ground shows through, yellow under the cell of the present layout.
+        FillCell(p, cell.adjusted(1, 1, -1, -1), QColor(255, 0, 255), kCellBorder, 0);
         const QRect board = cell.adjusted(e.cellWidth / 6, e.cellHeight / 6, -e.cellWidth / 6, -e.cellHeight / 6);
         for (const auto& r : layouts[i]) {
             const int x0 = board.left() + board.width() * r[0] / 12;

@@ -9,6 +9,7 @@
 #include "player/control/DlgEventList.h"
 #include "player/core/DrawHelpers.h"
 #include "player/core/TimeHelpers.h"
+#include "player/core/PanelRecorder.h"
 #include "player/core/gui/PanelPane.h"
 #include "player/shell/DlgPaneType.h"
 #include "player/shell/FileListWiring.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace tl {
 namespace {
@@ -364,6 +366,57 @@ TEST(Cameras, ThePaneMenuOpensTheLayoutPicker)
     EXPECT_EQ(p.frame().PanelPane().SelectedPosition(), 0);
     EXPECT_EQ(p.shownPane()->Engine().Channel(), 1);
     EXPECT_TRUE(p.shownPane()->isVisible());
+}
+
+// Every layout the pane panel has is offered by the layout picker, the
+// single pane too: each cell of the picker's picture draws a layout, and a
+// click on it, as a user makes it, lays the panel out in its layout and
+// stores it as the view mode.
+TEST(Cameras, EveryPaneLayoutIsOfferedByTheLayoutPicker)
+{
+    PlayerOnCard p;
+    ASSERT_TRUE(p.ok);
+    CDlgPaneType& picker = p.frame().PaneTypePicker();
+    const QImage picture = p.app.paneTypeImage.bitmap.convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    const QSize cell(picture.width() / 3, picture.height() / 3);
+    CPanelPane& panel = p.frame().PanelPane();
+
+    std::set<int> reached;
+    for (int i = 0; i < 9; ++i) {
+        const QPoint corner((i % 3) * cell.width(), (i / 3) * cell.height());
+        // Something is drawn on the cell's ground, in its middle.
+        const QRgb ground = picture.pixel(corner + QPoint(cell.width() / 8, cell.height() / 8));
+        bool drawn = false;
+        for (int y = cell.height() / 6; y < cell.height() * 5 / 6 && !drawn; ++y) {
+            for (int x = cell.width() / 6; x < cell.width() * 5 / 6 && !drawn; ++x)
+                drawn = picture.pixel(corner + QPoint(x, y)) != ground;
+        }
+        EXPECT_TRUE(drawn) << "cell " << i << " draws no layout";
+
+        p.choose(kCmdLayoutPicker);
+        ASSERT_TRUE(picker.isVisible());
+        const QPoint at = QPoint(CDlgPaneType::kBorder, CDlgPaneType::kBorder) + corner
+                          + QPoint(cell.width() / 2, cell.height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, picker.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&picker, &press);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        EXPECT_FALSE(picker.isVisible());
+        const int layout = p.app.Settings().viewMode;
+        reached.insert(layout);
+        const auto shown = ShownPanePositions(layout, 0);
+        ASSERT_TRUE(shown.has_value()) << "cell " << i << " gives layout " << layout;
+        for (int position = 0; position < kPanelPaneCount; ++position)
+            EXPECT_EQ(!panel.PaneAt(position)->isHidden(), (*shown)[std::size_t(position)])
+                << "cell " << i << ", position " << position;
+        // Opened again, the picker marks the chosen cell.
+        p.choose(kCmdLayoutPicker);
+        EXPECT_EQ(picker.Selection(), i);
+        picker.hide();
+    }
+    EXPECT_EQ(reached, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // Whether the whole picture is already mosaicked: mosaicking every cell

@@ -28,6 +28,7 @@
 #include "player/EDR/gui/WndGraph.h"
 #include "player/EDR/gui/WndGraphSpeed.h"
 #include "player/EDR/gui/WndList.h"
+#include "player/EDR/gui/WndStatus.h"
 #include "player/EDR/gui/WndZoomGraphSpeed.h"
 #include "player/control/map/HXHtmlView.h"
 #include "player/control/map/MapPageSetup.h"
@@ -979,6 +980,135 @@ TEST(AnalysisInTheFrame, ResultWindowsPlacedBesideTheAnalysisWindow)
     const QRect footing = PlaceBeside(topLeft, zoom, screen, {}, {list});
     EXPECT_FALSE(footing.intersects(list));
     EXPECT_TRUE(screen.contains(footing));
+}
+
+// Where there is no room beside, a window goes over the least weighted
+// parts and never over a kept one (a status line, play controls) while any
+// place keeps off them all.
+TEST(WindowPlacement, KeptPartsStayClearWeightedPartsDecide)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    // The player as it first starts on this screen: its tool strip, panes
+    // and play controls.
+    const QRect frame(288, 200, 1024, 600);
+    const ScreenPart strip{QRect(288, 200, 1024, 76), 2, false};
+    const ScreenPart play{QRect(288, 700, 1024, 100), 1, true};
+    // The analysis window at the screen's top right: button bar, drive
+    // list, day graphs and status line.
+    const QRect analysis(480, 0, 1120, 570);
+    const ScreenPart bar{QRect(480, 0, 1120, 35), 1, true};
+    const ScreenPart status{QRect(480, 552, 1120, 18), 1, true};
+    const ScreenPart list{QRect(1380, 35, 220, 517), 9, false};
+    struct Case {
+        const char* name;
+        QSize size;
+        QRect anchor;
+        std::vector<ScreenPart> parts;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"room on the right", {300, 200}, QRect(100, 100, 400, 300), {}, QRect(500, 100, 300, 200)},
+        // Too big for any side of the player: a top corner, right first,
+        // over the tool strip and the panes but above the play controls.
+        {"over the player's panes", {1120, 570}, frame, {strip, play}, QRect(480, 0, 1120, 570)},
+        // Too big to leave the analysis window: below its button bar, at the
+        // screen's left over its day graphs' edge and the player's panes,
+        // above its status line, off its drive list and the play controls.
+        {"over the day graphs' edge",
+         {654, 463},
+         analysis,
+         {bar, status, list, play, strip, {frame, 1, false}},
+         QRect(0, 35, 654, 463)},
+        // A kept part that no place avoids: covered as little as can be.
+        {"no place keeps clear", {400, 400}, QRect(0, 0, 800, 1000), {{QRect(0, 0, 1600, 700), 1, true}},
+         QRect(800, 600, 400, 400)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = PlaceWindow(c.size, screen, c.anchor, c.parts);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        EXPECT_TRUE(screen.contains(placed)) << c.name;
+    }
+}
+
+// Windows that may be lower or narrower take the room there is: the event
+// search and the analysis window below the player as a first start on a
+// 1600 x 1000 screen places it (the recording list docked at its right).
+TEST(WindowPlacement, WindowsMadeSmallerToFitTheRoom)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect frame(0, 0, 1000, 525);
+    const std::vector<ScreenPart> parts{{QRect(20, 440, 190, 70), 1, true},  // play buttons
+                                        {QRect(283, 477, 700, 20), 1, true}, // position slider
+                                        {QRect(1000, 0, 300, 525), 1, false}};
+    struct Case {
+        const char* name;
+        QSize size;
+        QSize least;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"event search", {900, 560}, {900, 464}, QRect(0, 525, 900, 472)},
+        {"analysis window", {1120, 570}, {1120, 440}, QRect(0, 525, 1120, 474)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = PlaceWindowFitted(c.size, c.least, screen, frame, parts);
+        EXPECT_EQ(placed, c.expected) << c.name;
+    }
+}
+
+// The driving analysis, its zoom window and the event search window opened as
+// a user opens them, on a 1600 x 1000 screen with the player where its first
+// start puts it: the analysis window goes below the player, the zoom window
+// beside both; none covers the player's play controls or the analysis
+// window's button bar and status line.
+TEST(WindowPlacement, ThreadedOpenedWindowsKeepOffPlayControlsAndStatusLine)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1600, 1000));
+    ShellFolders folders;
+    StartedPlayer p;
+    ASSERT_NE(p.frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WriteDrivingCard(folders));
+    p.frame->setGeometry(0, 0, 1000, 525);
+    const QRect screen(0, 0, 1600, 1000);
+    ASSERT_EQ(GlobalRect(p.frame->PanelSearch()), QRect(0, 425, 1000, 100));
+    // The play panel's buttons, sliders and time line (its gauge bar shows
+    // values, it is no control).
+    const auto coversPlayControls = [&p](const QRect& r) {
+        CPanelSearch& panel = p.frame->PanelSearch();
+        for (QWidget* control : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisible() && control != &panel.InfoBar() && r.intersects(GlobalRect(*control)))
+                return true;
+        }
+        return false;
+    };
+
+    CFrameAnalysis& analysis = p.frame->Analysis();
+    CDlgManual& window = analysis.Window();
+    ASSERT_NO_FATAL_FAILURE(OpenAnalysis(p, folders));
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
+    EXPECT_FALSE(coversPlayControls(window.frameGeometry()));
+    // There is room below the player, a little lower than its own height.
+    EXPECT_FALSE(window.frameGeometry().intersects(p.frame->frameGeometry()));
+
+    ASSERT_NO_FATAL_FAILURE(LoadDrivingDay(analysis));
+    window.Panel().Menu().OnZoom();  // posted to the frame
+    QCoreApplication::processEvents();
+    CDlgZoomGraph& zoom = analysis.ZoomGraph();
+    ASSERT_TRUE(zoom.isVisible());
+    const QRect z = zoom.frameGeometry();
+    EXPECT_TRUE(screen.contains(z));
+    EXPECT_FALSE(z.intersects(GlobalRect(window.Status())));
+    EXPECT_FALSE(z.intersects(GlobalRect(window.Panel().Menu())));
+    EXPECT_FALSE(coversPlayControls(z));
+    EXPECT_FALSE(z.intersects(window.frameGeometry()));
+
+    p.frame->OnCommand(cmd::ID_EVENT_SEARCH);
+    QWidget* search = p.frame->ToolWindows().eventSearch;
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->isVisible());
+    EXPECT_TRUE(screen.contains(search->frameGeometry()));
+    EXPECT_FALSE(coversPlayControls(search->frameGeometry()));
+    EXPECT_FALSE(search->frameGeometry().intersects(GlobalRect(window.Status())));
 }
 
 }  // namespace

@@ -135,13 +135,14 @@ TEST_F(StripFixture, DataButtonsFollowTheLoadedData)
 
 TEST_F(StripFixture, LayoutPicksWriteTheViewMode)
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         SendUserMessage(&strip, msg::WM_USER_SET_LAYOUT, std::uintptr_t(i));
-    SendUserMessage(&strip, msg::WM_USER_SET_LAYOUT, 8);
+    SendUserMessage(&strip, msg::WM_USER_SET_LAYOUT, 9);
     SendUserMessage(&strip, msg::WM_USER_SET_LAYOUT, 0xFF);
-    EXPECT_EQ(host.viewModes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_EQ(host.messages.size(), 8u);
-    EXPECT_EQ(host.messages[7], (std::pair<unsigned, std::uintptr_t>{msg::WM_USER_SET_LAYOUT, 7}));
+    // The ninth cell is the single pane.
+    EXPECT_EQ(host.viewModes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    ASSERT_EQ(host.messages.size(), 9u);
+    EXPECT_EQ(host.messages[8], (std::pair<unsigned, std::uintptr_t>{msg::WM_USER_SET_LAYOUT, 8}));
 }
 
 TEST_F(StripFixture, WindowButtons)
