@@ -691,6 +691,12 @@ void CMainFrame::runSaveJpg()
     }
     source.time = m_panelSearch->Engines().Current();
     source.backupMaskInForce = BackupMaskLoaded();
+    // The identity lines show the loaded recording's ids, as the info bar does.
+    if (auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines())) {
+        const CInfoFrameIdx& index = engines->Navigator().Index();
+        source.vehicleId = index.GetVehicleId();
+        source.driverId = index.GetDriverId();
+    }
     CDlgSaveJPG dlg(m_app.Settings(), source, this);
     dlg.DoModal();
 }
