@@ -678,6 +678,12 @@ void CMainFrame::runSaveAvi()
     source.indexSettings.recordingList = exportRecordingList();
     source.backupMaskInForce = BackupMaskLoaded();
     CDlgSaveAVI dlg(m_app.Settings(), source, this);
+    // A card pulled out meanwhile: the export stops before the data closes,
+    // and the window goes with the data.
+    DataWorkers::Guard guard(m_workers, [&dlg] {
+        dlg.StopExport();
+        dlg.reject();
+    });
     dlg.DoModal();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -171,6 +173,52 @@ TEST_F(TrkprobeExportSpan, FrameSavesTheStillAsTheStillExportDoes)
     EXPECT_EQ(QFileInfo(still).fileName(), QStringLiteral("20240315_100001_1.jpg"));
     const QImage jpeg(still);
     EXPECT_EQ(jpeg.size(), QSize(160, 120));
+}
+
+TEST(TrkprobeSpanJobs, AListedRecordingThatCannotBeReadFailsTheExportsAndLeavesNoFile)
+{
+    // Three recordings of twenty seconds; the second is listed but its
+    // files have lost their bytes (as on a card pulled mid-write).
+    tl::test::TempDir dir;
+    tl::samplecard::SampleCardOptions o;
+    o.outDir = dir.file(QStringLiteral("card"));
+    o.start = QStringLiteral("2024-03-15 10:00:00");
+    o.durationSeconds = 60;
+    o.recordingSeconds = 20;
+    o.channels = 1;
+    o.fps = 5;
+    o.width = 64;
+    o.height = 48;
+    const auto card = tl::samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    ASSERT_EQ(card.recordings.size(), 3u);
+    const auto& lost = card.recordings[1];
+    for (const QString& path : {lost.mdtPath, lost.mdxPath})
+        ASSERT_TRUE(QFile::resize(path, 0));
+    const QString first = card.recordings[0].mdtPath;
+
+    tl::test::TempDir out;
+    const auto video = RunProgram({Trkprobe(), QStringLiteral("export"), first, QStringLiteral("--mp4"),
+                                   out.file(QStringLiteral("v.mp4")), QStringLiteral("--seconds"), QStringLiteral("50")},
+                                  {.timeoutMs = 300000});
+    EXPECT_EQ(video.exitCode, 1) << video.describe();
+    EXPECT_TRUE(QJsonDocument::fromJson(video.out).object()[QStringLiteral("error")].toString().contains(
+        QFileInfo(lost.mdtPath).fileName()))
+        << video.describe();
+    const auto meta = RunProgram({Trkprobe(), QStringLiteral("meta"), first, QStringLiteral("--seconds"),
+                                  QStringLiteral("50"), QStringLiteral("--csv"), out.file(QStringLiteral("m.csv")),
+                                  QStringLiteral("--kml"), out.file(QStringLiteral("m.kml"))});
+    EXPECT_EQ(meta.exitCode, 1) << meta.describe();
+    const QJsonObject metaReport = QJsonDocument::fromJson(meta.out).object();
+    for (const char* format : {"csv", "kml"})
+        EXPECT_FALSE(metaReport[QLatin1String(format)].toObject()[QStringLiteral("done")].toBool()) << format;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A span that ends before the lost recording is whole.
+    const auto before = RunProgram({Trkprobe(), QStringLiteral("export"), first, QStringLiteral("--mp4"),
+                                    out.file(QStringLiteral("ok.mp4")), QStringLiteral("--seconds"), QStringLiteral("10")},
+                                   {.timeoutMs = 300000});
+    EXPECT_EQ(before.exitCode, 0) << before.describe();
 }
 
 }  // namespace
