@@ -6,6 +6,8 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
+#include "common/LangText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -173,6 +176,35 @@ TEST_F(TrkprobeExportSpan, FrameSavesTheStillAsTheStillExportDoes)
     EXPECT_EQ(QFileInfo(still).fileName(), QStringLiteral("20240315_100001_1.jpg"));
     const QImage jpeg(still);
     EXPECT_EQ(jpeg.size(), QSize(160, 120));
+}
+
+TEST_F(TrkprobeExportSpan, TheWholeRecordingFormTakesChannelZerosSoundAndTheLanguageTexts)
+{
+    // A fresh machine: no viewer settings anywhere.
+    tl::test::TempDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    for (const QStringList& more : {QStringList{}, QStringList{QStringLiteral("--seconds"), QStringLiteral("5")}}) {
+        SCOPED_TRACE(more.isEmpty() ? "whole recording" : "span");
+        const QString out = tmp.file(more.isEmpty() ? QStringLiteral("whole.mp4") : QStringLiteral("span5.mp4"));
+        const auto r = RunProgram(Command(out, more), {.timeoutMs = 300000, .environment = env});
+        ASSERT_EQ(r.exitCode, 0) << r.describe();
+        const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+        EXPECT_EQ(report[QStringLiteral("audioChannel")].toInt(), 0);
+        EXPECT_EQ(Probe(out).audio, QStringLiteral("aac"));
+        // The stamp's words come from the English file beside the program,
+        // whose texts are words, not keys.
+        const QString language = report[QStringLiteral("languageFile")].toString();
+        EXPECT_EQ(language, QCoreApplication::applicationDirPath() + QStringLiteral("/zodirovulang_en.ini"));
+        tl::LoadLanguageFile(0, tl::LangProgram::Player, QCoreApplication::applicationDirPath());
+        for (const char16_t* key : {u"COURSE_E", u"COURSE_NW", u"KMPH", u"VEHICLEID", u"USERID"}) {
+            const QString text = tl::GetLangText(u"GUI", key);
+            EXPECT_FALSE(text.isEmpty()) << QString::fromUtf16(key).toStdString();
+            EXPECT_NE(text, QString::fromUtf16(key));
+        }
+        tl::LoadLanguageFile(0, tl::LangProgram::Player, QStringLiteral("/nonexistent"));
+    }
 }
 
 TEST(TrkprobeSpanJobs, AListedRecordingThatCannotBeReadFailsTheExportsAndLeavesNoFile)
