@@ -213,8 +213,13 @@ VideoExportOutcome RunVideoExport(const VideoExportJob& job, const std::atomic<b
         if (next.isEmpty() || cancel.load())
             break;
         index.Reset();
-        if (index.OpenIndex(next) != 1)
-            break;  // what was written so far is the export
+        if (index.OpenIndex(next) != 1) {
+            // Listed but unreadable (the card went away?): a part of the
+            // span is no export.
+            outcome.unreadRecording = next;
+            outcome.error = QStringLiteral("%1: %2").arg(next, index.LastLoad().error);
+            break;
+        }
         ++outcome.recordings;
         sound.Restart();
     }
@@ -241,6 +246,12 @@ VideoExportOutcome RunVideoExport(const VideoExportJob& job, const std::atomic<b
     };
     if (cancelled)
         return fail(kAviCancel);
+    if (!outcome.unreadRecording.isEmpty()) {
+        writer.Discard();
+        outcome.path.clear();
+        outcome.code = kAviError;
+        return outcome;
+    }
     if (!failed) {
         writer.FlushVideo();
         failed = writer.HasFailed();

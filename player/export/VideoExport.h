@@ -8,7 +8,8 @@
 // frames the file gets exactly the stream's frame rate of pictures (fewer
 // are made up by repeating the last picture, more lose their surplus), so
 // its length follows the recorder's seconds. The export ends at the first
-// frame after the span's end second, or when the recordings end.
+// frame after the span's end second, or where the recording list has no
+// next recording; a listed recording that cannot be read fails the export.
 //
 // A cancelled or failed export leaves no file (the writer writes under a
 // temporary name); a file that exists keeps its name (the new one gets
@@ -64,6 +65,7 @@ struct VideoExportOutcome {
     int code = kAviError;  // VideoExportCode
     QString path;          // the file written (complete exports only)
     QString error;         // why it failed
+    QString unreadRecording;  // a recording of the span that could not be read (the export failed)
     int frameRate = 0;     // pictures a second of the file
     int width = 0, height = 0;
     int videoFrames = 0;     // pictures written: frames, repeats for pacing

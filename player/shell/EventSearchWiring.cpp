@@ -1,6 +1,7 @@
 #include "player/shell/EventSearchWiring.h"
 
 #include "player/export/search/DlgSearchEvent.h"
+#include "player/shell/DataWorkers.h"
 #include "player/shell/DlgSDList.h"
 #include "player/shell/MainFrame.h"
 #include "player/shell/PlayerEngines.h"
@@ -72,6 +73,10 @@ public:
     }
     std::uint8_t RecorderType() const override { return m_frame.indexKind; }
     FrameIndexSettings IndexSettings() const override { return m_frame.IndexShell().Settings(); }
+    std::shared_ptr<void> GuardWorker(std::function<void()> stop) override
+    {
+        return std::make_shared<DataWorkers::Guard>(m_frame.Workers(), std::move(stop));
+    }
 
 private:
     CDlgSDList* list() const { return qobject_cast<CDlgSDList*>(m_frame.RecordingList().Window()); }

@@ -689,6 +689,12 @@ void CMainFrame::runSaveAvi()
     source.indexSettings.recordingList = exportRecordingList();
     source.backupMaskInForce = BackupMaskLoaded();
     CDlgSaveAVI dlg(m_app.Settings(), source, this);
+    // A card pulled out meanwhile: the export stops before the data closes,
+    // and the window goes with the data.
+    DataWorkers::Guard guard(m_workers, [&dlg] {
+        dlg.StopExport();
+        dlg.reject();
+    });
     dlg.DoModal();
 }
 
@@ -702,6 +708,12 @@ void CMainFrame::runSaveJpg()
     }
     source.time = m_panelSearch->Engines().Current();
     source.backupMaskInForce = BackupMaskLoaded();
+    // The identity lines show the loaded recording's ids, as the info bar does.
+    if (auto* engines = dynamic_cast<PlayerEngines*>(&m_panelSearch->Engines())) {
+        const CInfoFrameIdx& index = engines->Navigator().Index();
+        source.vehicleId = index.GetVehicleId();
+        source.driverId = index.GetDriverId();
+    }
     CDlgSaveJPG dlg(m_app.Settings(), source, this);
     dlg.DoModal();
 }

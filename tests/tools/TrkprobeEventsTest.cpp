@@ -7,6 +7,7 @@
 #include "tests/support/RunProgram.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -152,12 +153,18 @@ TEST(TrkprobeEvents, RefusesBadCallsAndSaysWhenThereIsNothing)
         {{c.card.recordings[0].mdtPath, QStringLiteral("--signal"), QStringLiteral("0x100")}, 2},
         {{c.card.recordings[0].mdtPath, QStringLiteral("--speed"), QStringLiteral("1")}, 2},
         {{empty.path()}, 1},
-        {{empty.file(QStringLiteral("missing_20240315_095800_000.mdt"))}, 0},
+        // A recording or a card that is not there is no empty result.
+        {{empty.file(QStringLiteral("missing_20240315_095800_000.mdt"))}, 1},
+        {{empty.file(QStringLiteral("no-such-card"))}, 1},
+        {{c.card.recordings[0].mdtPath, empty.file(QStringLiteral("0000000009_20240315_095900_000.mdt"))}, 1},
     };
     for (const auto& k : cases) {
         const EventsRun run = Events(k.args);
         EXPECT_EQ(run.exitCode, k.exitCode) << k.args.join(u' ').toStdString();
         EXPECT_TRUE(run.rows.empty());
+        if (k.exitCode == 1 && !k.args.isEmpty() && !QFileInfo::exists(k.args.last())) {
+            EXPECT_TRUE(run.err.contains(k.args.last())) << run.err.toStdString();
+        }
     }
 }
 

@@ -6,12 +6,17 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
+#include "common/LangText.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -171,6 +176,81 @@ TEST_F(TrkprobeExportSpan, FrameSavesTheStillAsTheStillExportDoes)
     EXPECT_EQ(QFileInfo(still).fileName(), QStringLiteral("20240315_100001_1.jpg"));
     const QImage jpeg(still);
     EXPECT_EQ(jpeg.size(), QSize(160, 120));
+}
+
+TEST_F(TrkprobeExportSpan, TheWholeRecordingFormTakesChannelZerosSoundAndTheLanguageTexts)
+{
+    // A fresh machine: no viewer settings anywhere.
+    tl::test::TempDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    for (const QStringList& more : {QStringList{}, QStringList{QStringLiteral("--seconds"), QStringLiteral("5")}}) {
+        SCOPED_TRACE(more.isEmpty() ? "whole recording" : "span");
+        const QString out = tmp.file(more.isEmpty() ? QStringLiteral("whole.mp4") : QStringLiteral("span5.mp4"));
+        const auto r = RunProgram(Command(out, more), {.timeoutMs = 300000, .environment = env});
+        ASSERT_EQ(r.exitCode, 0) << r.describe();
+        const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+        EXPECT_EQ(report[QStringLiteral("audioChannel")].toInt(), 0);
+        EXPECT_EQ(Probe(out).audio, QStringLiteral("aac"));
+        // The stamp's words come from the English file beside the program,
+        // whose texts are words, not keys.
+        const QString language = report[QStringLiteral("languageFile")].toString();
+        EXPECT_EQ(language, QCoreApplication::applicationDirPath() + QStringLiteral("/zodirovulang_en.ini"));
+        tl::LoadLanguageFile(0, tl::LangProgram::Player, QCoreApplication::applicationDirPath());
+        for (const char16_t* key : {u"COURSE_E", u"COURSE_NW", u"KMPH", u"VEHICLEID", u"USERID"}) {
+            const QString text = tl::GetLangText(u"GUI", key);
+            EXPECT_FALSE(text.isEmpty()) << QString::fromUtf16(key).toStdString();
+            EXPECT_NE(text, QString::fromUtf16(key));
+        }
+        tl::LoadLanguageFile(0, tl::LangProgram::Player, QStringLiteral("/nonexistent"));
+    }
+}
+
+TEST(TrkprobeSpanJobs, AListedRecordingThatCannotBeReadFailsTheExportsAndLeavesNoFile)
+{
+    // Three recordings of twenty seconds; the second is listed but its
+    // files have lost their bytes (as on a card pulled mid-write).
+    tl::test::TempDir dir;
+    tl::samplecard::SampleCardOptions o;
+    o.outDir = dir.file(QStringLiteral("card"));
+    o.start = QStringLiteral("2024-03-15 10:00:00");
+    o.durationSeconds = 60;
+    o.recordingSeconds = 20;
+    o.channels = 1;
+    o.fps = 5;
+    o.width = 64;
+    o.height = 48;
+    const auto card = tl::samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    ASSERT_EQ(card.recordings.size(), 3u);
+    const auto& lost = card.recordings[1];
+    for (const QString& path : {lost.mdtPath, lost.mdxPath})
+        ASSERT_TRUE(QFile::resize(path, 0));
+    const QString first = card.recordings[0].mdtPath;
+
+    tl::test::TempDir out;
+    const auto video = RunProgram({Trkprobe(), QStringLiteral("export"), first, QStringLiteral("--mp4"),
+                                   out.file(QStringLiteral("v.mp4")), QStringLiteral("--seconds"), QStringLiteral("50")},
+                                  {.timeoutMs = 300000});
+    EXPECT_EQ(video.exitCode, 1) << video.describe();
+    EXPECT_TRUE(QJsonDocument::fromJson(video.out).object()[QStringLiteral("error")].toString().contains(
+        QFileInfo(lost.mdtPath).fileName()))
+        << video.describe();
+    const auto meta = RunProgram({Trkprobe(), QStringLiteral("meta"), first, QStringLiteral("--seconds"),
+                                  QStringLiteral("50"), QStringLiteral("--csv"), out.file(QStringLiteral("m.csv")),
+                                  QStringLiteral("--kml"), out.file(QStringLiteral("m.kml"))});
+    EXPECT_EQ(meta.exitCode, 1) << meta.describe();
+    const QJsonObject metaReport = QJsonDocument::fromJson(meta.out).object();
+    for (const char* format : {"csv", "kml"})
+        EXPECT_FALSE(metaReport[QLatin1String(format)].toObject()[QStringLiteral("done")].toBool()) << format;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A span that ends before the lost recording is whole.
+    const auto before = RunProgram({Trkprobe(), QStringLiteral("export"), first, QStringLiteral("--mp4"),
+                                    out.file(QStringLiteral("ok.mp4")), QStringLiteral("--seconds"), QStringLiteral("10")},
+                                   {.timeoutMs = 300000});
+    EXPECT_EQ(before.exitCode, 0) << before.describe();
 }
 
 }  // namespace

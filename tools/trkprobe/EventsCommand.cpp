@@ -6,7 +6,9 @@
 // card (or of a folder holding a card's copy), or the files given as the
 // file list. One JSON line a row. Without a mask option every criterion is
 // chosen; with one or more, only the masks given (numbers, 0x for hex).
-// Without --from or --to the range is open at that end. Event names are the
+// Without --from or --to the range is open at that end. Exit code 1 when
+// there is no recording, or when one listed or given cannot be found (a card
+// taken out or moved, a file that does not exist). Event names are the
 // language keys (TURN or TURNLEFT by the first recording's recorder type);
 // alarm and signal names are the card's titles (the defaults for files).
 #include "tools/trkprobe/Probe.h"
@@ -113,9 +115,12 @@ std::string EventsOutput(const QStringList& args, int* exitCode, QString* error)
     EventSearchReport report;
     report.hits = [&hits](std::vector<EventHit>&& batch) { hits.insert(hits.end(), batch.begin(), batch.end()); };
     const std::atomic<bool> cancel{false};
-    RunEventSearch(job, data, cancel, report);
+    const EventSearchEnd end = RunEventSearch(job, data, cancel, report);
     if (data.paths.isEmpty())
         return fail(1, QStringLiteral("no recordings"));
+    // A recording listed (or given) that is not there: no rows stand for it.
+    if (end == EventSearchEnd::Failed)
+        return fail(1, data.failure);
 
     const std::uint8_t recorderType = data.FirstRecorderType();
     const auto key = [](const char* k) { return QString::fromLatin1(k); };

@@ -1,7 +1,8 @@
 // trkprobe export FILE.mdt --mp4 OUT.mp4 [--channel N] [--audio-channel N]:
 // one recording through the MP4 writer as the video export runs it: every
-// text of the stamp, the privacy mosaic and the formats of the viewer
-// settings, the sound of AUDIOCH (or of --audio-channel; -1 none).
+// text of the stamp in the language of the viewer settings, their privacy
+// mosaic and formats, the sound of channel 0 (or of --audio-channel; -1
+// none).
 //
 // trkprobe export FILE.mdt --mp4 OUT.mp4 [--from "YYYY-MM-DD HH:MM:SS"]
 //                 [--seconds N] [--no-audio] [--audio-channel N]:
@@ -10,14 +11,20 @@
 // not given) of camera 1 through the recordings that follow FILE, as the
 // export dialog runs it. A command-line user has no settings file: the
 // sound of channel 0 when the recording has some, every overlay text,
-// year-first dates, metric units, no privacy mask. OUT is not replaced: an
-// existing file gives a free "-N" name, which the report names.
+// year-first dates, metric units, English texts, no privacy mask. OUT is
+// not replaced: an existing file gives a free "-N" name, which the report
+// names.
+//
+// Both forms stamp the texts of the language file beside the program, as the
+// player loads it; the report names the file ("languageFile").
 #include "tools/trkprobe/Probe.h"
 
+#include "common/LangText.h"
 #include "player/core/ViewerSettings.h"
 #include "player/export/Mp4Export.h"
 #include "player/export/VideoExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -33,6 +40,10 @@ CommandResult RunSpanExport(const QString& fileArg, const QString& out, const QS
     const QString file = QDir::cleanPath(QFileInfo(fileArg).absoluteFilePath());
     QJsonObject& r = result.report;
     r[QStringLiteral("file")] = file;
+
+    // The stamp's words (directions, units, captions): English without settings.
+    r[QStringLiteral("languageFile")] =
+        LoadLanguageFile(0, LangProgram::Player, QCoreApplication::applicationDirPath());
 
     VideoExportJob job;
     job.recording = file;
@@ -161,9 +172,12 @@ CommandResult RunExport(const QStringList& args)
 
     CViewerSettings settings;
     settings.Load();
+    const QString languageFile =
+        LoadLanguageFile(settings.language, LangProgram::Player, QCoreApplication::applicationDirPath());
     Mp4ExportOptions options;
     options.channel = channel;
-    options.audioChannel = audioGiven ? audioChannel : settings.audioChannel;
+    // Channel 0's sound unless told otherwise, as the span form.
+    options.audioChannel = audioGiven ? audioChannel : 0;
     options.items = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition | kOverlayGpsSpeed |
                     kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed | kOverlaySignal | kOverlayMosaic |
                     kOverlayAlarm | kOverlayRpm;
@@ -177,6 +191,7 @@ CommandResult RunExport(const QStringList& args)
     r[QStringLiteral("out")] = out;
     r[QStringLiteral("channel")] = channel;
     r[QStringLiteral("audioChannel")] = options.audioChannel;
+    r[QStringLiteral("languageFile")] = languageFile;
     ProbeShell shell;
     QElapsedTimer timer;
     timer.start();

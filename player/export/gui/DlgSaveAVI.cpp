@@ -398,7 +398,9 @@ void CDlgSaveAVI::onExportResult(const VideoExportOutcome& outcome)
     case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
     default:
         text = Message(u"AVIERROR");
-        if (!outcome.error.isEmpty())
+        if (!outcome.unreadRecording.isEmpty())
+            text += QLatin1Char('\n') + Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + outcome.unreadRecording;
+        else if (!outcome.error.isEmpty())
             text += QLatin1Char('\n') + outcome.error;
         break;
     }

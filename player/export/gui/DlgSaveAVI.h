@@ -86,6 +86,13 @@ public:
     void OnBrowse();
     void OnStart();
     void OnCancelExport() { m_cancel.store(true); }
+    // Stops a running export and returns when the worker has let go of the
+    // recordings (its result still arrives as a message).
+    void StopExport()
+    {
+        m_cancel.store(true);
+        m_worker.WaitIdle();
+    }
     void OnEndDateChange();
     void OnEndTimeChange();
     // The claim-form upload of the last export (the Upload button, created

@@ -122,6 +122,8 @@ void CDlgSaveJPG::OnStart()
     job.record = m_source.record;
     job.items = m_overlays->Items();
     job.context = ExportStampContext(m_settings);
+    job.context.vehicleId = m_source.vehicleId;
+    job.context.driverId = m_source.driverId;
     job.context.mask = &m_settings.mosaic;
     job.context.backupMask = &m_settings.backupMosaic;
     job.context.backupMaskInForce = m_source.backupMaskInForce;

@@ -348,6 +348,12 @@ bool CDlgExportMeta::event(QEvent* e)
 
 void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
 {
+    // A recording of the span that could not be read is told in the
+    // user's words; other failures by their reason.
+    const auto failure = [](const MetaExportOutcome& o) {
+        return o.unreadRecording.isEmpty() ? o.error
+                                           : Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + o.unreadRecording;
+    };
     setBusy(false);
     m_lastOutcome = outcome;
     const bool kml = outcome.code >= kMetaKmlDone && outcome.code <= kMetaKmlFailed;
@@ -362,12 +368,12 @@ void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
     case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
     case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
     case kMetaKmlFailed:
-        text = outcome.noData ? Message(u"KMLNODATA") : Message(u"KMLFAIL") + QLatin1Char('\n') + outcome.error;
+        text = outcome.noData ? Message(u"KMLNODATA") : Message(u"KMLFAIL") + QLatin1Char('\n') + failure(outcome);
         break;
     case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
     case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
     case kMetaCsvFailed:
-        text = outcome.noData ? Message(u"CSVNODATA") : Message(u"CSVFAIL") + QLatin1Char('\n') + outcome.error;
+        text = outcome.noData ? Message(u"CSVNODATA") : Message(u"CSVFAIL") + QLatin1Char('\n') + failure(outcome);
         break;
     default: break;
     }

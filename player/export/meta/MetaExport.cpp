@@ -18,13 +18,7 @@ constexpr std::size_t kWriteBlock = std::size_t(1) << 20;
 // A placemark needs a fix and a position that exists on the globe.
 bool PlacemarkPosition(const MediaFrameInfo& info)
 {
-    if (!HasGpsFix(info))
-        return false;
-    double latitude = info.latitude;
-    double longitude = info.longitude;
-    NmeaToDegrees(latitude, longitude);
-    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0
-           && std::fabs(longitude) <= 180.0;
+    return HasGpsFix(info) && PossiblePosition(info);
 }
 
 }  // namespace
@@ -128,8 +122,13 @@ MetaExportOutcome RunMetaExport(const MetaExportJob& job, const std::atomic<bool
         if (next.isEmpty() || cancel.load())
             break;
         index.Reset();
-        if (!index.LoadFile(next, false, false))
-            break;  // what was read so far is the export
+        if (!index.LoadFile(next, false, false)) {
+            // Listed but unreadable (the card went away?): a part of the
+            // span is no export.
+            outcome.unreadRecording = next;
+            outcome.error = QStringLiteral("%1: %2").arg(next, index.LastLoad().error);
+            break;
+        }
         ++outcome.recordings;
         if (cancel.load()) {
             cancelled = true;
@@ -141,6 +140,10 @@ MetaExportOutcome RunMetaExport(const MetaExportJob& job, const std::atomic<bool
     if (cancelled) {
         file.cancel();
         outcome.code = kml ? kMetaKmlCancelled : kMetaCsvCancelled;
+        return outcome;
+    }
+    if (!outcome.unreadRecording.isEmpty()) {
+        file.cancel();
         return outcome;
     }
     if (outcome.written == 0) {

@@ -8,7 +8,9 @@
 // with the viewer settings the job was given), so all records carry the same
 // card time. The file is written beside its name and takes it only when
 // whole: a cancelled or failed export leaves no file, and a file that exists
-// keeps its name (the new one gets "-1", "-2", ...).
+// keeps its name (the new one gets "-1", "-2", ...). The span ends where
+// the recording list has no next recording; a listed recording that cannot
+// be read fails the export.
 //
 // Threads: RunMetaExport runs on the caller's thread (the dialog's worker or
 // a command) and touches nothing but the job, its own frame index and the
@@ -55,6 +57,7 @@ struct MetaExportOutcome {
     int code = 0;        // MetaExportCode
     QString path;        // the file written (complete exports only)
     QString error;       // why it failed (failed exports)
+    QString unreadRecording;  // a recording of the span that could not be read (the export failed)
     bool noData = false; // failed because the span holds nothing to write
     int records = 0;     // kind-4 records inside the span
     int written = 0;     // CSV lines or KML placemarks

@@ -100,6 +100,17 @@ std::pair<double, double> Degrees(const MediaFrameInfo& info)
     return {latitude, longitude};
 }
 
+}  // namespace
+
+bool PossiblePosition(const MediaFrameInfo& info)
+{
+    const auto [latitude, longitude] = Degrees(info);
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+           std::fabs(longitude) <= 180.0;
+}
+
+namespace {
+
 // A date and time as the span folder names them.
 void AppendSpanTime(std::string& out, const SYSTEMTIME& t, int dateFormat)
 {
@@ -236,10 +247,14 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     out += ',';
     AppendFixed(out, info.gZ * 0.001 - 1.0, 3);
     out += ",,";
-    const auto [latitude, longitude] = Degrees(info);
-    AppendFixed(out, latitude, 6);
-    out += ',';
-    AppendFixed(out, longitude, 6);
+    if (PossiblePosition(info)) {
+        const auto [latitude, longitude] = Degrees(info);
+        AppendFixed(out, latitude, 6);
+        out += ',';
+        AppendFixed(out, longitude, 6);
+    } else {
+        out += ',';
+    }
     out += ',';
     AppendInt(out, info.altitude);
     out += ',';

@@ -49,6 +49,13 @@ struct MetaTexts {
 // position to show.
 inline bool HasGpsFix(const MediaFrameInfo& info) { return info.gpsStatus >= 1; }
 
+// Whether the record's position lies on the globe: finite degrees, latitude
+// within 90 and longitude within 180 either way. A glitched record may hold
+// any bits there (NaN, infinity, 1e308); both exports refuse such a
+// position: the KML file gives it no placemark, the CSV line leaves its
+// latitude and longitude empty.
+bool PossiblePosition(const MediaFrameInfo& info);
+
 // The placemark interval of the interval box: the item's seconds when its
 // text is chosen, else the typed text read as a number of seconds (a unit
 // word after it: "min" for minutes, anything else seconds). Nothing usable,
@@ -67,7 +74,8 @@ void AppendCsvField(std::string& out, std::string_view field);
 // The CSV line of one kind-4 record, CR LF included: 26 fields (time with
 // milliseconds, pulse speed, rpm, G-sensor X, Y, Z - 1, latitude, longitude
 // in degrees, altitude, GPS speed, course, signals 1-4, alarm inputs 1-4,
-// alarm outputs 1-2, with empty separating fields).
+// alarm outputs 1-2, with empty separating fields); latitude and longitude
+// empty when the position is impossible (PossiblePosition).
 void AppendCsvLine(std::string& out, const MediaFrameInfo& info);
 
 // Text as XML character data: & < > " ' as entities; characters XML does

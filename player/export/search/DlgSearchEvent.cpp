@@ -1,6 +1,7 @@
 #include "player/export/search/DlgSearchEvent.h"
 
 #include "common/LangText.h"
+#include "common/MessageBox.h"
 #include "common/Text.h"
 #include "common/UserMessage.h"
 #include "player/core/FileNameKeys.h"
@@ -430,10 +431,19 @@ void CDlgSearchEvent::OnSearch()
         m_host.ClearListSelections();
     }
     m_host.HideEventList();
-    if (runProgress)
-        runProgress(progress);
-    else
-        progress.exec();
+    {
+        // A card pulled out meanwhile stops the search before the data closes.
+        const std::shared_ptr<void> guard = m_host.GuardWorker([&progress] { progress.Stop(); });
+        if (runProgress)
+            runProgress(progress);
+        else
+            progress.exec();
+    }
+    if (progress.End() == EventSearchEnd::Failed) {
+        ShowMessage(GetLangText(u"Message", u"RECORDINGREADFAIL", QStringLiteral("RECORDINGREADFAIL")) +
+                        QLatin1Char('\n') + m_data.unreadRecording,
+                    windowTitle(), MB_OK, this);
+    }
 }
 
 void CDlgSearchEvent::AddHitRows(const std::vector<EventHit>& hits)
@@ -596,7 +606,7 @@ void CDlgProgressSearchEvent::closeEvent(QCloseEvent* e)
 
 void CDlgProgressSearchEvent::StartWorker()
 {
-    if (m_started)
+    if (m_started || m_stopped)
         return;
     m_started = true;
     m_cancel = false;
@@ -617,11 +627,24 @@ void CDlgProgressSearchEvent::StartWorker()
         };
         report.hits = [this](std::vector<EventHit>&& hits) {
             QMetaObject::invokeMethod(
-                this, [this, hits = std::move(hits)] { m_owner.AddHitRows(hits); }, Qt::QueuedConnection);
+                this,
+                [this, hits = std::move(hits)] {
+                    if (!m_stopped)
+                        m_owner.AddHitRows(hits);
+                },
+                Qt::QueuedConnection);
         };
-        RunEventSearch(job, *searchData, m_cancel, report);
-        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+        const EventSearchEnd end = RunEventSearch(job, *searchData, m_cancel, report);
+        QMetaObject::invokeMethod(this, [this, end] { finish(end); }, Qt::QueuedConnection);
     });
+}
+
+void CDlgProgressSearchEvent::Stop()
+{
+    m_stopped = true;
+    m_cancel = true;
+    join();
+    accept();
 }
 
 void CDlgProgressSearchEvent::join()
@@ -630,9 +653,12 @@ void CDlgProgressSearchEvent::join()
         m_worker.join();
 }
 
-void CDlgProgressSearchEvent::finish()
+void CDlgProgressSearchEvent::finish(EventSearchEnd end)
 {
     join();
+    if (m_stopped)
+        return;
+    m_end = end;
     accept();
 }
 

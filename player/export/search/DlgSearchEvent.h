@@ -22,7 +22,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 class QCheckBox;
@@ -70,6 +72,10 @@ public:
     virtual std::uint8_t RecorderType() const { return 0; }
     // The navigator's settings, copied for the search's loads.
     virtual FrameIndexSettings IndexSettings() const { return {}; }
+    // Registers a running search with the player's card-removal guard: stop
+    // ends it before the card's data closes. The registration lasts as long
+    // as the object returned.
+    virtual std::shared_ptr<void> GuardWorker(std::function<void()> /*stop*/) { return nullptr; }
 };
 
 // The result list's rows: nine texts each, kept as made (a language change
@@ -204,6 +210,12 @@ public:
     void StartWorker();
     void OnCancelButton() { m_cancel = true; }
     bool Cancelled() const { return m_cancel; }
+    // Ends the search for good (the card goes away): the worker is stopped
+    // and joined, nothing more reaches the result list, and the dialog
+    // closes. A worker not yet started never starts.
+    void Stop();
+    // How the search ended (valid after the dialog has closed).
+    EventSearchEnd End() const { return m_end; }
     QPushButton* CancelButton() const { return m_cancelButton; }
     QProgressBar* Progress() const { return m_progress; }
 
@@ -214,13 +226,15 @@ protected:
     void reject() override {}
 
 private:
-    void finish();
+    void finish(EventSearchEnd end);
     void join();
 
     CDlgSearchEvent& m_owner;
     std::atomic<bool> m_cancel{false};
     std::thread m_worker;
     bool m_started = false;
+    bool m_stopped = false;  // user-interface thread only
+    EventSearchEnd m_end = EventSearchEnd::Cancelled;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "player/export/search/EventSearch.h"
 
+#include "common/FileIo.h"
 #include "player/core/FileNameKeys.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tl {
 
@@ -159,6 +161,8 @@ std::uint8_t EventSearchData::FirstRecorderType() const
 EventSearchEnd RunEventSearch(const EventSearchJob& job, EventSearchData& data, const std::atomic<bool>& cancel,
                               const EventSearchReport& report, std::size_t batchSize)
 {
+    data.unreadRecording.clear();
+    data.failure.clear();
     if (!IsSameDateTime(job.from, data.rememberedFrom) || !IsSameDateTime(job.to, data.rememberedTo)) {
         data.paths = CollectRecordings(job.normal, job.event, job.files);
         const int count = int(data.paths.size());
@@ -168,9 +172,21 @@ EventSearchEnd RunEventSearch(const EventSearchJob& job, EventSearchData& data, 
             if (report.progress)
                 report.progress(true, i, count);
             auto index = std::make_unique<CInfoFrameIdx>(job.indexSettings);
-            // A recording whose index cannot be loaded gives no rows.
-            if (!index->LoadFile(data.paths[i], false, true))
+            // A recording whose index cannot be loaded gives no rows; one
+            // that is no longer there fails the search.
+            if (!index->LoadFile(data.paths[i], false, true)) {
+                const QString why = index->LastLoad().error;
                 index->Reset();
+                QFile media;
+                QString gone;
+                if (!OpenRegularFile(media, data.paths[i], &gone)) {
+                    data.unreadRecording = data.paths[i];
+                    data.failure = QStringLiteral("%1: %2").arg(data.paths[i], gone.isEmpty() ? why : gone);
+                    data.rememberedFrom = EventSearchData::NoRangeTime();
+                    data.rememberedTo = EventSearchData::NoRangeTime();
+                    return EventSearchEnd::Failed;
+                }
+            }
             data.loaded.push_back(std::move(index));
             if (cancel.load(std::memory_order_relaxed))
                 return EventSearchEnd::Cancelled;

@@ -106,6 +106,9 @@ struct EventSearchData {
     std::vector<std::unique_ptr<CInfoFrameIdx>> loaded;
     SYSTEMTIME rememberedFrom = NoRangeTime();
     SYSTEMTIME rememberedTo = NoRangeTime();
+    // After a failed run: the recording that could not be read, and why.
+    QString unreadRecording;
+    QString failure;
 
     // 1970-01-02 00:00:00: no load remembered.
     static SYSTEMTIME NoRangeTime() { return MakeSystemTime(1970, 1, 2); }
@@ -136,12 +139,17 @@ struct EventSearchReport {
     std::function<void(std::vector<EventHit>&& hits)> hits;
 };
 
-enum class EventSearchEnd { Done, Cancelled };
+enum class EventSearchEnd { Done, Cancelled, Failed };
 
 // Runs a search on data: loads again unless the range is the remembered one
 // (cancel is read after each load; a cancelled load leaves the remembered
 // range as it was), then scans every loaded recording. Hits reach report.hits
 // in batches, each handed over once it holds batchSize hits (or at the end).
+//
+// A recording whose index alone is damaged or missing gives no rows; one
+// that is gone (its media data file no longer opens: the card was taken out
+// or moved) fails the search before the scan, with data.unreadRecording and
+// data.failure set and no range remembered.
 EventSearchEnd RunEventSearch(const EventSearchJob& job, EventSearchData& data, const std::atomic<bool>& cancel,
                               const EventSearchReport& report, std::size_t batchSize = 256);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace tl {
 
@@ -46,7 +47,7 @@ UploadCopyPaths MakeUploadCopyPaths(const QString& folder, const QString& baseNa
                                     const QString& sourcePath)
 {
     const QString ext = QFileInfo(sourcePath).suffix();
-    const QString stem = QStringLiteral("%1%2_ch%3").arg(baseName, suffix).arg(slot);
+    const QString stem = baseName + suffix + QStringLiteral("_ch") + QString::number(slot);
     UploadCopyPaths paths;
     paths.copy = QDir(folder).filePath(ext.isEmpty() ? stem : stem + QLatin1Char('.') + ext);
     paths.side = QDir(folder).filePath(stem + QStringLiteral(".txt"));
@@ -55,15 +56,21 @@ UploadCopyPaths MakeUploadCopyPaths(const QString& folder, const QString& baseNa
 
 QString UploadSideLine(const ClaimForm& form, int slot)
 {
+    // Joined, never formatted: a typed "%1" is text, not a marker.
     const QDate d = form.accidentDate;
-    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,ch%12")
-        .arg(form.nameFirst, form.nameLast, form.company, form.policyNumber, form.contactNumber, form.email,
-             form.registrationNumber)
-        .arg(d.day())
-        .arg(d.month())
-        .arg(d.year())
-        .arg(form.notes)
-        .arg(slot);
+    const QStringList fields{form.nameFirst,
+                             form.nameLast,
+                             form.company,
+                             form.policyNumber,
+                             form.contactNumber,
+                             form.email,
+                             form.registrationNumber,
+                             QString::number(d.day()),
+                             QString::number(d.month()),
+                             QString::number(d.year()),
+                             form.notes,
+                             QStringLiteral("ch") + QString::number(slot)};
+    return fields.join(QLatin1Char(','));
 }
 
 QString UploadSizeText(qint64 bytes)

@@ -330,6 +330,44 @@ TEST_F(VideoExportTest, FailuresLeaveNoFileAndSayWhy)
     }
 }
 
+TEST_F(VideoExportTest, ACardMovedAwayBeforeTheNextRecordingFailsAndLeavesNoFile)
+{
+    // A card of its own, moved away while its first recording is exported:
+    // the second is listed but gone. Ninety seconds are asked for; sixty
+    // seconds are no export of them.
+    test::TempDir cardDir;
+    const QString root = cardDir.file(QStringLiteral("card"));
+    samplecard::SampleCardOptions o = CardOptions(root, 10);
+    o.fps = 5;
+    o.width = 64;
+    o.height = 48;
+    const auto card = samplecard::WriteSampleCard(o);
+    ASSERT_TRUE(card.ok) << qPrintable(card.error);
+    ASSERT_EQ(card.recordings.size(), 2u);
+    VideoExportJob job = Job(First(), 90);
+    job.recording = card.recordings[0].mdtPath;
+    job.indexSettings.recordingList = {card.recordings[0].mdtPath, card.recordings[1].mdtPath};
+    bool moved = false;
+    const VideoExportOutcome outcome = RunVideoExport(job, cancel, [&](int seconds) {
+        if (seconds >= 2 && !moved)
+            moved = QDir().rename(root, root + QStringLiteral("-moved"));
+    });
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(outcome.code, kAviError);
+    EXPECT_EQ(outcome.unreadRecording, card.recordings[1].mdtPath);
+    EXPECT_TRUE(outcome.error.startsWith(card.recordings[1].mdtPath)) << qPrintable(outcome.error);
+    EXPECT_TRUE(outcome.path.isEmpty());
+    EXPECT_TRUE(Files().isEmpty()) << qPrintable(Files().join(' '));
+
+    // Where the list has no next recording the span ends there, whole.
+    ASSERT_TRUE(QDir().rename(root + QStringLiteral("-moved"), root));
+    job.indexSettings.recordingList = {card.recordings[0].mdtPath};
+    const VideoExportOutcome ended = RunVideoExport(job, cancel);
+    EXPECT_EQ(ended.code, kAviOk) << qPrintable(ended.error);
+    EXPECT_EQ(ended.recordings, 1);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("span.mp4")});
+}
+
 TEST_F(VideoExportTest, CancelLeavesNoFile)
 {
     std::atomic<bool> stop{false};

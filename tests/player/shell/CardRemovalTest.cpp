@@ -7,6 +7,8 @@
 #include "common/MessageBox.h"
 #include "common/Profile.h"
 #include "common/VolumeMonitor.h"
+#include "player/export/gui/DlgSaveAVI.h"
+#include "player/export/search/DlgSearchEvent.h"
 #include "player/shell/DlgFormatSD.h"
 #include "player/shell/DlgOpenSD.h"
 #include "player/shell/FileListWiring.h"
@@ -31,11 +33,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace tl {
@@ -212,6 +216,101 @@ TEST(CardRemoval, AWorkerThatReadsTheCardIsStoppedBeforeTheDataCloses)
         stop = true;
         worker.join();
     }
+}
+
+TEST(CardRemoval, TheVideoExportIsStoppedBeforeTheDataClosesThreaded)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    p.Open();
+    ASSERT_TRUE(p.Loaded());
+
+    // The export runs (it stands in for one reading the card) until it is
+    // asked to stop, or gives up after a while.
+    std::atomic<bool> running{false};
+    bool stoppedWhileLoaded = false;  // written by the worker while the frame waits for it
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CDlgSaveAVI*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        seen = true;
+        dlg->exporter = [&](const VideoExportJob&, const std::atomic<bool>& cancel, const std::function<void(int)>&) {
+            running = true;
+            for (int i = 0; i < 5000 && !cancel.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stoppedWhileLoaded = cancel.load() && !p.frame->cardPath.isEmpty();
+            VideoExportOutcome o;
+            o.code = cancel.load() ? kAviCancel : kAviError;
+            return o;
+        };
+        QTest::mouseClick(dlg->StartButton(), Qt::LeftButton);
+        while (!running)
+            std::this_thread::yield();
+        p.Remove(p.cardDir);
+        // Without the stop the window would stay: close it for the test's end.
+        QTimer::singleShot(10000, dlg, [dlg] {
+            dlg->OnCancelExport();
+            dlg->reject();
+        });
+    });
+    p.wiring->RunCommand(cmd::ID_SAVE_AVI);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(stoppedWhileLoaded);
+    EXPECT_FALSE(p.Loaded());
+    // The removal is told; the stopped export is not.
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, p.cardDir + u' ' + removeOk());
+}
+
+TEST(CardRemoval, TheEventSearchIsStoppedBeforeTheDataCloses)
+{
+    LoadedCard p;
+    ASSERT_TRUE(p.started);
+    p.Open();
+    ASSERT_TRUE(p.Loaded());
+    auto* window = qobject_cast<CDlgSearchEvent*>(p.frame->ToolWindows().eventSearch.data());
+    ASSERT_NE(window, nullptr);
+    auto everything = [window] {
+        for (int tick : {CDlgSearchEvent::kDrivingTick, CDlgSearchEvent::kRecordingTick,
+                         CDlgSearchEvent::kAlarmTick, CDlgSearchEvent::kSignalTick}) {
+            window->Box(tick)->setChecked(true);
+            window->OnGroupTick(tick);
+        }
+        window->SetRange(MakeSystemTime(2024, 3, 15, 0, 0, 0), MakeSystemTime(2024, 3, 15, 23, 59, 59));
+    };
+    everything();
+
+    // The card goes after Search has taken the lists, before the worker
+    // reads them: the search never reads the closed card.
+    bool stopped = false;
+    bool accepted = false;
+    window->runProgress = [&](CDlgProgressSearchEvent& progress) {
+        QCoreApplication::processEvents();  // what Search posted, while the card is there
+        p.Remove(p.cardDir);
+        stopped = progress.Cancelled();
+        progress.StartWorker();
+        accepted = QTest::qWaitFor([&] { return progress.result() == QDialog::Accepted; }, 20000);
+        QTest::qWait(50);  // rows still on their way would arrive now
+    };
+    window->OnSearch();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(p.Loaded());
+    EXPECT_EQ(window->Model().rowCount(), 0);
+    EXPECT_TRUE(window->Data().paths.isEmpty());
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_EQ(p.boxes.shown[0].text, p.cardDir + u' ' + removeOk());
+
+    // With the card back, the same search finds the drive's events.
+    p.provider.volumes.push_back(mounted(p.cardDir));
+    p.monitor->Rescan();
+    p.Open();
+    ASSERT_TRUE(p.Loaded());
+    window->runProgress = nullptr;
+    everything();  // closing the data reset the criteria
+    window->OnSearch();
+    EXPECT_GT(window->Model().rowCount(), 0);
 }
 
 TEST(CardChooser, ACardPutInWhileItIsOpenJoinsItsList)

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -257,6 +258,52 @@ TEST_F(DialogFixture, ClosingWhileBusyStopsTheExportFirstThreaded)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(FilesIn(out.path()), QStringList());
+}
+
+TEST_F(DialogFixture, ACardMovedAwayMidSpanFailsAndLeavesNoFileThreaded)
+{
+    // A card of its own, moved away while the worker reads its first
+    // recording of the span: the next one is listed but gone.
+    test::TempDir cardDir;
+    const QString root = cardDir.file(QStringLiteral("card"));
+    const auto card = samplecard::WriteSampleCard(test::MetaCardOptions(root));
+    ASSERT_TRUE(card.ok) << card.error.toStdString();
+    ASSERT_EQ(card.recordings.size(), 4u);
+    source.recording = card.recordings[1].mdtPath;  // 10:00:00 to 10:00:29
+    source.indexSettings.recordingList.clear();
+    for (const auto& r : card.recordings)
+        source.indexSettings.recordingList << r.mdtPath;
+    for (const bool kml : {false, true}) {
+        SCOPED_TRACE(kml ? "kml" : "csv");
+        boxes.shown.clear();
+        CDlgExportMeta dlg(settings, source);
+        (kml ? dlg.KmlButton() : dlg.CsvButton())->setChecked(true);
+        dlg.IntervalBox()->setEditText(QStringLiteral("1"));
+        dlg.EndTimeEdit()->setTime(QTime(10, 1, 5));  // on through 10:00:30 and 10:01:00
+        std::atomic<bool> moved{false};
+        dlg.exporter = [&](const MetaExportJob& job, const std::atomic<bool>& cancel,
+                           const std::function<void(int)>& progress) {
+            return RunMetaExport(job, cancel, [&](int seconds) {
+                if (seconds >= 1 && !moved.exchange(true)) {
+                    EXPECT_TRUE(QDir().rename(root, root + QStringLiteral("-moved")));
+                }
+                progress(seconds);
+            });
+        };
+        dlg.show();
+        QTest::mouseClick(dlg.StartButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitIdle(dlg));
+        EXPECT_TRUE(moved);
+        const MetaExportOutcome& o = dlg.LastOutcome();
+        EXPECT_EQ(o.code, kml ? kMetaKmlFailed : kMetaCsvFailed);
+        EXPECT_EQ(o.unreadRecording, card.recordings[2].mdtPath);
+        EXPECT_TRUE(o.path.isEmpty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, (kml ? QStringLiteral("KMLFAIL") : QStringLiteral("CSVFAIL")) +
+                                           QStringLiteral("\nRECORDINGREADFAIL\n") + card.recordings[2].mdtPath);
+        EXPECT_EQ(FilesIn(out.path()), QStringList());
+        ASSERT_TRUE(QDir().rename(root + QStringLiteral("-moved"), root));
+    }
 }
 
 TEST_F(DialogFixture, EnterAndEscapeNeitherCloseNorStart)

@@ -5,11 +5,13 @@
 
 #include "player/core/TimeHelpers.h"
 
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 namespace {
 
@@ -108,6 +110,52 @@ TEST(MetaFormat, CsvLineHasItsTwentySixFieldsInTheCLocale)
     EXPECT_EQ(line, "2024.03.17 09:05:07 0040,61,3200,,0.125,-1.500,0.004,,-37.566300,126.977900,35,60,90,,"
                     "O,,O,,,,,,O,,,O\r\n");
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25);
+}
+
+TEST(MetaFormat, ImpossiblePositionsAreRefusedByBothFormats)
+{
+    // NMEA degrees and minutes as a glitched record may hold them: the CSV
+    // line leaves the position empty exactly where the KML export gives no
+    // placemark, and never writes "nan", "inf" or a 300-digit number.
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double latitude, longitude;
+        const char* fields;  // CSV fields 9 and 10
+    } cases[] = {
+        {3733.9780, 12658.6740, "37.566300,126.977900"},
+        {9000.0, 18000.0, "90.000000,180.000000"},  // the poles and the date line are on the globe
+        {-9000.0, -18000.0, "-90.000000,-180.000000"},
+        {0.0, 0.0, "0.000000,0.000000"},
+        {kNan, 12658.6740, ","},
+        {3733.9780, -kNan, ","},
+        {kInf, 0.0, ","},
+        {0.0, -kInf, ","},
+        {1e308, 0.0, ","},
+        {-1e308, -1e308, ","},
+        {9000.01, 0.0, ","},   // just beyond the pole
+        {0.0, -18000.01, ","},
+        {9100.0, 12658.6740, ","},
+        {3733.9780, 18100.0, ","},
+        {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::lowest(), ","},
+    };
+    for (const auto& c : cases) {
+        MediaFrameInfo info = SensorRecord();
+        info.latitude = c.latitude;
+        info.longitude = c.longitude;
+        std::string line;
+        AppendCsvLine(line, info);
+        const QStringList fields = QString::fromStdString(line).trimmed().split(u',');
+        ASSERT_EQ(fields.size(), 26) << line;
+        EXPECT_EQ(fields[8] + u',' + fields[9], QString::fromLatin1(c.fields)) << c.latitude << " " << c.longitude;
+        const bool possible = std::string_view(c.fields) != ",";
+        EXPECT_EQ(PossiblePosition(info), possible) << c.latitude << " " << c.longitude;
+        EXPECT_LT(line.size(), 120u) << line;
+        for (const char* word : {"nan", "inf"})
+            EXPECT_EQ(QString::fromStdString(line).toLower().indexOf(QLatin1String(word)), -1) << line;
+        // The rest of the line stays the record's.
+        EXPECT_EQ(fields.mid(10, 3).join(u','), QStringLiteral("35,60,90"));
+    }
 }
 
 // Parses a document; empty when it is well-formed, else the first error.

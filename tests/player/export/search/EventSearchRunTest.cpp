@@ -6,6 +6,8 @@
 #include "tests/player/export/search/SearchCardSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,7 +146,8 @@ TEST(EventSearchRun, ARecordingWithoutAnIndexGivesNoRowsAndTheOthersAreSearched)
     ASSERT_TRUE(card.card.ok);
     test::TempDir dir;
     EventSearchJob job = Job(card);
-    job.normal.append(dir.file(QStringLiteral("0000000099_20240315_095900_000.mdt")));
+    // Its media data file is there, its index is not.
+    job.normal.append(dir.write(QStringLiteral("0000000099_20240315_095900_000.mdt"), QByteArray(64, '\0')));
     EventSearchData data;
     Counts c;
     const std::atomic<bool> cancel{false};
@@ -154,6 +157,38 @@ TEST(EventSearchRun, ARecordingWithoutAnIndexGivesNoRowsAndTheOthersAreSearched)
     ASSERT_EQ(data.paths[2], job.normal.last());
     EXPECT_EQ(data.loaded[2]->Count(), 0u);
     EXPECT_EQ(c.hits.size(), 11u);
+}
+
+TEST(EventSearchRun, ACardMovedAwayMidSearchFailsWithNoRows)
+{
+    // A card of its own, moved away once the first recording is loaded: the
+    // listed recordings after it are gone, which is no empty result.
+    const Card card(3);
+    ASSERT_TRUE(card.card.ok);
+    EventSearchData data;
+    const std::atomic<bool> cancel{false};
+    Counts moved;
+    EventSearchReport report = Counting(moved);
+    const QString away = card.root + QStringLiteral("-moved");
+    report.progress = [&](bool loading, int i, int) {
+        if (loading && i == 1) {
+            EXPECT_TRUE(QDir().rename(card.root, away));
+        }
+    };
+    EXPECT_EQ(RunEventSearch(Job(card), data, cancel, report), EventSearchEnd::Failed);
+    ASSERT_EQ(data.paths.size(), 3);
+    EXPECT_EQ(data.unreadRecording, data.paths[1]);
+    EXPECT_TRUE(data.failure.startsWith(data.paths[1])) << qPrintable(data.failure);
+    EXPECT_TRUE(moved.hits.empty());
+    EXPECT_EQ(moved.loadingDone, 0);
+    EXPECT_TRUE(IsSameDateTime(data.rememberedFrom, EventSearchData::NoRangeTime()));
+
+    // Back in place: the same range loads again and finds everything.
+    ASSERT_TRUE(QDir().rename(away, card.root));
+    Counts again;
+    EXPECT_EQ(RunEventSearch(Job(card), data, cancel, Counting(again)), EventSearchEnd::Done);
+    EXPECT_TRUE(data.unreadRecording.isEmpty());
+    EXPECT_EQ(again.hits.size(), 11u);
 }
 
 }  // namespace

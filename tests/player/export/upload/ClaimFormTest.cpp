@@ -100,6 +100,45 @@ TEST(ClaimForm, CopyAndSideLine)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(ClaimForm, TypedPercentMarkersStayAsTyped)
+{
+    // What the user types is text: "%1" or "%%" in a field is neither a
+    // marker nor an escape, and the fields after it (the channel last) stay.
+    const char* typed[] = {"%1", "%9", "%%", "%", "50%1 share", "ACME %9 Ltd", "%10%11", "%L1"};
+    for (const char* raw : typed) {
+        const QString t = QString::fromUtf8(raw);
+        // Every field at once.
+        ClaimForm all = FullForm();
+        for (QString* field : {&all.nameFirst, &all.nameLast, &all.company, &all.policyNumber, &all.contactNumber,
+                               &all.email, &all.registrationNumber, &all.notes})
+            *field = t;
+        const QString expected =
+            QStringList{t, t, t, t, t, t, t, QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("2024"), t,
+                        QStringLiteral("ch2")}
+                .join(QLatin1Char(','));
+        EXPECT_EQ(UploadSideLine(all, 2), expected) << raw;
+        // One field at a time, the others plain.
+        const std::initializer_list<QString ClaimForm::*> fields = {
+            &ClaimForm::nameFirst,     &ClaimForm::nameLast, &ClaimForm::company,
+            &ClaimForm::policyNumber,  &ClaimForm::contactNumber, &ClaimForm::email,
+            &ClaimForm::registrationNumber, &ClaimForm::notes};
+        for (QString ClaimForm::*field : fields) {
+            ClaimForm one = FullForm();
+            one.*field = t;
+            const QStringList parts = UploadSideLine(one, 1).split(QLatin1Char(','));
+            ASSERT_EQ(parts.size(), 12) << raw;
+            EXPECT_TRUE(parts.contains(t)) << raw;
+            EXPECT_EQ(parts.last(), QStringLiteral("ch1")) << raw;
+            EXPECT_EQ(parts.mid(7, 3).join(QLatin1Char('.')), QStringLiteral("5.3.2024")) << raw;
+        }
+        // The export's name typed by the user goes into the copy's name as typed.
+        const UploadCopyPaths p = MakeUploadCopyPaths(QStringLiteral("/out"), t, QStringLiteral("_R_0123456789"), 2,
+                                                      QStringLiteral("/x/v.mp4"));
+        EXPECT_EQ(p.copy, QStringLiteral("/out/") + t + QStringLiteral("_R_0123456789_ch2.mp4")) << raw;
+        EXPECT_EQ(p.side, QStringLiteral("/out/") + t + QStringLiteral("_R_0123456789_ch2.txt")) << raw;
+    }
+}
+
 MailHandoff Mail()
 {
     MailHandoff m;
