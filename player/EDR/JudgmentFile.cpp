@@ -4,6 +4,9 @@
 #include "common/Profile.h"
 #include "common/Text.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace tl {
 namespace {
 
@@ -38,8 +41,9 @@ void WriteJudgmentKeys(ProfileFile& file, const EDRSettings& settings)
     }
 }
 
-void ReadJudgmentKeys(const ProfileFile& file, EDRSettings& settings)
+bool ReadJudgmentKeys(const ProfileFile& file, EDRSettings& settings)
 {
+    bool numbers = true;
     for (const EDRSettingKey* key : JudgmentFileKeys()) {
         double value = key->def;
         if (file.hasKey(kGui, key->key)) {
@@ -48,11 +52,19 @@ void ReadJudgmentKeys(const ProfileFile& file, EDRSettings& settings)
             switch (key->format) {
             case EDRFormat::Int: value = WToI(text); break;
             case EDRFormat::Plus1000: value = double(std::int64_t(WToI(text)) - 1000); break;
-            case EDRFormat::Fixed2: value = ParseLeadingDouble(text); break;
+            case EDRFormat::Fixed2:
+                value = ParseLeadingDouble(text);
+                // "nan", "inf" and numbers beyond a float's range are no threshold.
+                if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX)) {
+                    numbers = false;
+                    continue;
+                }
+                break;
             }
         }
         SetEDRValue(settings, *key, value);
     }
+    return numbers;
 }
 
 bool WriteJudgmentFile(const QString& path, const EDRSettings& settings, QString* error)
@@ -68,27 +80,37 @@ bool WriteJudgmentFile(const QString& path, const EDRSettings& settings, QString
     return ok;
 }
 
-JudgmentImport ReadJudgmentFile(const QString& path, const EDRSettings& current)
+JudgmentImport ReadJudgmentProfile(const ProfileFile& file, const EDRSettings& current)
 {
     JudgmentImport result;
     result.settings = current;
-    ProfileFile file;
-    if (!CheckRegularFile(path).isEmpty() || !file.load(path)) {
-        result.error = JudgmentImportError::Unreadable;
-        return result;
-    }
     if (file.readInt(kGui, u"POINTWEIGHT_SACCEL", 9999) == 9999) {
         result.error = JudgmentImportError::NotJudgment;
         return result;
     }
     EDRSettings read = current;
-    ReadJudgmentKeys(file, read);
+    if (!ReadJudgmentKeys(file, read)) {
+        result.error = JudgmentImportError::NotANumber;
+        return result;
+    }
     if ((result.refused = CheckPointSettings(read))) {
         result.error = JudgmentImportError::PointsRefused;
         return result;
     }
     result.settings = read;
     return result;
+}
+
+JudgmentImport ReadJudgmentFile(const QString& path, const EDRSettings& current)
+{
+    ProfileFile file;
+    if (!CheckRegularFile(path).isEmpty() || !file.load(path)) {
+        JudgmentImport result;
+        result.settings = current;
+        result.error = JudgmentImportError::Unreadable;
+        return result;
+    }
+    return ReadJudgmentProfile(file, current);
 }
 
 }  // namespace tl
