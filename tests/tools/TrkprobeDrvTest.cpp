@@ -3,10 +3,14 @@
 #include "tests/tools/DrivingDaySupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -102,6 +106,40 @@ TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
     Probe({}, 2);
     Probe({"--speed-display", "2", files[0]}, 2);
     Probe({logs.dir.file("none.drv")}, 1);
+}
+
+// A log in the card's driving folder that is a link to a file off the card
+// is neither listed nor loaded; a "driving" folder that is a link lists nothing.
+TEST_F(TrkprobeDrv, LinksOffTheCardAreNotRead)
+{
+    tl::test::TempDir dir;
+    const QString card = dir.file(QStringLiteral("card"));
+    QDir().mkpath(card + QStringLiteral("/driving"));
+    ASSERT_TRUE(QFile::copy(files[9], card + QStringLiteral("/driving/") + QFileInfo(files[9]).fileName()));
+    const QString outside = dir.file(QStringLiteral("elsewhere/private.drv"));
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::copy(files[10], outside));
+    const QString link = card + QStringLiteral("/driving/") + QFileInfo(files[10]).fileName();
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    auto probe = [](const QStringList& args, int exitCode) {
+        return tl::test::RunTrkprobe("drivelist", args, exitCode);
+    };
+    const QJsonObject day = probe({card, "--day", "2024-03-15"}, 0);
+    const QJsonArray rows = day["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["dateTime"].toString(), "2024.03.15 09:00");
+    EXPECT_EQ(day["result"].toObject()["recordCount"].toInt(), 3600);
+
+    // Named by its path, the link is refused by the reader itself.
+    const auto direct = RunProgram({ToolProgram("trkprobe"), "drv", link});
+    EXPECT_EQ(direct.exitCode, 1);
+    EXPECT_TRUE(direct.err.contains("is a link")) << direct.err.constData();
+
+    const QString linkedCard = dir.file(QStringLiteral("linked"));
+    QDir().mkpath(linkedCard);
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("elsewhere")), linkedCard + QStringLiteral("/driving")));
+    EXPECT_TRUE(probe({linkedCard}, 0)["rows"].toArray().isEmpty());
 }
 
 // drivelist: the drive list of the card, and a day's load as LOAD runs it.
