@@ -8,6 +8,8 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace tl {
@@ -97,10 +99,14 @@ void CEDADatabase::TakeLoad(CEDADatabase&& other)
 
 bool CEDADatabase::LoadDrvFile(const QString& path)
 {
-    // Room for a day of seconds at the first file: only what is used is
-    // ever touched, and a day's load then grows the array no more.
-    if (records.capacity() < kEDADayRecords)
-        records.reserve(std::max(kEDADayRecords, records.size()));
+    // Room for a day of logs like this one (a day of seconds at most) at the
+    // first file: only what is used is ever touched, and a day's load then
+    // grows the array no more, while a short log takes no day's room.
+    if (records.capacity() < kEDADayRecords) {
+        const auto count = std::size_t(
+            std::clamp<qint64>(DrvFile::RecordCountForSize(QFileInfo(path).size()), 0, qint64(kEDADayRecords)));
+        records.reserve(std::max(records.size() + count, std::min(kEDADayRecords, 24 * count)));
+    }
     const std::size_t firstIndex = records.size();
     DrvFile file;
     if (!file.loadInto(path, records)) {
