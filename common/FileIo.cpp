@@ -247,7 +247,9 @@ QString CheckRegularFile(const QString& path)
     return QStringLiteral("%1 is a device, not a file").arg(native);
 }
 
-int OpenRegularFileForReading(const QString& path, QString* error, qint64* size, bool keepNonBlocking)
+namespace {
+
+int OpenForReading(const QString& path, QString* error, qint64* size, bool keepNonBlocking, bool followLink)
 {
     if (path.isEmpty()) {
         if (error)
@@ -255,10 +257,17 @@ int OpenRegularFileForReading(const QString& path, QString* error, qint64* size,
         return -1;
     }
     // Non-blocking, so that opening a named pipe returns at once.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
     if (fd < 0) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), SystemReason(errno));
+        const int reason = errno;
+        if (error) {
+            struct stat st {};
+            *error = !followLink && reason == ELOOP && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+                             S_ISLNK(st.st_mode)
+                         ? QStringLiteral("%1 is a link, not a file").arg(QDir::toNativeSeparators(path))
+                         : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), SystemReason(reason));
+        }
         return -1;
     }
     struct stat st {};
@@ -275,6 +284,18 @@ int OpenRegularFileForReading(const QString& path, QString* error, qint64* size,
     if (size)
         *size = qint64(st.st_size);
     return fd;
+}
+
+}  // namespace
+
+int OpenRegularFileForReading(const QString& path, QString* error, qint64* size, bool keepNonBlocking)
+{
+    return OpenForReading(path, error, size, keepNonBlocking, true);
+}
+
+int OpenCardFileForReading(const QString& path, QString* error, qint64* size)
+{
+    return OpenForReading(path, error, size, false, false);
 }
 
 bool OpenRegularFile(QFile& file, const QString& path, QString* error, bool unbuffered)

@@ -80,6 +80,10 @@ QString CheckRegularFile(const QString& path);
 // (by clearing it then) saves the two calls that clear it.
 int OpenRegularFileForReading(const QString& path, QString* error = nullptr, qint64* size = nullptr,
                               bool keepNonBlocking = false);
+// The same for a file of the card that must be the card's own: a link in
+// its place is refused too ("... is a link, not a file"), so that no file
+// off the card is read through it.
+int OpenCardFileForReading(const QString& path, QString* error = nullptr, qint64* size = nullptr);
 // The same into a QFile (which then owns the descriptor).
 bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
 

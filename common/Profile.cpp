@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -413,6 +414,71 @@ bool ProfileFile::writeString(QStringView section, QStringView key, const QStrin
         --at;
     insertLine(at, entry);
     return true;
+}
+
+bool ProfileFile::writeStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries)
+{
+    // The keys of the section found once, as findKey finds them: regardless
+    // of letter case, the first of a name. Keys not in it go, in order,
+    // where writeString would put each: after the section's last non-blank line.
+    int s = findSection(section);
+    QHash<QString, int> lines;  // folded name: line, or -1 - index into added
+    std::vector<QString> added;
+    lines.reserve(qsizetype(entries.size()));
+    if (s >= 0) {
+        const int end = sectionEnd(s);
+        lines.reserve(qsizetype(entries.size()) + end - s);
+        for (int i = s + 1; i < end; ++i) {
+            QStringView k, v;
+            if (splitEntry(m_lines[std::size_t(i)].text, &k, &v)) {
+                QString folded = k.toString().toCaseFolded();
+                if (!lines.contains(folded))
+                    lines.insert(std::move(folded), i);
+            }
+        }
+    }
+    QString refusal;
+    for (const auto& [key, value] : entries) {
+        if (const QString why = writeRefusal(section, key, value); !why.isEmpty()) {
+            refusal = why;
+            continue;
+        }
+        m_modified = true;
+        const bool quote = m_quoting == ValueQuoting::EdgeBlanks && !value.isEmpty() &&
+                           (isBlankOrQuote(value.front()) || isBlankOrQuote(value.back()));
+        const QString stored = quote ? u'"' + value + u'"' : value;
+        const QString folded = trimmed(key).toString().toCaseFolded();
+        const auto found = lines.constFind(folded);
+        if (found == lines.constEnd()) {
+            lines.insert(folded, -1 - int(added.size()));
+            added.push_back(trimmed(key).toString() + u'=' + stored);
+        } else if (*found < 0) {
+            QString& entry = added[std::size_t(-1 - *found)];
+            entry = entry.left(entry.indexOf(u'=') + 1) + stored;
+        } else {
+            // Keep the key as it is spelt in the file.
+            Line& line = m_lines[std::size_t(*found)];
+            QStringView name, old;
+            splitEntry(line.text, &name, &old);
+            line.text = name.toString() + u'=' + stored;
+            line.dirty = true;
+        }
+    }
+    if (!added.empty()) {
+        m_lines.reserve(m_lines.size() + added.size() + 1);
+        int at = int(m_lines.size());
+        if (s < 0) {
+            insertLine(at++, u'[' + trimmed(section).toString() + u']');
+        } else {
+            at = sectionEnd(s);
+            while (at > s + 1 && trimmed(m_lines[std::size_t(at - 1)].text).isEmpty())
+                --at;
+        }
+        for (const QString& entry : added)
+            insertLine(at++, entry);
+    }
+    m_error = refusal;
+    return refusal.isEmpty();
 }
 
 bool ProfileFile::writeInt(QStringView section, QStringView key, long long value)

@@ -82,6 +82,10 @@ public:
     // False (nothing changed, reason in errorString()) for what the file cannot carry.
     bool writeString(QStringView section, QStringView key, const QString& value);
     bool writeInt(QStringView section, QStringView key, long long value);
+    // writeString of each pair in turn, in one pass over the section (a
+    // writer of many keys). A pair the file cannot carry is left out; false
+    // then, with the reason of the last one.
+    bool writeStrings(QStringView section, const std::vector<std::pair<QString, QString>>& entries);
     bool writeStruct(QStringView section, QStringView key, const void* data, std::size_t size);
     void deleteKey(QStringView section, QStringView key);
     void deleteSection(QStringView section);

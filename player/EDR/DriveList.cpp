@@ -47,8 +47,11 @@ std::vector<DriveLogEntry> ScanDrivingFolder(const QString& root)
     const QString folder = FindFileNoCase(root, QStringLiteral("driving"));
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return entries;
+    // Only the card's own files: no link, which could lead off the card.
+    if (QFileInfo(folder).isSymLink())
+        return entries;
     // Name filters match without regard to case.
-    QDirIterator it(folder, {QStringLiteral("*.drv")}, QDir::Files | QDir::Hidden);
+    QDirIterator it(folder, {QStringLiteral("*.drv")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     while (it.hasNext())
         entries.push_back(DriveLogEntryOf(it.next()));
     SortDriveLogs(entries);

@@ -30,7 +30,9 @@ DriveLogEntry DriveLogEntryOf(const QString& path);
 
 // The "*.drv" files (any letter case) of the "driving" folder (any letter
 // case) under root, oldest first; logs of one minute keep the order the
-// folder gives. Empty when there is no such folder.
+// folder gives. Empty when there is no such folder. Only the card's own
+// files are listed: links (which could lead off the card) are not, nor a
+// "driving" folder that is a link.
 std::vector<DriveLogEntry> ScanDrivingFolder(const QString& root);
 // Sorts entries oldest first (stable).
 void SortDriveLogs(std::vector<DriveLogEntry>& entries);

@@ -89,7 +89,7 @@ bool DrvFile::loadInto(const QString& path, DrvRecords& records)
 {
     m_error.clear();
     QString why;
-    const int fd = OpenRegularFileForReading(path, &why);
+    const int fd = OpenCardFileForReading(path, &why);
     if (fd < 0)
         return fail(why);
     FdCloser closer(fd);

@@ -169,7 +169,7 @@ struct DrvRecordAllocator : std::allocator<T> {
 using DrvRecords = std::vector<DB_DRV_FrameInfo, DrvRecordAllocator<DB_DRV_FrameInfo>>;
 
 // Reads one driving log whole. A file that cannot be opened, is not a
-// regular file, cannot be read to its full length, holds no whole record or
+// regular file (a link is refused: it could lead off the card), cannot be read to its full length, holds no whole record or
 // is larger than kDrvMaxFileBytes fails with a reason and leaves the reader
 // empty. Bytes after the last whole record are ignored.
 class DrvFile {

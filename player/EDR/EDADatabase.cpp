@@ -4,8 +4,11 @@
 #include "player/EDR/EDAJudgement.h"
 #include "player/EDR/EDARules.h"
 #include "player/core/FeedInfoViews.h"
+#include "player/core/Log.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -96,18 +99,41 @@ void CEDADatabase::TakeLoad(CEDADatabase&& other)
 
 bool CEDADatabase::LoadDrvFile(const QString& path)
 {
-    // Room for a day of seconds at the first file: only what is used is
-    // ever touched, and a day's load then grows the array no more.
-    if (records.capacity() < kEDADayRecords)
-        records.reserve(std::max(kEDADayRecords, records.size()));
+    // Room for a day of logs like this one (a day of seconds at most) at the
+    // first file: only what is used is ever touched, and a day's load then
+    // grows the array no more, while a short log takes no day's room.
+    if (records.capacity() < kEDADayRecords) {
+        const auto count = std::size_t(
+            std::clamp<qint64>(DrvFile::RecordCountForSize(QFileInfo(path).size()), 0, qint64(kEDADayRecords)));
+        records.reserve(std::max(records.size() + count, std::min(kEDADayRecords, 24 * count)));
+    }
     const std::size_t firstIndex = records.size();
     DrvFile file;
     if (!file.loadInto(path, records)) {
         m_lastError = file.errorString();
         return false;
     }
+    // Local times and the current group first: the log's hours are local.
+    std::span<DB_DRV_FrameInfo> loaded(records.data() + firstIndex, records.size() - firstIndex);
+    for (DB_DRV_FrameInfo& r : loaded) {
+        r.setCheckGroup(currentGroup);
+        r.setTime(LocalTime(r));
+    }
+    // Records outside the log's hours are impossible: they are not loaded.
+    const EDALogHours hours = EDALogHoursOf(path, loaded);
+    const auto outside = [&hours](const DB_DRV_FrameInfo& r) { return !hours.contains(r.time()); };
+    if (std::any_of(loaded.begin(), loaded.end(), outside)) {
+        const auto kept = std::size_t(std::remove_if(loaded.begin(), loaded.end(), outside) - loaded.begin());
+        TL_WRITE_LOG("driving log %s: %d records outside its hours left out", qPrintable(path),
+                     int(loaded.size() - kept));
+        records.resize(firstIndex + kept);
+        loaded = loaded.first(kept);
+        if (kept == 0) {
+            m_lastError = QStringLiteral("%1 holds no record within its hour").arg(path);
+            return false;
+        }
+    }
     m_lastError.clear();
-    const std::span<DB_DRV_FrameInfo> loaded(records.data() + firstIndex, records.size() - firstIndex);
     std::copy_n(file.header().bytes.begin() + kDrvHeaderCopyOffset, kDrvHeaderCopySize, header.begin());
 
     // The driver's slot. A slot keeps 12 units of an id, so that is what is
@@ -122,20 +148,18 @@ bool CEDADatabase::LoadDrvFile(const QString& path)
         slot.driverId = KeptUnits<kDrvIdUnits>(fileId);
         slot.checkGroup = currentGroup;
         slot.firstIndex = int(firstIndex);
-        slot.firstTime = TimeOf(LocalTime(loaded.front()));
+        slot.firstTime = TimeOf(loaded.front().time());
     }
 
     if (result.vehicleId[0] == 0)
         result.vehicleId = KeptUnits<32>(file.header().vehicleIdUnits());
 
-    // One pass over the file's records while they are in the cache: local
-    // time, group, speeds, period, and the derived G as far as it goes.
+    // One pass over the file's records while they are in the cache: speeds,
+    // period, and the derived G as far as it goes.
     const EDASpeedSource source = SpeedSourceOf(speedDisplay());
     double sum = 0;
-    for (DB_DRV_FrameInfo& r : loaded) {
-        r.setCheckGroup(currentGroup);
-        const std::uint32_t local = LocalTime(r);
-        r.setTime(local);
+    for (const DB_DRV_FrameInfo& r : loaded) {
+        const std::uint32_t local = r.time();
         const int speed = EDARecordSpeed(r, source);
         sum += speed;
         m_speedSum += speed;

@@ -47,9 +47,11 @@ public:
     // Empties the database for a new load (currentSlot stays: the loader sets it).
     void Reset();
     // Reads one driving log and appends its records (local time, current
-    // group, the longitudinal G derived from the second before each). False,
-    // with nothing changed and the reason in lastError(), when the file
-    // cannot be opened or read whole or holds no whole record.
+    // group, the longitudinal G derived from the second before each); a
+    // record outside the log's hours (EDALogHoursOf) is impossible and is
+    // left out. False, with nothing changed and the reason in lastError(),
+    // when the file cannot be opened or read whole or holds no whole record
+    // within its hours.
     bool LoadDrvFile(const QString& path);
     QString lastError() const { return m_lastError; }
     // After the last file: the result's driver slots and distance, and the

@@ -3,6 +3,8 @@
 #include "player/core/GpsHelpers.h"
 #include "player/core/TimeHelpers.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -121,6 +123,48 @@ void EDADeriveAccel(std::span<DB_DRV_FrameInfo> records, EDASpeedSource source)
     std::vector<std::uint32_t> afterGap;
     EDADeriveForward(records, 0, source, afterGap);
     EDADeriveFinish(records, afterGap);
+}
+
+std::optional<std::int64_t> EDALogStartFromName(QStringView path)
+{
+    QStringView title = path.mid(path.lastIndexOf(u'/') + 1);
+    if (const qsizetype dot = title.lastIndexOf(u'.'); dot >= 0)
+        title = title.left(dot);
+    const qsizetype p = title.indexOf(u'_');
+    if (p < 0 || title.size() < p + 16)
+        return std::nullopt;
+    // YYYYMMDD, a separator, hhmmss.
+    auto field = [&](qsizetype at, int digits) {
+        int value = 0;
+        for (int i = 0; i < digits; ++i) {
+            const char16_t c = title[at + i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const int year = field(p + 1, 4), month = field(p + 5, 2), day = field(p + 7, 2);
+    const int hour = field(p + 10, 2), minute = field(p + 12, 2), second = field(p + 14, 2);
+    if (year < 1970 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return std::nullopt;
+    const std::int64_t days = QDate(1970, 1, 1).daysTo(QDate(year, month, day));
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+EDALogHours EDALogHoursOf(QStringView path, std::span<const DB_DRV_FrameInfo> records)
+{
+    constexpr std::int64_t kHour = 3600;
+    if (const std::optional<std::int64_t> start = EDALogStartFromName(path))
+        return {*start - *start % kHour, *start + kHour};
+    if (records.empty())
+        return {};
+    std::vector<std::uint32_t> times(records.size());
+    std::transform(records.begin(), records.end(), times.begin(), [](const DB_DRV_FrameInfo& r) { return r.time(); });
+    const auto middle = times.begin() + std::ptrdiff_t(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return {std::int64_t(*middle) - kHour + 1, std::int64_t(*middle) + kHour};
 }
 
 int EDAHoursSpanned(std::uint32_t earliest, std::uint32_t latest)

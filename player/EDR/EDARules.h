@@ -9,8 +9,11 @@
 #include "player/EDR/EDAResult.h"
 #include "player/EDR/EDRSettings.h"
 
+#include <QStringView>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +54,26 @@ void EDADeriveAccel(std::span<DB_DRV_FrameInfo> records, EDASpeedSource source);
 void EDADeriveForward(std::span<DB_DRV_FrameInfo> records, std::size_t first, EDASpeedSource source,
                       std::vector<std::uint32_t>& afterGap);
 void EDADeriveFinish(std::span<DB_DRV_FrameInfo> records, const std::vector<std::uint32_t>& afterGap);
+
+// The seconds a driving log may hold, local seconds from `from` up to but
+// not including `to`. A log holds at most an hour of driving: an hour from
+// the start its name gives (SSSSSSSSSS_YYYYMMDD_HHMMSS), taken from the
+// beginning of that start's clock hour; a log whose name gives no start
+// holds the hour either side of its middle record. A record outside its
+// log's hours is impossible (a glitch of the recorder's clock, such as a
+// time of 0xFFFFFFFF) and is not loaded, so one such record cannot stretch
+// the day over years.
+struct EDALogHours {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    bool contains(std::int64_t seconds) const { return seconds >= from && seconds < to; }
+};
+// The start, in local seconds, that a log's name gives: the date and time
+// after the first "_" of its title as six fields of digits making a real
+// date and time. Nothing for a name that does not give one.
+std::optional<std::int64_t> EDALogStartFromName(QStringView path);
+// The hours of a log at path whose records hold local times.
+EDALogHours EDALogHoursOf(QStringView path, std::span<const DB_DRV_FrameInfo> records);
 
 // Clock hours touched by the records, from the earliest to the latest (so
 // records out of order still give a span); at least 1, 24 without records.

@@ -24,8 +24,10 @@ const std::vector<const EDRSettingKey*>& JudgmentFileKeys();
 // Writes the 152 keys from settings into section GUI of the profile.
 void WriteJudgmentKeys(ProfileFile& file, const EDRSettings& settings);
 // Reads the 152 keys from section GUI into settings; a missing key gives its
-// default, an empty value 0 (a speed bound -1000). Nothing is tested.
-void ReadJudgmentKeys(const ProfileFile& file, EDRSettings& settings);
+// default, an empty value 0 (a speed bound -1000). False when a threshold is
+// not a finite number a float holds ("nan", "inf", "1e400"); that key is
+// then left as it was. Nothing else is tested.
+bool ReadJudgmentKeys(const ProfileFile& file, EDRSettings& settings);
 
 // Writes the keys into the file at path, keeping what else it holds, in one
 // atomic save. False, with the reason, when the file could not be read or
@@ -36,6 +38,7 @@ enum class JudgmentImportError {
     None,
     Unreadable,     // missing, not a regular file, or not readable
     NotJudgment,    // no POINTWEIGHT_SACCEL in section GUI (or 9999)
+    NotANumber,     // a threshold that is no finite number in a float's range: Message/INVALIDVALUE
     PointsRefused,  // weights, points or bounds the points dialog would refuse
 };
 
@@ -45,10 +48,13 @@ struct JudgmentImport {
     EDRSettings settings;                 // the current settings with the file's values (None only)
 };
 
-// Reads a judgment file over the current settings. The file's points,
+// Reads a judgment file over the current settings. Every threshold must be
+// a finite number (the judgement cannot compare with "nan" or "inf"). The file's points,
 // weights and bounds must pass the points dialog's tests, so no score can
 // leave 0..100; the thresholds are taken as they are (the judgement dialog
 // tests them at its next OK).
 JudgmentImport ReadJudgmentFile(const QString& path, const EDRSettings& current);
+// The same from a judgment file already read.
+JudgmentImport ReadJudgmentProfile(const ProfileFile& file, const EDRSettings& current);
 
 }  // namespace tl

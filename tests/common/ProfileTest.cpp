@@ -163,6 +163,31 @@ TEST(ProfileWrite, KeepsUnrelatedLinesByteForByte)
     EXPECT_EQ(f.toBytes(), restored);
 }
 
+// Many keys written at once give the file that writing them one by one gives.
+TEST(ProfileWrite, ManyKeysAtOnceAsOneByOne)
+{
+    const std::vector<std::pair<QString, QString>> entries = {
+        {"NAME", "Rear"}, {"NewKey", "1"}, {" dup ", "third"}, {"Other", " edge "},
+        {"NewKey", "2"},  {"Bad", "a\nb"}, {"Last", ""},
+    };
+    for (const QByteArray& start : {kWindowsFile, QByteArray(), QByteArray("[Other]\nX=1\n\n\n"),
+                                    QByteArray("[General]\r\nName=1\r\n\r\n[Next]\r\nY=2")}) {
+        for (const auto quoting : {tl::ValueQuoting::AsGiven, tl::ValueQuoting::EdgeBlanks}) {
+            for (const char16_t* section : {u"General", u"  general ", u"Fresh"}) {
+                ProfileFile one(quoting), all(quoting);
+                one.loadBytes(start);
+                all.loadBytes(start);
+                for (const auto& [key, value] : entries)
+                    one.writeString(section, key, value);
+                EXPECT_FALSE(all.writeStrings(section, entries));
+                EXPECT_FALSE(all.errorString().isEmpty());
+                EXPECT_EQ(all.toBytes(), one.toBytes()) << start.constData() << " / " << QString::fromUtf16(section).toStdString();
+                EXPECT_TRUE(all.isModified());
+            }
+        }
+    }
+}
+
 TEST(ProfileWrite, LineEndsOfTheFileAndOfNewFiles)
 {
     ProfileFile unix;

@@ -19,10 +19,22 @@ inline const QTemporaryDir& Folder()
     return dir;
 }
 
-// Writes bytes to name in the private folder and returns its path.
-inline QString WriteInput(const QString& name, const std::uint8_t* data, std::size_t size)
+// A private folder in memory (/dev/shm) where the system has one, else
+// Folder(): a target that writes each input to a file then never waits for
+// the disk (rewriting a file on a disk can wait for its earlier bytes to
+// reach it).
+inline const QTemporaryDir& MemoryFolder()
 {
-    const QString path = Folder().filePath(name);
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tlfuzz-XXXXXX")
+                                                                         : QDir::tempPath() + QStringLiteral("/tlfuzz-XXXXXX"));
+    return dir.isValid() ? dir : Folder();
+}
+
+// Writes bytes to name in the private folder (or the one given) and returns its path.
+inline QString WriteInput(const QString& name, const std::uint8_t* data, std::size_t size,
+                          const QTemporaryDir& folder = Folder())
+{
+    const QString path = folder.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(data), qint64(size));

@@ -6,12 +6,17 @@
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,6 +48,23 @@ inline const DrivingDayCard& SharedDrivingDay()
         return d;
     }();
     return *day;
+}
+
+// A copy of the log at `log` written to path, with record i's time (the
+// recorder's clock) set to time: a glitched record.
+inline QString GlitchedCopy(const QString& log, const QString& path, int i, std::uint32_t time)
+{
+    QFile in(log);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const qsizetype at = 179 + qsizetype(i) * 127 + 8;
+    EXPECT_LE(at + 4, bytes.size());
+    if (at + 4 <= bytes.size())
+        std::memcpy(bytes.data() + at, &time, sizeof time);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    return path;
 }
 
 // trkprobe COMMAND ARGS...: its JSON report, the exit code checked.

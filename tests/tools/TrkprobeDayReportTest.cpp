@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -92,6 +93,25 @@ TEST_F(TrkprobeDayReport, OnePageWithTheDaysScoresLettersAndDistance)
         ASSERT_NE(distance, nullptr);
         EXPECT_NEAR(distance->xMin, 185 * kPtX, 2);
         EXPECT_NEAR(distance->yMin, 154 * kPtY, 8);
+    }
+}
+
+// One record with an impossible time in an hour's log leaves the report as
+// the day's own: no page of hour labels, no larger file.
+TEST_F(TrkprobeDayReport, AGlitchedRecordLeavesTheReportToTheDay)
+{
+    const QString clean = tmp.file(QStringLiteral("clean.pdf"));
+    Run("dayreport", files + QStringList{"--pdf", clean});
+    for (const int at : {0, 1800, 3599}) {
+        SCOPED_TRACE(at);
+        QStringList day = files;
+        day[9] = tl::test::GlitchedCopy(files[9], tmp.file(QStringLiteral("%1/").arg(at) + QFileInfo(files[9]).fileName()),
+                                        at, 0xFFFFFFFFu);
+        const QString pdf = tmp.file(QStringLiteral("glitched%1.pdf").arg(at));
+        EXPECT_EQ(Run("dayreport", day + QStringList{"--pdf", pdf})["recordCount"].toInt(), 86349);
+        EXPECT_LT(QFileInfo(pdf).size(), QFileInfo(clean).size() * 11 / 10);
+        // The same words on the page: 25 hour labels under the graph, not thousands.
+        EXPECT_EQ(tl::test::PdfWords(pdf).size(), tl::test::PdfWords(clean).size());
     }
 }
 

@@ -3,10 +3,14 @@
 #include "tests/tools/DrivingDaySupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -102,6 +106,78 @@ TEST_F(TrkprobeDrv, FilesInAnyOrderAndUnreadableOnes)
     Probe({}, 2);
     Probe({"--speed-display", "2", files[0]}, 2);
     Probe({logs.dir.file("none.drv")}, 1);
+}
+
+// One record of an hour's log with an impossible time (the recorder's clock
+// at its end, at 1970, a day late) at the start, in the middle or at the end
+// is left out: the day keeps its own 24 hours, the log its own hour.
+TEST_F(TrkprobeDrv, ARecordOutsideItsLogsHourIsLeftOut)
+{
+    const std::uint32_t hour9 = 1710460800 + 9 * 3600 - 540 * 60;  // 09:00 local as the recorder's clock
+    for (const std::uint32_t time : {0xFFFFFFFFu, 0u, hour9 + 86400 + 5}) {
+        for (const int at : {0, 1800, 3599}) {
+            SCOPED_TRACE(testing::Message() << "time " << time << " at record " << at);
+            tl::test::TempDir dir;
+            const QString glitched = tl::test::GlitchedCopy(files[9], dir.file(QFileInfo(files[9]).fileName()), at, time);
+            QStringList day = files;
+            day[9] = glitched;
+            const QJsonObject r = Probe(day);
+            EXPECT_EQ(r["hoursSpanned"].toInt(), 24);
+            EXPECT_EQ(r["recordCount"].toInt(), 86349);
+            EXPECT_EQ(r["firstTime"].toString(), "2024-03-15 00:00:00");
+            EXPECT_EQ(r["lastTime"].toString(), "2024-03-15 23:59:59");
+
+            const QJsonObject one = Probe({glitched});
+            EXPECT_EQ(one["hoursSpanned"].toInt(), 1);
+            EXPECT_EQ(one["recordCount"].toInt(), 3599);
+            EXPECT_EQ(one["firstTime"].toString(), at == 0 ? "2024-03-15 09:00:01" : "2024-03-15 09:00:00");
+            EXPECT_EQ(one["lastTime"].toString(), at == 3599 ? "2024-03-15 09:59:58" : "2024-03-15 09:59:59");
+            EXPECT_EQ(one["driverSlots"].toArray()[0].toObject()["firstTime"], one["firstTime"]);
+        }
+    }
+
+    // A log named for another hour than its records hold has no record of its
+    // own: it is not loaded, and the command says so.
+    tl::test::TempDir dir;
+    const QString misnamed = dir.file(QStringLiteral("0000000010_20240315_120000.drv"));
+    ASSERT_TRUE(QFile::copy(files[9], misnamed));
+    const auto r = RunProgram({ToolProgram("trkprobe"), "drv", misnamed});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no record within its hour")) << r.err.constData();
+}
+
+// A log in the card's driving folder that is a link to a file off the card
+// is neither listed nor loaded; a "driving" folder that is a link lists nothing.
+TEST_F(TrkprobeDrv, LinksOffTheCardAreNotRead)
+{
+    tl::test::TempDir dir;
+    const QString card = dir.file(QStringLiteral("card"));
+    QDir().mkpath(card + QStringLiteral("/driving"));
+    ASSERT_TRUE(QFile::copy(files[9], card + QStringLiteral("/driving/") + QFileInfo(files[9]).fileName()));
+    const QString outside = dir.file(QStringLiteral("elsewhere/private.drv"));
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::copy(files[10], outside));
+    const QString link = card + QStringLiteral("/driving/") + QFileInfo(files[10]).fileName();
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    auto probe = [](const QStringList& args, int exitCode) {
+        return tl::test::RunTrkprobe("drivelist", args, exitCode);
+    };
+    const QJsonObject day = probe({card, "--day", "2024-03-15"}, 0);
+    const QJsonArray rows = day["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["dateTime"].toString(), "2024.03.15 09:00");
+    EXPECT_EQ(day["result"].toObject()["recordCount"].toInt(), 3600);
+
+    // Named by its path, the link is refused by the reader itself.
+    const auto direct = RunProgram({ToolProgram("trkprobe"), "drv", link});
+    EXPECT_EQ(direct.exitCode, 1);
+    EXPECT_TRUE(direct.err.contains("is a link")) << direct.err.constData();
+
+    const QString linkedCard = dir.file(QStringLiteral("linked"));
+    QDir().mkpath(linkedCard);
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("elsewhere")), linkedCard + QStringLiteral("/driving")));
+    EXPECT_TRUE(probe({linkedCard}, 0)["rows"].toArray().isEmpty());
 }
 
 // drivelist: the drive list of the card, and a day's load as LOAD runs it.

@@ -46,4 +46,24 @@ TEST(TrkprobeJudgment, WritesReadsAndRefuses)
               "not a judgment file");
 }
 
+TEST(TrkprobeJudgment, RefusesThresholdsThatAreNoNumber)
+{
+    tl::test::TempDir dir;
+    const char* const values[] = {"nan", "NaN", "-nan", "inf", "-inf", "infinity", "1e400", "-1e400", "3.5e38"};
+    for (const char* value : values) {
+        const QString file = dir.write(QStringLiteral("j.ini"),
+                                       QByteArray("[GUI]\r\nPOINTWEIGHT_SACCEL=15\r\nJUD_ACCELB=") + value + "\r\n");
+        const QJsonObject read = Probe({file}, 1);
+        EXPECT_FALSE(read[QStringLiteral("imported")].toBool()) << value;
+        EXPECT_EQ(read[QStringLiteral("error")].toString(), "not a number") << value;
+        EXPECT_FALSE(read.contains(QStringLiteral("values"))) << value;
+    }
+    // The largest a float holds, and a number text followed by other text, are numbers.
+    for (const char* value : {"3.4e38", "0.5x", "-2"}) {
+        const QString file = dir.write(QStringLiteral("j.ini"),
+                                       QByteArray("[GUI]\r\nPOINTWEIGHT_SACCEL=15\r\nJUD_ACCELB=") + value + "\r\n");
+        EXPECT_TRUE(Probe({file}, 0)[QStringLiteral("imported")].toBool()) << value;
+    }
+}
+
 }  // namespace

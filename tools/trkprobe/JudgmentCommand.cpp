@@ -16,6 +16,7 @@ QString ErrorName(JudgmentImportError e)
     case JudgmentImportError::None: return {};
     case JudgmentImportError::Unreadable: return QStringLiteral("unreadable");
     case JudgmentImportError::NotJudgment: return QStringLiteral("not a judgment file");
+    case JudgmentImportError::NotANumber: return QStringLiteral("not a number");
     case JudgmentImportError::PointsRefused: return QStringLiteral("points refused");
     }
     return {};

@@ -180,6 +180,8 @@ void CDlgSetJudge::OnClickImport()
         QString text = Text("Message", "IMPORTFAIL");
         if (read.refused)
             text += QStringLiteral("\n") + PointFailureText(read.refused->kind);
+        else if (read.error == JudgmentImportError::NotANumber)
+            text += QStringLiteral("\n") + JudgeFailureText(JudgeFailureKind::Invalid);
         Message(this, text);
         return;
     }

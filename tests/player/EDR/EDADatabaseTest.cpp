@@ -1,6 +1,7 @@
 // The driving database: loading logs into driver slots, the derived G, the
 // lookup by time, and the analysis's period, messages and route.
 #include "player/EDR/EDADatabase.h"
+#include "player/EDR/DayGraphRules.h"
 #include "player/EDR/EDARules.h"
 
 #include "common/UserMessage.h"
@@ -10,6 +11,9 @@
 #include "tests/player/EDR/DrivingFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -312,6 +316,54 @@ TEST_F(EDADatabaseTest, FilesOutOfOrderStillSpanTheirHours)
     EXPECT_EQ(db.hoursSpanned, 3);  // 08 .. 10
     EXPECT_EQ(db.result.firstTime.wHour, 10);  // the first record loaded
     EXPECT_EQ(db.result.lastTime.wHour, 8);
+}
+
+// A record whose time lies outside its log's hour is not loaded: the day's
+// hours, its first and last time and the day graph's axis stay the logs' own.
+TEST_F(EDADatabaseTest, ARecordOutsideItsLogsHourIsNotLoaded)
+{
+    const QStringList& files = test::GeneratedDay().files;
+    ASSERT_EQ(files.size(), 24);
+    for (const int at : {0, 1800, 3599}) {
+        SCOPED_TRACE(at);
+        QFile in(files[9]);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const std::uint32_t glitch = 0xFFFFFFFF;
+        std::memcpy(bytes.data() + kDrvHeaderSize + at * kDrvRecordSize + 8, &glitch, sizeof glitch);
+        const QString glitched = dir.write(QStringLiteral("%1/").arg(at) + QFileInfo(files[9]).fileName(), bytes);
+
+        db.Reset();
+        db.currentSlot = 0;
+        for (int i = 0; i < files.size(); ++i)
+            ASSERT_TRUE(db.LoadDrvFile(i == 9 ? glitched : files[i]));
+        db.DeriveAccel();
+        db.Analyze();
+        EXPECT_EQ(db.result.recordCount, 86349);
+        EXPECT_EQ(db.hoursSpanned, 24);
+        EXPECT_EQ(db.result.firstTime.wYear, 2024);
+        EXPECT_EQ(db.result.lastTime.wHour, 23);
+        // The day graph spreads the 24 hours over its width: the last second
+        // lands in the last column, with one label per hour line.
+        const DayTimeAxis axis(DayHourStart(db.result.firstTime), db.hoursSpanned, 960);
+        EXPECT_EQ(axis.column(db.records.back().time()), 959);
+        EXPECT_EQ(DayHourLabels(db.result.firstTime.wHour, db.hoursSpanned, 25, 960, 0).size(), 25u);
+    }
+
+    // A log whose name gives no start holds the hour either side of its
+    // middle record: glitches at its ends are left out too.
+    const std::uint32_t tenOClock = 1710460800 + 10 * 3600;
+    std::vector<DrivingSecond> seconds = test::Steady(100, 40, 2000, tenOClock);
+    seconds.front().time = 0xFFFFFFFF;
+    seconds.back().time = 7;
+    db.Reset();
+    db.currentSlot = 0;
+    ASSERT_TRUE(load(Log(u"X", seconds)));
+    db.DeriveAccel();
+    db.Analyze();
+    EXPECT_EQ(db.result.recordCount, 98);
+    EXPECT_EQ(db.hoursSpanned, 1);
+    EXPECT_EQ(SystemTimeToTime(db.driverSlots[0].firstTime), tenOClock + 1);
 }
 
 TEST_F(EDADatabaseTest, NoRecordsLeaveTheDatabaseEmpty)

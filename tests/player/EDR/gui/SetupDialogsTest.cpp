@@ -249,6 +249,23 @@ TEST_F(SetupDialogsTest, PointsSumsOnFocusOutAndFirstFailure)
     EXPECT_EQ(settings->edr.POINT_JUDGMENT, (EDRIntBounds{90, 70, 65, 60}));
 }
 
+TEST_F(SetupDialogsTest, ImportRefusesAThresholdThatIsNoNumber)
+{
+    CDlgSetJudge dialog(*settings);
+    MessageRecorder messages;
+    const EDRSettings before = settings->edr;
+    for (const char* value : {"nan", "inf", "1e400"}) {
+        home.write("nan.ini", QByteArray("[GUI]\r\nPOINTWEIGHT_SACCEL=15\r\nJUD_STARTA=0.1\r\nJUD_ACCELC=") + value +
+                                  "\r\n");
+        dialog.chooseImportPath = [&] { return home.file("nan.ini"); };
+        dialog.OnClickImport();
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, "IMPORTFAIL\nINVALIDVALUE") << value;
+        EXPECT_EQ(settings->edr, before) << value;
+        EXPECT_EQ(dialog.EditOf(0, 0)->text(), "0.40") << value;
+    }
+}
+
 TEST_F(SetupDialogsTest, ExportAndImport)
 {
     CDlgSetJudge dialog(*settings);
