@@ -16,7 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in Tracklens samplecard; do
   [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
 done
-command -v xvfb-run >/dev/null || { echo "this benchmark needs xvfb-run (Debian xvfb)" >&2; exit 1; }
+for tool in xvfb-run xdotool; do
+  command -v $tool >/dev/null || { echo "this benchmark needs $tool; it is not installed" >&2; exit 1; }
+done
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -21,7 +21,7 @@ for tool in Tracklens samplecard trkprobe; do
   [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
 done
 missing=()
-for tool in mpv xvfb-run ffmpeg; do
+for tool in mpv xvfb-run ffmpeg xdotool; do
   command -v $tool >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
