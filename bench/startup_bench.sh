@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Start to first picture, whole process, on an Xvfb display: the player opening
-# 60 s of a 1280x720 30 fps recording against `mpv --frames=1` on the MP4 the
-# player's export writes of the same recording (`trkprobe export`). The player
-# ends itself once its first picture is on the screen (the environment
-# variable TRACKLENS_BENCH_FIRST_PICTURE); mpv ends after showing one frame,
-# its sound left out (an Xvfb display has no sound device: mpv would end with
-# an error, and its null sound output adds the wait for the sound to start).
+# 60 s of a 1280x720 30 fps recording against `mpv --vo=x11 --frames=1` on the
+# MP4 the player's export writes of the same recording (`trkprobe export`).
+# mpv's X11 output is the peer: its default GL output spends over a second
+# setting up software GL on such a display. The player ends itself once its
+# first picture is on the screen (the environment variable
+# TRACKLENS_BENCH_FIRST_PICTURE); mpv ends after showing one frame, its sound
+# left out (an Xvfb display has no sound device: mpv would end with an error,
+# and its null sound output adds the wait for the sound to start).
 # Wall-clock time of each process from its start to its end, the median of
 # RUNS runs taken in turn, after one run of each that is not counted (it
-# writes the profile and fills the disk cache). The player is measured with
-# the map window hidden (a fresh profile's choice) and shown at start-up.
+# fills the disk cache). The player is measured from a clean home (no
+# settings folder: a first start) and from a warm one, with the map window
+# hidden (a fresh profile's choice) and shown at start-up.
 # A last run under strace counts the web-engine processes the player starts
 # before its first picture (goal: none).
 #   bench/startup_bench.sh [BUILD_BIN_DIR] [RUNS]
@@ -46,7 +49,7 @@ import os, re, shutil, statistics, subprocess, sys, time
 runs, player, recording, clip, config = int(sys.argv[1]), *sys.argv[2:]
 profile = os.path.join(config, "HARNOX", "RB7700D", "zodirovu.ini")
 player_cmd = [player, recording]
-mpv_cmd = ["mpv", "--frames=1", "--no-audio", "--really-quiet", clip]
+mpv_cmd = ["mpv", "--vo=x11", "--frames=1", "--no-audio", "--really-quiet", clip]
 env = dict(os.environ, TRACKLENS_BENCH_FIRST_PICTURE="1")
 
 def timed(cmd):
@@ -68,10 +71,18 @@ def set_map_visible(visible):
     with open(profile, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
+def clean_home():
+    # An empty home: the player starts as it does the first time.
+    home = os.environ["HOME"]
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+
 timed(player_cmd)
 timed(mpv_cmd)
-times = {"hidden": [], "shown": [], "mpv": []}
+times = {"clean": [], "hidden": [], "shown": [], "mpv": []}
 for _ in range(runs):
+    clean_home()
+    times["clean"].append(timed(player_cmd))
     for case in ("hidden", "shown"):
         set_map_visible(case == "shown")
         times[case].append(timed(player_cmd))
@@ -88,12 +99,13 @@ if shutil.which("strace"):
 
 mpv = statistics.median(times["mpv"])
 print(f"{'':44} {'median (s)':>10} {'least':>8} {'most':>8}")
-rows = [("Tracklens, map window hidden", "hidden"), ("Tracklens, map window shown at start-up", "shown"),
-        ("mpv --frames=1 on the exported MP4", "mpv")]
+rows = [("Tracklens, clean home (first start)", "clean"), ("Tracklens, map window hidden", "hidden"),
+        ("Tracklens, map window shown at start-up", "shown"),
+        ("mpv --vo=x11 --frames=1 on the exported MP4", "mpv")]
 for label, key in rows:
     t = times[key]
     print(f"{label:44} {statistics.median(t):10.3f} {min(t):8.3f} {max(t):8.3f}")
-for label, key in rows[:2]:
-    print(f"ratio to mpv, {label.split(', ')[1]} (goal <= 1.2): {statistics.median(times[key]) / mpv:.2f}")
+for label, key in rows[:3]:
+    print(f"ratio to mpv, {label.split(', ')[1]} (goal <= 1.0): {statistics.median(times[key]) / mpv:.2f}")
 print(f"web-engine processes started before the first picture (goal: 0): {engines}")
 PY

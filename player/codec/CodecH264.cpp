@@ -153,6 +153,20 @@ void CCodecH264::Close()
     CloseLocked();
 }
 
+void CCodecH264::Flush()
+{
+    std::lock_guard lock(m_lock);
+    if (!IsOpenLocked()) {
+        CloseLocked();
+        return;
+    }
+    avcodec_flush_buffers(m_decoderContext);
+    av_frame_unref(m_decodedFrame);
+    av_frame_unref(m_receivedFrame);
+    m_hasPicture = false;
+    WriteColorDetails(0, 1 << 16, 1 << 16);
+}
+
 void CCodecH264::CloseLocked()
 {
     av_freep(&m_picture);

@@ -61,6 +61,10 @@ public:
 
     bool Open(int width, int height);
     void Close();
+    // Forgets the decoded frames (the next picture needs a key frame) and
+    // returns brightness, contrast and saturation to neutral, as a close
+    // does, but keeps the decoder and its buffers for the next frame.
+    void Flush();
 
     bool IsOpen() const;
     bool HasPicture() const { return m_hasPicture; }

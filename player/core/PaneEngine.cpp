@@ -237,6 +237,8 @@ bool PaneEngine::decode(const std::uint8_t* data, const FrameIndexRecord& record
                              FormatC("%.2d:%.2d:%.2d.%.2d", st.wHour, st.wMinute, st.wSecond,
                                      st.wMilliseconds / 10);
         TL_WRITE_LOG("*******Decode Error!!(FATAL) ch: %d time: %s ", m_channel, qUtf8Printable(when));
+        // A decoder that failed starts again from nothing.
+        m_decoder->Close();
         Reset();
         return false;
     }
@@ -315,7 +317,9 @@ int PaneEngine::OnPaneSkip(int wParam)
 void PaneEngine::Reset()
 {
     m_inEvent = false;
-    m_decoder->Close();  // returns brightness and contrast to neutral
+    // Returns brightness and contrast to neutral; the decoder itself is kept
+    // for the next key frame (a jump makes no new one).
+    m_decoder->Flush();
     {
         std::unique_lock lock(m_lock);
         waitNotDrawing(lock);

@@ -38,6 +38,10 @@ public:
     // width x height x 3 bytes of BGR of the last decoded picture, or nullptr.
     virtual const std::uint8_t* GetPicture(bool mirror, int deinterlaceSetting, bool playing) = 0;
     virtual void Close() = 0;
+    // Forgets the decoded pictures and returns brightness and contrast to
+    // neutral, as Close does, but may keep what it has set up, so that the
+    // next key frame decodes without a new decoder (a jump).
+    virtual void Flush() { Close(); }
     virtual int GetBrightness() const = 0;
     virtual int GetContrast() const = 0;
     virtual void SetBrightness(int value) = 0;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace tl {
@@ -312,11 +313,54 @@ bool CViewerSettings::EnsureOutputFolders()
     return true;
 }
 
+CViewerSettings::~CViewerSettings()
+{
+    ReleaseWrites();
+}
+
+bool CViewerSettings::readFile(ProfileFile& file) const
+{
+    if (m_held) {
+        file = *m_held;
+        return true;
+    }
+    return !settingsFile.isEmpty() && file.load(settingsFile);
+}
+
+bool CViewerSettings::HoldWrites()
+{
+    if (m_held)
+        return true;
+    ProfileFile file(kQuoting);
+    if (settingsFile.isEmpty() || !file.load(settingsFile))
+        return false;
+    file.setFileMode(kSettingsFileMode);
+    m_heldBefore = QFileInfo::exists(settingsFile) ? file.toBytes() : QByteArray();
+    m_held = std::move(file);
+    return true;
+}
+
+bool CViewerSettings::ReleaseWrites()
+{
+    if (!m_held)
+        return true;
+    ProfileFile file = std::move(*m_held);
+    m_held.reset();
+    const QByteArray before = std::exchange(m_heldBefore, QByteArray());
+    // A file that already holds every value is not written again.
+    if (!before.isNull() && file.toBytes() == before)
+        return true;
+    if (!file.save()) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 void CViewerSettings::Load(const QLocale& locale)
 {
     ProfileFile file(kQuoting);
-    if (!settingsFile.isEmpty())
-        file.load(settingsFile);
+    readFile(file);
 
     for (int i = 0; i < 4; ++i)
         alarmInputNames[std::size_t(i)] = QStringLiteral("ALARM%1").arg(i + 1);
@@ -406,12 +450,12 @@ bool CViewerSettings::edit(Change change) const
         return false;
     }
     ProfileFile file(kQuoting);
-    if (!file.load(settingsFile)) {
+    if (!readFile(file)) {
         m_lastError = file.errorString();
         return false;
     }
     file.setFileMode(kSettingsFileMode);
-    const QByteArray before = QFileInfo::exists(settingsFile) ? file.toBytes() : QByteArray();
+    const QByteArray before = m_held || QFileInfo::exists(settingsFile) ? file.toBytes() : QByteArray();
     change(file);
     // A value the file cannot carry leaves the file as it is.
     if (!file.errorString().isEmpty()) {
@@ -422,6 +466,12 @@ bool CViewerSettings::edit(Change change) const
     if (!m_legacyPassword.isEmpty() &&
         file.readString(kGui, u"VIEWERPASSWD").trimmed() == m_legacyPassword)
         file.writeString(kGui, u"VIEWERPASSWD", viewerPasswordVerifier);
+    if (m_held) {
+        // Written once, when the hold ends.
+        *m_held = std::move(file);
+        m_legacyPassword.clear();
+        return true;
+    }
     // A file that already holds every value is not written again (the panes
     // store their zoom each time a recording opens).
     if (!before.isNull() && file.toBytes() == before) {
@@ -626,8 +676,7 @@ bool CViewerSettings::SaveDefaultRects(const ProfileRect& app, bool mapShown, co
 DefaultLayout CViewerSettings::LoadDefaultRects()
 {
     ProfileFile file(kQuoting);
-    if (!settingsFile.isEmpty())
-        file.load(settingsFile);
+    readFile(file);
     DefaultLayout layout;
     auto readRect = [&](const char16_t* key) -> std::optional<ProfileRect> {
         ProfileRect r;

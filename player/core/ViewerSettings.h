@@ -7,6 +7,7 @@
 
 #include "MosaicRegions.h"
 #include "player/core/ClaimFormFields.h"
+#include "common/Profile.h"
 #include "player/EDR/EDRSettings.h"
 
 #include <QLocale>
@@ -244,6 +245,28 @@ public:
     // Why the last writer returned false ("" after a success).
     QString lastError() const { return m_lastError; }
 
+    // While writes are held (the player's start-up), the writers and the
+    // readers work on the file in memory; ReleaseWrites writes it once, when
+    // it changed. False when the file cannot be read (nothing is held) or
+    // cannot be written. The destructor releases writes still held.
+    bool HoldWrites();
+    bool ReleaseWrites();
+    bool WritesHeld() const { return m_held.has_value(); }
+
+    ~CViewerSettings();
+    // A copy takes the values, not a hold.
+    CViewerSettings(const CViewerSettings& other)
+        : ViewerSettingsValues(other), m_lastError(other.m_lastError), m_legacyPassword(other.m_legacyPassword)
+    {
+    }
+    CViewerSettings& operator=(const CViewerSettings& other)
+    {
+        ViewerSettingsValues::operator=(other);
+        m_lastError = other.m_lastError;
+        m_legacyPassword = other.m_legacyPassword;
+        return *this;
+    }
+
 private:
     template <typename Change>
     bool edit(Change change) const;
@@ -251,7 +274,13 @@ private:
     void writeGroup(ProfileFile& file, ViewerSettingsGroup group) const;
     void readViewerPassword(const ProfileFile& file);
 
+    // The live file (settingsFile) as read or as last changed.
+    bool readFile(ProfileFile& file) const;
+
     mutable QString m_lastError;
+    // The held file and its bytes when the hold began (null: no file then).
+    mutable std::optional<ProfileFile> m_held;
+    QByteArray m_heldBefore;
     // The earlier reversible password form as the file holds it: the next
     // save replaces it with the verifier.
     mutable QString m_legacyPassword;

@@ -925,6 +925,7 @@ void CMainFrame::SendDataClosed()
 
 void CMainFrame::OpenListedFile(const QString& path, int givenMask)
 {
+    ++m_listedOpens;
     indexKind = 0;
     m_panelSearch->ResetPlayControls();
     m_panelSearch->Engines().Pause();
@@ -978,8 +979,12 @@ void CMainFrame::OnOpenFile()
     m_panelSearch->Engines().SetSourceKind(2);
     sendDataChanged(0, 2);
     if (m_recordingList->AddFile() > 0) {
+        // Switching to the file-list tab opens its first row; opened there,
+        // it is not opened (and its first picture decoded) a second time.
+        const unsigned opens = m_listedOpens;
         m_recordingList->ShowFileList();
-        m_recordingList->OpenSelectedFile();
+        if (m_listedOpens == opens)
+            m_recordingList->OpenSelectedFile();
         return;
     }
     CloseData();

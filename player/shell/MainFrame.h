@@ -338,6 +338,8 @@ private:
     bool m_searchPlaced = false;  // the event search window was placed once
     bool m_firstPictureSeen = false;
     bool m_firstPictureShown = false;
+    // Listed recordings opened so far (OpenListedFile).
+    unsigned m_listedOpens = 0;
 };
 
 // The frame's client area: tool strip on top, panes, play-control panel

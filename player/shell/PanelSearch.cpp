@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <chrono>
 #include <cstring>
 
 namespace tl {
@@ -165,8 +166,18 @@ void CPanelSearch::PausePlayback()
     ResetPlayControls();
     m_engines->Pause();
     setSpeedCaption(QStringLiteral("x 1"));
-    if (m_pauseWait.count() > 0)
-        QThread::msleep(static_cast<unsigned long>(m_pauseWait.count()));
+    waitForStop();
+}
+
+// The player's clock stops within Pause (its timer is killed and its sound
+// feeder joined on this thread), so the wait normally ends at the first look;
+// nothing playing, nothing is waited for.
+void CPanelSearch::waitForStop()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_pauseWait;
+    while (m_engines->Mode() != IPlayEngines::kStopped && Clock::now() < deadline)
+        QThread::msleep(1);
 }
 
 void CPanelSearch::playCommand(bool forward)
@@ -242,16 +253,27 @@ void CPanelSearch::OnSeek(SeekKind kind)
     if (kind != SeekKind::Move)
         PausePlayback();
     const int p = m_positionSlider.value();
+    // One click jumps once: the release (or a move within the same second)
+    // finds the picture of that position already shown by the press.
+    if (p == m_seekedPosition)
+        return;
     const std::int64_t t = m_rangeStart + std::int64_t(p) * 1000;
     if (kind != SeekKind::Release)
         m_timeLine.SetPosition(t);
     const SYSTEMTIME target = shell::SeekTarget(m_rangeStart, p, m_positionSlider.maximum());
+    m_inSeek = true;
     m_engines->GotoVideo(target, m_engines->LastRecordingKey(), 0);
+    m_inSeek = false;
+    m_seekedPosition = p;
 }
 
 void CPanelSearch::SetFrameRecord(const FrameIndexRecord& record)
 {
     m_frameRecord = record;
+    // A frame shown by anything but the slider's own jump: the next seek
+    // jumps even to the same position.
+    if (!m_inSeek)
+        m_seekedPosition = -1;
     if (m_dataState != 1) {
         const std::int64_t s = shell::SliderSeconds(SystemTimeToMs(m_engines->Current()), m_rangeStart);
         if (m_positionSlider.value() != s)
@@ -265,6 +287,8 @@ void CPanelSearch::SetTimeRange(std::int64_t startMs, std::int64_t endMs)
 {
     m_rangeStart = startMs;
     m_rangeEnd = endMs;
+    if (!m_inSeek)
+        m_seekedPosition = -1;
     if (m_dataState != 2)
         return;
     const std::int64_t maximum = shell::SliderMaximum(startMs, endMs);
@@ -274,6 +298,7 @@ void CPanelSearch::SetTimeRange(std::int64_t startMs, std::int64_t endMs)
 
 void CPanelSearch::ClearDayTables()
 {
+    m_seekedPosition = -1;
     m_secondSlider.setValue(0);
     m_positionSlider.setValue(0);
 }
@@ -283,6 +308,7 @@ void CPanelSearch::OnDataChanged(int state)
     m_infoBar.Clear();
     m_timeLine.Reset();
     m_dataState = state;
+    m_seekedPosition = -1;
     m_secondSlider.hide();
     m_positionSlider.show();
     m_timeLine.setVisible(state == 2);

@@ -98,7 +98,8 @@ public:
     void ShowSoundOn(bool on);
     void DisableVolume();
 
-    // How long PausePlayback waits after stopping the clock (100 ms; tests 0).
+    // The longest PausePlayback waits for the clock to report its stop
+    // (100 ms; tests 0). A clock that has stopped ends the wait at once.
     void SetPauseWait(std::chrono::milliseconds wait) { m_pauseWait = wait; }
 
     int DataState() const { return m_dataState; }
@@ -130,6 +131,8 @@ private:
     void disableSpeedButton();
     void enableSpeedButton();
     void playCommand(bool forward);
+    // Returns once the clock reports that it has stopped, or after m_pauseWait.
+    void waitForStop();
 
     PanelSearchHost& m_host;
     std::unique_ptr<IPlayEngines> m_engines;
@@ -155,6 +158,10 @@ private:
     int m_dataState = 0;
     FrameIndexRecord m_frameRecord{};
     std::chrono::milliseconds m_pauseWait{100};
+    // The slider position the last seek jumped to, while the picture still
+    // shows that jump (no frame has come from elsewhere since); -1: none.
+    int m_seekedPosition = -1;
+    bool m_inSeek = false;
 };
 
 }  // namespace tl

@@ -105,6 +105,11 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     const shell::CommandLine commandLine = shell::ParseCommandLine(args);
     DebugMode = commandLine.debug ? 1 : 0;
 
+    // The windows store their places and states as they come up: on a first
+    // start each would write a new file. The file is written once, when the
+    // windows are up.
+    m_settings->HoldWrites();
+
     m_fonts.Create();
     SetControlFonts(&m_fonts);
     LogSystemLine();
@@ -133,6 +138,11 @@ bool CTracklensApp::InitInstance(const QStringList& args)
     m_settings->appRect = m_frame->WindowRect();
     m_settings->SaveAppRect();
     restoreSensorWindow();
+    // The panes store their zoom records whenever a recording opens; stored
+    // with this first write, the first opening finds them and writes nothing.
+    for (int position = 0; position < int(m_settings->zoom.size()); ++position)
+        m_settings->SaveZoom(position);
+    m_settings->ReleaseWrites();
 
     if (m_settings->hasViewerPassword()) {
         const bool confirmed =

@@ -158,10 +158,18 @@ function doMoveCenter(latitude, longitude, EvtLgIdx, PointIdx) {
     loading = false;
     gLatVal = parseFloat(latitude);
     gLngVal = parseFloat(longitude);
-    map.panTo([gLatVal, gLngVal]);
+    var target = L.latLng(gLatVal, gLngVal);
+    // The player moves the map about once a second while it plays: a step
+    // of less than a quarter of the view is made at once, since an animated
+    // one has the engine draw pictures for most of that second.
+    var size = map.getSize();
+    var offset = map.latLngToContainerPoint(target).subtract(size.divideBy(2));
+    var limit = Math.min(size.x, size.y) / 4;
+    var small = Math.abs(offset.x) < limit && Math.abs(offset.y) < limit;
+    map.panTo(target, { animate: !small });
     if (!arrowMarker)
         showArrow();
-    arrowMarker.setLatLng([gLatVal, gLngVal]);
+    arrowMarker.setLatLng(target);
 }
 
 function clearRoute() {

@@ -190,8 +190,12 @@ void CDlgInfo::OnFrameChanged(const FrameIndexRecord& record)
         m_centreLatitude = r.latitude;
         m_centreLongitude = r.longitude;
         NmeaToDegrees(m_centreLatitude, m_centreLongitude);
-        if (m_view)
+        const std::pair<double, double> position{m_centreLatitude, m_centreLongitude};
+        if (m_view && !(m_view->IsReady() && m_movedTo == position)) {
             m_view->MoveCenter(m_centreLatitude, m_centreLongitude);
+            if (m_view->IsReady())
+                m_movedTo = position;
+        }
     }
     m_strip->SetFormats(m_settings.useMile != 0, m_settings.dateFormat, m_settings.timeFormat);
     m_strip->SetRecord(record);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -139,6 +140,9 @@ private:
     MapWindowFrame* m_frame;
     double m_centreLatitude = 37.41232;
     double m_centreLongitude = 127.133799;
+    // Where the ready page was last centred: the same position again asks
+    // nothing of the page (each move has the engine draw a new picture).
+    std::optional<std::pair<double, double>> m_movedTo;
     bool m_viewCreated = false;
     bool m_inInterlock = false;
     bool m_shown = false;     // the window has been shown

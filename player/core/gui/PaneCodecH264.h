@@ -17,6 +17,7 @@ public:
         return m_codec.GetPicture(mirror, deinterlaceSetting, playing);
     }
     void Close() override { m_codec.Close(); }
+    void Flush() override { m_codec.Flush(); }
     int GetBrightness() const override { return m_codec.GetBrightness(); }
     int GetContrast() const override { return m_codec.GetContrast(); }
     void SetBrightness(int value) override { m_codec.SetBrightness(value); }

@@ -306,6 +306,43 @@ TEST_F(CodecH264Streams, CloseForgetsThePictureAndIsSafeTwice)
     EXPECT_EQ(codec.GetBrightness(), 0);
 }
 
+// A jump flushes the decoder instead of closing it: the picture and the
+// picture controls go as with a close, the decoder stays, and the key frame
+// jumped to decodes as ffmpeg decodes it.
+TEST_F(CodecH264Streams, FlushKeepsTheDecoderForTheNextKeyFrame)
+{
+    RequireStream(Vga(), 12);
+    const std::size_t bytes = 640u * 480u * 3u;
+    CCodecH264 codec;
+    codec.Flush();  // never opened
+    EXPECT_FALSE(codec.IsOpen());
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray frame = tl::test::WrapVideoFrame(Vga().units[std::size_t(i)]);
+        ASSERT_TRUE(codec.Decode(640, 480, Data(frame), std::size_t(frame.size())));
+    }
+    codec.SetBrightness(25);
+    codec.SetContrast(-10);
+    codec.Flush();
+    EXPECT_TRUE(codec.IsOpen());
+    EXPECT_FALSE(codec.HasPicture());
+    EXPECT_EQ(codec.GetPicture(false), nullptr);
+    EXPECT_EQ(codec.GetBrightness(), 0);
+    EXPECT_EQ(codec.GetContrast(), 0);
+    EXPECT_EQ(codec.Width(), 640);
+
+    const QByteArray key = tl::test::WrapVideoFrame(Vga().units[0]);
+    ASSERT_TRUE(codec.Decode(640, 480, Data(key), std::size_t(key.size())));
+    ASSERT_TRUE(codec.HasPicture());
+    const std::uint8_t* picture = codec.GetPicture(false);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(tl::test::Psnr(picture, Data(Vga().reference[0]), bytes), 40.0);
+    const QByteArray next = tl::test::WrapVideoFrame(Vga().units[1]);
+    ASSERT_TRUE(codec.Decode(640, 480, Data(next), std::size_t(next.size())));
+    picture = codec.GetPicture(false);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GE(tl::test::Psnr(picture, Data(Vga().reference[1]), bytes), 40.0);
+}
+
 // Close from another thread waits for a running conversion; a conversion
 // asked for while the close runs gives nothing.
 TEST_F(CodecH264Streams, CloseFromAnotherThreadWaitsForTheConversion)

@@ -42,6 +42,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -50,7 +52,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tl {
 namespace {
@@ -364,6 +368,70 @@ TEST(StartUp, CommandLineRecordingIsOpenedThroughTheRecordingList)
     EXPECT_EQ(p.engines->requested, rec);
     EXPECT_EQ(p.engines->kind, 2);
     EXPECT_EQ(p.frame->PanelSearch().DataState(), 2);
+}
+
+// Times the settings file was replaced in its folder since the watch began.
+class SettingsWrites {
+public:
+    explicit SettingsWrites(const QString& file)
+        : m_name(QFileInfo(file).fileName()), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(file).absolutePath()).constData(), IN_MOVED_TO);
+    }
+    ~SettingsWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Watching() const { return m_fd >= 0; }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (e->len > 0 && QString::fromUtf8(e->name) == m_name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    QString m_name;
+    int m_fd;
+    int m_count = 0;
+};
+
+// A first start with a recording on the command line: the settings file is
+// written once, and the recording opened (and its first frame decoded) once.
+TEST(StartUp, AFirstStartWritesTheSettingsOnceAndOpensTheRecordingOnce)
+{
+    ShellFolders folders;
+    const QString rec = folders.dir.write("card/0000000001_20170101_120000_001.mdt", "x");
+    const QString file = CViewerSettings().settingsFile;  // makes the settings folder
+    ASSERT_FALSE(QFileInfo::exists(file));
+    SettingsWrites writes(file);
+    ASSERT_TRUE(writes.Watching());
+    StartedPlayer p({rec});
+    ASSERT_TRUE(p.started);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(p.frame->PanelSearch().DataState(), 2);
+    EXPECT_EQ(p.engines->calls.count(QStringLiteral("GotoVideo")), 1);
+    EXPECT_EQ(writes.Count(), 1);
+    // The file holds what the windows stored.
+    ProfileRect r{};
+    EXPECT_TRUE(GetPrivateProfileStruct(u"GUI", u"DEFAULTAPPRECT", &r, sizeof r, file));
+    EXPECT_EQ(GetPrivateProfileString(u"GUI", u"ZOOM8", {}, file), "1,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(GetPrivateProfileInt(u"GUI", u"AUDIOCH", -1, file), 0);
+    // A later change is written at once.
+    ASSERT_TRUE(p.app.Settings().SaveViewMode(p.app.Settings().viewMode == 1 ? 2 : 1));
+    EXPECT_EQ(writes.Count(), 2);
 }
 
 TEST(OpenListedFile, AFailedOpenClosesTheData)

@@ -7,6 +7,9 @@
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace tl {
@@ -199,6 +202,101 @@ TEST_F(PanelSearchTest, NarrowPanelKeepsTheSlidersWidth)
     EXPECT_EQ(panel->PositionSlider().width(), 351);
     panel->resize(1024, 100);
     EXPECT_EQ(panel->PositionSlider().width(), 1024 - 302);
+}
+
+// A click on the time bar: the press jumps, the release finds the picture
+// of that second already shown and jumps no more. A drag jumps for every
+// second it reaches; a frame shown by playback lets the next click jump to
+// the same second again.
+TEST_F(PanelSearchTest, AClickOnTheTimeBarJumpsOnce)
+{
+    const std::int64_t start = SystemTimeToMs(MakeSystemTime(2017, 1, 1, 8, 0, 0));
+    panel->show();
+    Load(start, start + 3600000);
+    CMacSliderCtrl& slider = panel->PositionSlider();
+    const int y = slider.height() / 2;
+    const QPoint minute55(slider.width() * 55 / 60, y);
+    auto jumps = [&] { return engines->calls.count(QStringLiteral("GotoVideo")); };
+
+    QTest::mousePress(&slider, Qt::LeftButton, {}, minute55);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, minute55);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(jumps(), 1);
+    EXPECT_EQ(engines->lastTarget.wHour, 8);
+    EXPECT_GE(engines->lastTarget.wMinute, 54);
+    EXPECT_EQ(engines->mode, IPlayEngines::kStopped);
+
+    // Playback shows a frame of the same second: a click there jumps again.
+    engines->currentMs = SystemTimeToMs(engines->lastTarget);
+    FrameIndexRecord rec{};
+    rec.info.time = std::uint32_t(engines->currentMs / 1000);
+    panel->SetFrameRecord(rec);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, minute55);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(jumps(), 2);
+
+    // A drag to another second: one jump on the way, none on the release.
+    const QPoint minute10(slider.width() * 10 / 60, y);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, minute10);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, minute10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(jumps(), 3);
+    EXPECT_EQ(engines->lastTarget.wMinute, slider.value() / 60);
+}
+
+// Engines whose clock reports its stop only after being asked a few times,
+// as a clock stopping on another thread would.
+class LateStopEngines final : public IPlayEngines {
+public:
+    int Mode() const override
+    {
+        if (mode != kStopped && pauseAsked && --looksLeft <= 0) {
+            mode = kStopped;
+            stopSeen = true;
+        }
+        return mode;
+    }
+    float Speed() const override { return 0.0f; }
+    SYSTEMTIME Current() const override { return {}; }
+    void Pause() override { pauseAsked = true; }
+    void PlayForward() override { mode = kForward; }
+    void PlayBackward() override { mode = kBackward; }
+    void SetSpeed(float) override {}
+    void StepSeconds(int) override {}
+    int SourceKind() const override { return 2; }
+    void SetSourceKind(int) override {}
+    void SetRequestedFile(const QString&) override {}
+    int GotoVideo(SYSTEMTIME, std::int64_t, int) override { return 1; }
+    std::int64_t LastRecordingKey() const override { return 0; }
+    void CloseVideo() override {}
+    void NextVideo() override {}
+    void PrevVideo() override {}
+    int RecordCount() const override { return 0; }
+
+    mutable int mode = kStopped;
+    mutable int looksLeft = 3;
+    mutable bool stopSeen = false;
+    bool pauseAsked = false;
+};
+
+// The pause waits for the clock's own report of its stop, not a fixed time.
+TEST(PanelSearchPause, PauseReturnsOnceTheClockReportsItsStop)
+{
+    CSkinStore skins;
+    skins.LoadDescription(QStringLiteral(TL_BIN_DIR "/Tracklens.dsc"));
+    RecordingHost host;
+    CPanelSearch panel(skins, host);
+    auto owned = std::make_unique<LateStopEngines>();
+    LateStopEngines* engines = owned.get();
+    panel.SetEngines(std::move(owned));
+    panel.SetPauseWait(std::chrono::milliseconds(2000));
+    panel.OnPlayForward();
+    ASSERT_EQ(engines->mode, IPlayEngines::kForward);
+    panel.PausePlayback();
+    EXPECT_TRUE(engines->stopSeen);
+    EXPECT_EQ(engines->mode, IPlayEngines::kStopped);
 }
 
 }  // namespace

@@ -309,6 +309,30 @@ TEST_F(MapViewMakingTest, ARouteGivenBeforeTheViewReachesItsPageAndOnlyTheNewest
     EXPECT_EQ(browser->calls.back(), "clearRoute");
 }
 
+// Frames come faster than the position changes: the page is moved once for
+// each new position, and not again while the position stays.
+TEST_F(MapViewMakingTest, TheMapMovesOnlyWhenThePositionChanges)
+{
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(browser, nullptr);
+    browser->callbacks.loadFinished(true, window.view()->address());
+    browser->callbacks.hostCall(QStringLiteral("Initialized"));
+    FrameIndexRecord record{};
+    record.info.gpsStatus = 1;
+    record.info.latitude = 3724.7394;
+    record.info.longitude = 12708.0279;
+    auto moves = [&] { return browser->calls.count(QStringLiteral("doMoveCenter")); };
+    for (int k = 0; k < 3; ++k)
+        window.OnFrameChanged(record);
+    EXPECT_EQ(moves(), 1);
+    record.info.latitude = 3724.7400;
+    window.OnFrameChanged(record);
+    window.OnFrameChanged(record);
+    EXPECT_EQ(moves(), 2);
+    EXPECT_DOUBLE_EQ(window.centreLatitude(), 37.0 + 24.74 / 60.0);
+}
+
 TEST_F(MapViewMakingTest, ANoticeTakesTheViewsPlaceWhenTheMapCannotBeShown)
 {
     // In the language of the program (English), the language file's text.
