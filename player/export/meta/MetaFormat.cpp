@@ -21,7 +21,7 @@ void AppendInt(std::string& out, long long value)
 {
     char buffer[24];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
+    out.append(buffer, std::size_t(r.ptr - buffer));
 }
 
 // value with precision (0-6) decimals exactly as to_chars writes it below
@@ -61,7 +61,7 @@ bool AppendFixedShort(std::string& out, double value, int precision)
     } while (integer != 0);
     if (std::signbit(value))
         *--p = '-';
-    out.append(p, end);
+    out.append(p, std::size_t(end - p));
     return true;
 }
 
@@ -73,7 +73,7 @@ void AppendFixed(std::string& out, double value, int precision)
     char buffer[400];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (r.ec == std::errc())
-        out.append(buffer, r.ptr);
+        out.append(buffer, std::size_t(r.ptr - buffer));
 }
 
 // "%.Nd" of a field of a date (0 and up): at least `width` digits.
@@ -88,7 +88,7 @@ void AppendPadded(std::string& out, unsigned value, int width)
     } while (value != 0);
     while (end - p < width && p > buffer)
         *--p = '0';
-    out.append(p, end);
+    out.append(p, std::size_t(end - p));
 }
 
 // Date and time pieces: "%.2d<sep>%.2d<sep>%.4d" in the order given.
