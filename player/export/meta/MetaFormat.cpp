@@ -320,6 +320,10 @@ void AppendXmlText(std::string& out, std::string_view utf8)
 KmlDocument::KmlDocument(const MetaTexts& texts, int dateFormat, int useMile)
     : m_texts(texts), m_dateFormat(dateFormat), m_useMile(useMile)
 {
+    // Room for the routes of a few hours of placemarks: memory not written
+    // to costs nothing, and a day's routes move only a few times as they grow.
+    m_carList.reserve(std::size_t(1) << 20);
+    m_speedList.reserve(std::size_t(1) << 20);
     AppendText(m_timeXml, texts.time);
     AppendText(m_speedXml, texts.speed);
     AppendText(m_altitudeXml, texts.altitude);
@@ -445,6 +449,7 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
 
 void KmlDocument::AppendClosing(std::string& out) const
 {
+    out.reserve(out.size() + m_carList.size() + m_speedList.size() + 2048);
     out += "</Folder>";
     out += kEol;
     out += "<Placemark><name>";
