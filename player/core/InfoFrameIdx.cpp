@@ -1166,17 +1166,23 @@ SYSTEMTIME CInfoFrameIdx::EndTime() const
 QString CInfoFrameIdx::GetNextFileName(const QString& current) const
 {
     const QStringList list = m_shell->ActiveRecordingList();
-    // The place of each path's first appearance, made once for a list: a
-    // span through a day of recordings asks for the next one of each.
-    // The list kept alongside holds its data, so the same data is the same list.
-    if (m_nextList.constData() != list.constData() || m_nextList.size() != list.size()) {
+    // The place of each path's first appearance, made when the same list is
+    // asked again: a span through a day of recordings asks for the next one
+    // of each. The list kept alongside holds its data, so the same data is
+    // the same list; another list is searched through once.
+    qsizetype i = -1;
+    if (m_nextList.constData() == list.constData() && m_nextList.size() == list.size()) {
+        if (m_nextPlaces.isEmpty() && !list.isEmpty()) {
+            m_nextPlaces.reserve(list.size());
+            for (qsizetype k = list.size(); k-- > 0;)
+                m_nextPlaces.insert(list.at(k), k);  // from the end: a path listed twice keeps its first place
+        }
+        i = m_nextPlaces.value(current, -1);
+    } else {
         m_nextList = list;
         m_nextPlaces.clear();
-        m_nextPlaces.reserve(list.size());
-        for (qsizetype k = list.size(); k-- > 0;)
-            m_nextPlaces.insert(list.at(k), k);  // from the end: a path listed twice keeps its first place
+        i = list.indexOf(current);
     }
-    const qsizetype i = m_nextPlaces.value(current, -1);
     if (i < 0 || i + 1 >= list.size())
         return {};
     return list.at(i + 1);
