@@ -80,6 +80,8 @@ public:
             + Field<std::uint16_t>(raw, offsetof(MediaFrameInfo, milliseconds));
     }
     static int RawZoneMinutes(const char* raw) { return Field<std::int16_t>(raw, offsetof(MediaFrameInfo, zoneMinutes)); }
+    static std::uint32_t RawTime(const char* raw) { return Field<std::uint32_t>(raw, offsetof(MediaFrameInfo, time)); }
+    static std::uint16_t RawOrderFlag(const char* raw) { return Field<std::uint16_t>(raw, offsetof(MediaFrameInfo, orderFlag)); }
     // The compact record of a raw video record, its time moved by zoneMinutes.
     static CompactFrameRecord Compact(const char* raw, int zoneMinutes);
 

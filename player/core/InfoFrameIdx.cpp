@@ -623,11 +623,31 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         records.reserve(std::size_t(n));
         bool ordered = false;
         ZoneCache zoneCache{m_settings.displayTimeInPcZone};
+        // The track form: the latest time seen so far and the records seen.
+        const bool trackOnly = m_trackOnly;
+        std::int64_t latest = -1;
+        qint64 seen = 0;
         const bool complete = reader.ForEach([&](const char* raw) {
+            if (trackOnly) {
+                ++seen;
+                const std::uint8_t kind = IndexFileReader::RawKind(raw);
+                if (kind != kFrameSensor) {
+                    ordered = ordered || IndexFileReader::RawOrderFlag(raw) != 0;
+                    const std::int64_t ms = IndexFileReader::RawTimeMs(raw);
+                    const std::int64_t time = std::uint32_t(
+                        std::int64_t(IndexFileReader::RawTime(raw))
+                        + std::int64_t(ZoneMinutes(ms, IndexFileReader::RawZoneMinutes(raw), zoneCache)) * 60);
+                    const bool later = time > latest;
+                    latest = std::max(latest, time);
+                    if (!later && seen != n)
+                        return;
+                }
+            }
             FrameIndexRecord slot = FullRecord(raw);
             slot.info.eventBits |= slot.info.eventBits2;
             ApplyZone(slot.info, zoneCache);
             ordered = ordered || slot.info.orderFlag != 0;
+            latest = std::max<std::int64_t>(latest, slot.info.time);
             streams.Add(std::uint32_t(records.size()), slot.info);
             records.push_back(slot);
         });
@@ -638,7 +658,8 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
             SortRecords();
         FindStartAndEnd(Span(), m_startMs, m_endMs);
         m_mediaPath = path;
-        m_canonicalPath = Canonical(path);
+        // Only the full forms are compared by canonical path (HoldsTime).
+        m_canonicalPath = trackOnly ? QString() : Canonical(path);
         return FrameIndexLoad::Done();
     }
     return FrameIndexLoad::Failed(QStringLiteral("the index file could not be read whole in %1 attempts").arg(kLoadAttempts));
@@ -1145,7 +1166,23 @@ SYSTEMTIME CInfoFrameIdx::EndTime() const
 QString CInfoFrameIdx::GetNextFileName(const QString& current) const
 {
     const QStringList list = m_shell->ActiveRecordingList();
-    const qsizetype i = list.indexOf(current);
+    // The place of each path's first appearance, made when the same list is
+    // asked again: a span through a day of recordings asks for the next one
+    // of each. The list kept alongside holds its data, so the same data is
+    // the same list; another list is searched through once.
+    qsizetype i = -1;
+    if (m_nextList.constData() == list.constData() && m_nextList.size() == list.size()) {
+        if (m_nextPlaces.isEmpty() && !list.isEmpty()) {
+            m_nextPlaces.reserve(list.size());
+            for (qsizetype k = list.size(); k-- > 0;)
+                m_nextPlaces.insert(list.at(k), k);  // from the end: a path listed twice keeps its first place
+        }
+        i = m_nextPlaces.value(current, -1);
+    } else {
+        m_nextList = list;
+        m_nextPlaces.clear();
+        i = list.indexOf(current);
+    }
     if (i < 0 || i + 1 >= list.size())
         return {};
     return list.at(i + 1);

@@ -25,6 +25,7 @@
 #include "player/core/TimeHelpers.h"
 #include "player/core/WaitWithProgress.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -154,6 +155,13 @@ public:
     int OpenIndex(const QString& path, int videoChannel = -1);
     // The outcome of the last load.
     const FrameIndexLoad& LastLoad() const { return m_lastLoad; }
+    // The track export's form of the index-or-scan load (from an index
+    // file): the GPS and sensor records (kind 4), and of the others only
+    // those a walk through the records in their order needs to tell where
+    // the recording's times go: each one later than every record before it,
+    // and the last. Start and end are those of the records kept. Stays set
+    // across loads and Reset.
+    void SetTrackOnly(bool on) { m_trackOnly = on; }
 
     // Loads (or keeps) the recording and seeks to stMs; stMs comes back as the
     // time of the frame found. 0 when the load fails or the time lies outside.
@@ -326,6 +334,7 @@ private:
     std::int64_t m_endTimeMs = 0;
     bool m_sensorAligned = false;
     bool m_compact = false;
+    bool m_trackOnly = false;
     std::uint8_t m_recorderType = 0;
     mutable std::mutex m_feedLock;
     FrameRecords m_records;
@@ -345,6 +354,9 @@ private:
     QString m_canonicalPath;
     QString m_tempIndexPath;
     QString m_tempFolder;
+    // GetNextFileName's places of the paths of the list it was given last.
+    mutable QStringList m_nextList;
+    mutable QHash<QString, qsizetype> m_nextPlaces;
     MediaDataReader m_media;
     std::vector<ReadBuffer> m_frameBuffers;
     std::vector<ReadBuffer> m_audioBuffers;

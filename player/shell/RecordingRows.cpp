@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,8 @@ void forEachEntry(std::string& path, bool wantFolder, const std::string& within,
     ::closedir(dir);
 }
 
-// Calls take(path) for every recording two folder levels below folder whose
+// Calls take(path) (the path as text: a QLatin1StringView or a QString) for
+// every recording two folder levels below folder whose
 // name the rest of the program can open, and skip(path) for those it cannot:
 // Qt's file names are text, and a name that is not valid UTF-8 loses its
 // bytes on the way (the file would be listed but never open). Nothing is
@@ -119,10 +121,15 @@ void walkTwoLevels(const QString& folder, const QString& within, Take take, Skip
             forEachEntry(level2, false, card, [&](const std::string& file, const char* name) {
                 if (!hasRecordingExtension(name))
                     return;
-                const QByteArray bytes(file.data(), qsizetype(file.size()));
+                // An ASCII path (nearly every one) is its own text.
                 const bool ascii = std::all_of(file.begin(), file.end(), [](char c) { return (c & 0x80) == 0; });
-                if (ascii || QFile::encodeName(QFile::decodeName(bytes)) == bytes)
-                    take(bytes);
+                if (ascii) {
+                    take(QLatin1StringView(file.data(), qsizetype(file.size())));
+                    return;
+                }
+                const QByteArray bytes(file.data(), qsizetype(file.size()));
+                if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+                    take(QFile::decodeName(bytes));
                 else
                     skip(bytes);
             });
@@ -134,7 +141,7 @@ QStringList listRecordings(const QString& folder, const QString& within, QString
 {
     QStringList files;
     walkTwoLevels(
-        folder, within, [&files](const QByteArray& path) { files.append(QFile::decodeName(path)); },
+        folder, within, [&files](const auto& path) { files.append(QString(path)); },
         [leftOut](const QByteArray& path) {
             TL_WRITE_LOG("[ListRecordingFiles] left out %s: its name is not valid UTF-8",
                          qUtf8Printable(QFile::decodeName(path)));
@@ -215,7 +222,7 @@ QStringList ListRecordingFiles(const QString& folder, QStringList* leftOut)
 int CountRecordingFiles(const QString& folder)
 {
     int n = 0;
-    walkTwoLevels(folder, {}, [&n](const QByteArray&) { ++n; }, [](const QByteArray&) {});
+    walkTwoLevels(folder, {}, [&n](const auto&) { ++n; }, [](const QByteArray&) {});
     return n;
 }
 
@@ -254,8 +261,68 @@ bool IsValidNameTime(const SYSTEMTIME& t)
            && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 && t.wMilliseconds < 1000;
 }
 
+namespace {
+
+// "%d" (width 0) or "%.2d" (width 2) of a date field, written before end.
+char* PutField(char* end, unsigned value, int width)
+{
+    char* p = end;
+    do {
+        *--p = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (end - p < width)
+        *--p = '0';
+    return p;
+}
+
+// The row text through integers: a whole number of at most 15 digits, the
+// only kind a recording's name gives. Empty for any other.
+QString ShortRowText(double number, const SYSTEMTIME& t, int dateFormat)
+{
+    if (!(number >= 0 && number < 1e15) || std::signbit(number) || number != std::floor(number))
+        return {};
+    // Written from the end: " N,  " then the date and the clock.
+    char buf[64];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    auto field = [&p](unsigned value, int width) { p = PutField(p, value, width); };
+    field(t.wSecond, 2);
+    *--p = ':';
+    field(t.wMinute, 2);
+    *--p = ':';
+    field(t.wHour, 2);
+    *--p = ' ';
+    if (dateFormat == 1 || dateFormat == 2) {
+        field(t.wYear, 0);
+        *--p = '.';
+        field(dateFormat == 1 ? t.wDay : t.wMonth, 2);
+        *--p = '.';
+        field(dateFormat == 1 ? t.wMonth : t.wDay, 2);
+    } else {
+        field(t.wDay, 2);
+        *--p = '.';
+        field(t.wMonth, 2);
+        *--p = '.';
+        field(t.wYear, 0);
+    }
+    for (const char c : {' ', ' ', ','})
+        *--p = c;
+    std::uint64_t n = std::uint64_t(number);
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    *--p = ' ';
+    return QString::fromLatin1(p, end - p);
+}
+
+}  // namespace
+
 QString RecordingRowText(double number, const SYSTEMTIME& t, int dateFormat)
 {
+    if (QString text = ShortRowText(number, t, dateFormat); !text.isEmpty())
+        return text;
     // No decimal point is printed, so the C library's locale plays no part.
     char buf[128];
     int n = 0;

@@ -134,7 +134,17 @@ void AppendJsonString(std::string& out, QStringView text)
     out += '"';
     // Names and row texts are ASCII nearly always: no UTF-8 copy for them.
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
+    const bool plain = ascii && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c != u'"' && c != u'\\';
+    });
+    if (plain) {
+        // Nothing to escape: the characters go as they are, in one piece.
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(text.size()));
+        char* to = out.data() + at;
+        for (const QChar c : text)
+            *to++ = char(c.unicode());
+    } else if (ascii) {
         for (const QChar c : text)
             appendEscaped(out, char(c.unicode()));
     } else {

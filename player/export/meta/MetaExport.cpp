@@ -44,6 +44,7 @@ MetaExportOutcome RunMetaExport(const MetaExportJob& job, const std::atomic<bool
 
     // The recording on screen, read as every following one is.
     CInfoFrameIdx index(job.indexSettings);
+    index.SetTrackOnly(true);  // the records written and those that say where the times go
     if (!index.LoadFile(job.recording, false, false)) {
         outcome.error = QStringLiteral("%1: %2").arg(job.recording, index.LastLoad().error);
         return outcome;

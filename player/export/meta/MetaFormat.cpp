@@ -21,31 +21,74 @@ void AppendInt(std::string& out, long long value)
 {
     char buffer[24];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
+    out.append(buffer, std::size_t(r.ptr - buffer));
+}
+
+// value with precision (0-6) decimals exactly as to_chars writes it below
+// (rounded to nearest from the double's exact value, a "-" for every negative
+// value, -0 included), made with integers where they give the same digits:
+// a scaled magnitude below 2^31, whose product is then within 2.5e-7 of the
+// exact one, and a scaled fraction not within 1e-6 of one half. False for
+// the rest (infinities and NaN among them).
+bool AppendFixedShort(std::string& out, double value, int precision)
+{
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (precision < 0 || precision > 6)
+        return false;
+    const double scaled = std::fabs(value) * kScale[precision];
+    if (!(scaled < 2147483648.0))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return false;
+    const std::uint64_t n = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    std::uint64_t integer = n / kPower[precision];
+    std::uint32_t decimals = std::uint32_t(n % kPower[precision]);
+    for (int d = 0; d < precision; ++d) {
+        *--p = char('0' + decimals % 10);
+        decimals /= 10;
+    }
+    if (precision > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (std::signbit(value))
+        *--p = '-';
+    out.append(p, std::size_t(end - p));
+    return true;
 }
 
 void AppendFixed(std::string& out, double value, int precision)
 {
+    if (AppendFixedShort(out, value, precision))
+        return;
     // Room for the largest double in fixed notation.
     char buffer[400];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (r.ec == std::errc())
-        out.append(buffer, r.ptr);
+        out.append(buffer, std::size_t(r.ptr - buffer));
 }
 
 // "%.Nd" of a field of a date (0 and up): at least `width` digits.
 void AppendPadded(std::string& out, unsigned value, int width)
 {
-    char buffer[16];
-    int n = 0;
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
     do {
-        buffer[n++] = char('0' + value % 10);
+        *--p = char('0' + value % 10);
         value /= 10;
-    } while (value != 0 && n < int(sizeof buffer));
-    for (int i = n; i < width; ++i)
-        out += '0';
-    while (n > 0)
-        out += buffer[--n];
+    } while (value != 0);
+    while (end - p < width && p > buffer)
+        *--p = '0';
+    out.append(p, std::size_t(end - p));
 }
 
 // Date and time pieces: "%.2d<sep>%.2d<sep>%.4d" in the order given.
@@ -78,11 +121,6 @@ void AppendClock(std::string& out, const SYSTEMTIME& t)
 void AppendText(std::string& out, const QByteArray& utf8)
 {
     AppendXmlText(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-std::string_view View(const QByteArray& bytes)
-{
-    return {bytes.constData(), std::size_t(bytes.size())};
 }
 
 // The record's date and time (card time) with its milliseconds.
@@ -297,6 +335,17 @@ void AppendXmlText(std::string& out, std::string_view utf8)
 KmlDocument::KmlDocument(const MetaTexts& texts, int dateFormat, int useMile)
     : m_texts(texts), m_dateFormat(dateFormat), m_useMile(useMile)
 {
+    // Room for the routes of a few hours of placemarks: memory not written
+    // to costs nothing, and a day's routes move only a few times as they grow.
+    m_carList.reserve(std::size_t(1) << 20);
+    m_speedList.reserve(std::size_t(1) << 20);
+    AppendText(m_timeXml, texts.time);
+    AppendText(m_speedXml, texts.speed);
+    AppendText(m_altitudeXml, texts.altitude);
+    for (std::size_t d = 0; d < m_weekdayXml.size(); ++d)
+        AppendText(m_weekdayXml[d], texts.weekdays[d]);
+    for (std::size_t c = 0; c < m_courseXml.size(); ++c)
+        AppendText(m_courseXml[c], texts.CourseWord(unsigned(c)));
 }
 
 void KmlDocument::AppendHeader(std::string& out, const SYSTEMTIME& spanStart, const SYSTEMTIME& spanEnd) const
@@ -329,38 +378,38 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
 {
     const SYSTEMTIME t = RecordTime(info);
     const auto [latitude, longitude] = Degrees(info);
-    const std::string_view weekday = t.wDayOfWeek < 7 ? View(m_texts.weekdays[t.wDayOfWeek]) : std::string_view();
+    const std::string_view weekday = t.wDayOfWeek < 7 ? std::string_view(m_weekdayXml[t.wDayOfWeek]) : std::string_view();
 
     out += "<Placemark><name></name>";
     out += kEol;
     out += "<description><![CDATA[";
     // The time line.
-    AppendXmlText(out, View(m_texts.time));
+    out += m_timeXml;
     out += "&nbsp;:&nbsp;";
     if (m_dateFormat == 1 || m_dateFormat == 2) {
         out += '(';
-        AppendXmlText(out, weekday);
+        out += weekday;
         out += ")&nbsp;";
         AppendDate(out, t, m_dateFormat);
         out += "&nbsp;";
     } else {
         AppendDate(out, t, m_dateFormat);
         out += "&nbsp;(";
-        AppendXmlText(out, weekday);
+        out += weekday;
         out += ")&nbsp;";
     }
     AppendClock(out, t);
     out += "<BR>";
     // The values, in the units the words name.
     const bool imperial = m_useMile == 1 || m_useMile == 2;
-    AppendText(out, m_texts.speed);
+    out += m_speedXml;
     out += "&nbsp;:&nbsp;";
     AppendInt(out, SpeedInUnit(info.gpsSpeed, m_useMile));
     out += m_useMile == 1 ? "&nbsp;MPH" : m_useMile == 2 ? "&nbsp;kn" : "&nbsp;km/h";
     out += "&nbsp;&nbsp;(";
-    AppendText(out, m_texts.CourseWord(info.heading));
+    out += m_courseXml[std::min<std::size_t>(info.heading, 360)];
     out += ")<BR>";
-    AppendText(out, m_texts.altitude);
+    out += m_altitudeXml;
     out += "&nbsp;:&nbsp;";
     AppendInt(out, AltitudeInUnit(info.altitude, m_useMile));
     out += imperial ? "&nbsp;ft" : "&nbsp;m";
@@ -415,6 +464,7 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
 
 void KmlDocument::AppendClosing(std::string& out) const
 {
+    out.reserve(out.size() + m_carList.size() + m_speedList.size() + 2048);
     out += "</Folder>";
     out += kEol;
     out += "<Placemark><name>";

@@ -105,6 +105,11 @@ public:
 
 private:
     const MetaTexts& m_texts;
+    // The texts of a placemark, escaped once: time, speed, altitude, the
+    // weekdays and the compass words (the last one for a course of 360 or more).
+    std::string m_timeXml, m_speedXml, m_altitudeXml;
+    std::array<std::string, 7> m_weekdayXml;
+    std::array<std::string, 361> m_courseXml;
     int m_dateFormat;
     int m_useMile;
     int m_placemarks = 0;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -754,6 +755,63 @@ TEST_F(FrameIndexTest, ScansKeepFileOrderWithoutTheOrderFlag)
     index.Reset();
     ASSERT_EQ(index.ScanMediaFile(path), 1);
     EXPECT_EQ(Times(index), (std::vector<std::int64_t>{T0 + 2000, T0 + 1000}));
+}
+
+// What the track export's walk through a recording's records sees for an
+// end second t1: the sensor records it writes (times after t0 up to t1), and
+// whether the span goes on in the next recording.
+struct TrackWalk {
+    std::vector<std::int64_t> written;
+    bool goesOn = false;
+    bool operator==(const TrackWalk&) const = default;
+};
+
+TrackWalk WalkTrack(const CInfoFrameIdx& index, std::int64_t t0, std::int64_t t1)
+{
+    TrackWalk walk;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    bool ended = false;
+    for (const FrameIndexRecord& r : index.Records()) {
+        const std::int64_t t = r.info.time;
+        if (t > t1) {
+            ended = true;
+            break;
+        }
+        last = t;
+        if (r.info.kind == kFrameSensor && t > t0)
+            walk.written.push_back(CInfoFrameIdx::RecordMs(r.info));
+    }
+    walk.goesOn = !ended && index.Count() > 0 && last < t1;
+    return walk;
+}
+
+TEST_F(FrameIndexTest, TrackLoadWalksLikeTheFullLoadInAnyRecordOrder)
+{
+    // Records out of time order, with and without the order flag, and a
+    // recording whose last records are not sensor records.
+    const std::int64_t s0 = T0 / 1000;
+    const std::int64_t order[] = {3000, 500, 4200, 100, 2500, 6900, 1500, 5100, 200, 6100, 3900, 7800};
+    for (const bool flagged : {false, true}) {
+        FixtureRecording rec(T0);
+        int n = 0;
+        for (const std::int64_t ms : order) {
+            const int kind = n % 3 == 0 ? kFrameSensor : n % 3 == 1 ? kFrameVideo : kFrameAudio;
+            MediaFrameInfo& f = rec.Add(MakeFrame(kind, 0, T0 + ms, kind == kFrameSensor ? 0 : 10, 2));
+            f.orderFlag = flagged && n == 4 ? 1 : 0;
+            ++n;
+        }
+        const QString path = rec.Write(dir.path(), kTitle);
+        CInfoFrameIdx full;
+        CInfoFrameIdx track;
+        track.SetTrackOnly(true);
+        ASSERT_EQ(full.LoadFile(path, false, false), 1);
+        ASSERT_EQ(track.LoadFile(path, false, false), 1);
+        EXPECT_LT(track.Count(), full.Count());
+        for (std::int64_t t0 = s0 - 1; t0 <= s0 + 8; ++t0) {
+            for (std::int64_t t1 = t0; t1 <= s0 + 9; ++t1)
+                EXPECT_EQ(WalkTrack(track, t0, t1), WalkTrack(full, t0, t1)) << flagged << " " << t0 << " " << t1;
+        }
+    }
 }
 
 TEST_F(FrameIndexTest, ScanSizesChannelStateForTheChannelsItKeeps)

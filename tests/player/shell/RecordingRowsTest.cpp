@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -169,6 +172,31 @@ TEST(RecordingRows, RowTextFollowsTheDateFormat)
     for (const auto& c : cases)
         EXPECT_EQ(RecordingRowText(12, t, c.format), QString::fromLatin1(c.text)) << c.format;
     EXPECT_EQ(RecordingRowText(1234567890, Time(2024, 1, 2, 3, 4, 5), 0), QStringLiteral(" 1234567890,  2024.01.02 03:04:05"));
+}
+
+TEST(RecordingRows, RowTextNumbersAreTheCLibrarysWhateverTheirKind)
+{
+    // Whole numbers of every size, halves (rounded to even), a negative zero,
+    // negatives and fields out of their ranges, against "%.0f" and "%d".
+    const SYSTEMTIME t = Time(987, 0, 45, 99, 0, 7);
+    for (const double number : {0.0, -0.0, 7.0, 2.5, 3.5, -7.0, 0.49, 999999999999999.0, 1e15, 1e16, 1e300}) {
+        for (const int format : {0, 1, 2}) {
+            char expected[400];
+            const char* pattern = format == 0 ? " %.0f,  %d.%.2d.%.2d %.2d:%.2d:%.2d" : " %.0f,  %.2d.%.2d.%d %.2d:%.2d:%.2d";
+            const int first = format == 2 ? t.wDay : t.wMonth;
+            const int second = format == 2 ? t.wMonth : t.wDay;
+            if (format == 0)
+                std::snprintf(expected, sizeof expected, pattern, number, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                              t.wSecond);
+            else
+                std::snprintf(expected, sizeof expected, pattern, number, first, second, t.wYear, t.wHour, t.wMinute,
+                              t.wSecond);
+            const QString text = RecordingRowText(number, t, format);
+            if (std::strlen(expected) < 128) {
+                EXPECT_EQ(text, QString::fromLatin1(expected)) << number << " " << format;
+            }
+        }
+    }
 }
 
 TEST(RecordingRows, SortByNameTimeIsStableAndRowsFollowThePaths)
