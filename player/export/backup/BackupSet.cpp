@@ -66,6 +66,17 @@ public:
     }
     std::uint64_t Size() const { return m_size; }
 
+    // A frame's data: as Read, and only from the file's data area (a record
+    // pointing into the headers is damage, as one pointing past the end).
+    bool ReadFrame(std::uint64_t offset, std::size_t size, char* dest, QString* error)
+    {
+        if (offset < kFirstFrameDataOffset) {
+            *error = QStringLiteral("%1: frame data at %2 lies in the file's headers").arg(m_path).arg(offset);
+            return false;
+        }
+        return Read(offset, size, dest, error);
+    }
+
     // size bytes at offset into dest; false (with the reason) when the file
     // does not hold them all.
     bool Read(std::uint64_t offset, std::size_t size, char* dest, QString* error)
@@ -525,7 +536,7 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
             }
             if (data.size() < size)
                 data.resize(std::size_t(size) + 10000);
-            if (!source.Read(stored.dataOffset, size, data.data(), &failure))
+            if (!source.ReadFrame(stored.dataOffset, size, data.data(), &failure))
                 break;
             MediaFrameInfo copy = stored;
             copy.dataOffset = std::uint32_t(offset);
