@@ -351,6 +351,17 @@ private:
 
 }  // namespace
 
+int BackupCameraCount(const CInfoFrameIdx& index)
+{
+    const int named = int(std::max<std::uint32_t>(index.StreamHeader().channelCount, index.ChannelCount()));
+    return std::clamp(named, 1, 8);
+}
+
+std::uint32_t BackupCameraMask(int cameras)
+{
+    return (1u << std::clamp(cameras, 1, 8)) - 1u;
+}
+
 std::int64_t BackupSpanSeconds(const SYSTEMTIME& start, const SYSTEMTIME& end)
 {
     return SystemTimeToTime(end) - SystemTimeToTime(start) + 1;
@@ -546,17 +557,21 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
         }
         if (cancelled || !failure.isEmpty() || !mdt.Error().isEmpty() || !mdx.Error().isEmpty() || passedEnd)
             break;
-        // The span goes on in the next recording of the list.
+        // The span goes on in the next recording of the list; it ends where
+        // the list has none. A listed recording that cannot be read (a card
+        // pulled, a folder moved away, a damaged file) fails the backup: the
+        // set would silently lack the rest of the span.
         const QString next = list.GetNextFileName(current);
         if (next.isEmpty())
             break;
         const QString nextMedia = MediaFileOf(next);
-        QString why;
         std::vector<MediaFrameInfo> nextRecords;
-        if (nextMedia.isEmpty() || !ReadStoredRecords(nextMedia, nextRecords, &why) || !source.Open(nextMedia, &why)) {
-            TL_WRITE_LOG("Backup ends before %s: %s", qUtf8Printable(next), qUtf8Printable(why));
-            break;  // what was copied so far is the set
+        if (nextMedia.isEmpty()) {
+            failure = QStringLiteral("%1: the recording cannot be found").arg(next);
+            break;
         }
+        if (!ReadStoredRecords(nextMedia, nextRecords, &failure) || !source.Open(nextMedia, &failure))
+            break;
         TL_WRITE_LOG("Load Next MDX File...");
         current = next;
         records = std::move(nextRecords);
