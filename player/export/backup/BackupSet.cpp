@@ -686,43 +686,100 @@ QString BackupExportFolderName(const SYSTEMTIME& t)
                              t.wSecond);
 }
 
+namespace {
+
+// Copies from into a new file at temp, synced; false with the reason.
+bool CopyToTemp(const QString& from, const QString& temp, QString* why)
+{
+    QFile in;
+    if (!OpenRegularFile(in, from, why))
+        return false;
+    int fd;
+    do
+        fd = ::open(NativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *why = QStringLiteral("%1: %2").arg(temp, ErrnoText(errno));
+        return false;
+    }
+    SetFileWriter out;
+    out.Adopt(fd, temp);
+    std::vector<char> buffer(kBlock);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            *why = QStringLiteral("%1: %2").arg(from, in.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!out.Write(buffer.data(), std::size_t(n))) {
+            *why = out.Error();
+            return false;
+        }
+    }
+    if (!out.Finish()) {
+        *why = out.Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CopyBackupSet(const BackupSetPaths& set, const QString& targetFolder, QString* error)
 {
     const QString category = QFileInfo(set.mdt).dir().dirName();
-    const QString folder = QDir(targetFolder).filePath(category);
+    const QDir folder(QDir(targetFolder).filePath(category));
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("%1: the folder could not be made").arg(folder));
+    if (!QDir().mkpath(folder.path()))
+        return fail(QStringLiteral("%1: the folder could not be made").arg(folder.path()));
+
+    // The whole set is written beside its place under temporary names and
+    // synced; only then does it replace a set of the same name, file by
+    // file. A failure (a full disk, a source gone) removes what was written
+    // and leaves the folder as it was.
+    struct Copy {
+        QString target;
+        QString temp;
+    };
+    std::vector<Copy> copies;
+    auto removeTemps = [&copies] {
+        for (const Copy& c : copies)
+            ::unlink(NativePath(c.temp).constData());
+    };
     const QStringList files = set.All();
+    QStringList stale;
     for (int i = 0; i < files.size(); ++i) {
         const QString& from = files[i];
-        // A set without a mask plays without one.
-        if (i == 3 && !QFileInfo::exists(from))
+        const QString target = folder.filePath(QFileInfo(from).fileName());
+        // A set without a mask plays without one: a mask left by a set of
+        // the same name is not this set's.
+        if (i == 3 && !QFileInfo::exists(from)) {
+            stale << target;
             continue;
-        QFile in;
-        QString why;
-        if (!OpenRegularFile(in, from, &why))
-            return fail(why);
-        AtomicFile out(QDir(folder).filePath(QFileInfo(from).fileName()));
-        if (!out.open())
-            return fail(out.errorString());
-        std::vector<char> buffer(kBlock);
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
-            if (n < 0)
-                return fail(QStringLiteral("%1: %2").arg(from, in.errorString()));
-            if (n == 0)
-                break;
-            if (!out.write(buffer.data(), n))
-                return fail(out.errorString());
         }
-        if (!out.commit())
-            return fail(out.errorString());
+        copies.push_back({target, AtomicTempPath(target)});
+        QString why;
+        if (!CopyToTemp(from, copies.back().temp, &why)) {
+            removeTemps();
+            return fail(why);
+        }
     }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        QString why;
+        if (!CommitAtomicTemp(copies[i].temp, copies[i].target, &why)) {
+            for (std::size_t j = i + 1; j < copies.size(); ++j)
+                ::unlink(NativePath(copies[j].temp).constData());
+            return fail(why);
+        }
+    }
+    for (const QString& path : std::as_const(stale))
+        QFile::remove(path);
     return true;
 }
 
