@@ -66,32 +66,31 @@ public:
     }
     std::uint64_t Size() const { return m_size; }
 
-    // A frame's data: as Read, and only from the file's data area (a record
-    // pointing into the headers is damage, as one pointing past the end).
-    bool ReadFrame(std::uint64_t offset, std::size_t size, char* dest, QString* error)
+    // Whether a frame's data lies in the file's data area (a record pointing
+    // into the headers is damage, as one pointing past the end); checked
+    // before anything is allocated for it.
+    bool HoldsFrame(std::uint64_t offset, std::size_t size, QString* error) const
     {
         if (offset < kFirstFrameDataOffset) {
             *error = QStringLiteral("%1: frame data at %2 lies in the file's headers").arg(m_path).arg(offset);
             return false;
         }
-        return Read(offset, size, dest, error);
+        return Holds(offset, size, error);
     }
 
     // size bytes at offset into dest; false (with the reason) when the file
     // does not hold them all.
     bool Read(std::uint64_t offset, std::size_t size, char* dest, QString* error)
     {
-        if (offset > m_size || size > m_size - offset) {
-            *error = QStringLiteral("%1: frame data at %2 (%3 bytes) lies past the end of the file (%4 bytes)")
-                         .arg(m_path).arg(offset).arg(size).arg(m_size);
+        if (!Holds(offset, size, error))
             return false;
-        }
         if (size > kBlock / 2)
             return ReadFully(offset, size, dest, error);
         if (offset < m_blockStart || offset + size > m_blockEnd) {
-            if (m_block.empty())
-                m_block.resize(kBlock);
             const std::size_t want = std::size_t(std::min<std::uint64_t>(kBlock, m_size - offset));
+            // As large as the files need, up to a block.
+            if (m_block.size() < want)
+                m_block.resize(want);
             if (!ReadFully(offset, want, m_block.data(), error))
                 return false;
             m_blockStart = offset;
@@ -102,6 +101,15 @@ public:
     }
 
 private:
+    bool Holds(std::uint64_t offset, std::size_t size, QString* error) const
+    {
+        if (offset > m_size || size > m_size - offset) {
+            *error = QStringLiteral("%1: frame data at %2 (%3 bytes) lies past the end of the file (%4 bytes)")
+                         .arg(m_path).arg(offset).arg(size).arg(m_size);
+            return false;
+        }
+        return true;
+    }
     bool ReadFully(std::uint64_t offset, std::size_t size, char* dest, QString* error)
     {
         std::size_t done = 0;
@@ -143,8 +151,6 @@ public:
     {
         if (!m_error.isEmpty())
             return false;
-        if (m_buffer.capacity() < kBlock)
-            m_buffer.reserve(kBlock);
         const char* bytes = static_cast<const char*>(data);
         if (m_buffer.size() + size > kBlock && !Flush())
             return false;
@@ -509,7 +515,11 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
     mdt.Write(headers, kHeadersSize);
     mdx.Write(&indexHeader, sizeof indexHeader);
 
-    std::vector<char> data(500000);
+    // One frame buffer for the run (not cleared: every byte used is read
+    // first): 500,000 bytes, or the source's size when smaller, made for the
+    // first frame; replaced by a larger one for a larger frame.
+    std::size_t dataSize = 0;
+    std::unique_ptr<char[]> data;
     CardTime cardTime(pcZone);
     const CInfoFrameIdx list(job.indexSettings);
     int lastPosition = -1;
@@ -545,13 +555,19 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
                 failure = QStringLiteral("the set would pass 4 GiB, the most a media data file can address");
                 break;
             }
-            if (data.size() < size)
-                data.resize(std::size_t(size) + 10000);
-            if (!source.ReadFrame(stored.dataOffset, size, data.data(), &failure))
+            if (!source.HoldsFrame(stored.dataOffset, size, &failure))
+                break;
+            if (!data || dataSize < size) {
+                dataSize = data ? std::size_t(size) + 10000
+                                : std::max<std::size_t>(std::size_t(std::min<std::uint64_t>(500000, source.Size())),
+                                                        std::size_t(size) + 10000);
+                data.reset(new char[dataSize]);
+            }
+            if (!source.Read(stored.dataOffset, size, data.get(), &failure))
                 break;
             MediaFrameInfo copy = stored;
             copy.dataOffset = std::uint32_t(offset);
-            if (!mdt.Write(&copy, sizeof copy) || !mdt.Write(data.data(), size) || !mdx.Write(&copy, sizeof copy))
+            if (!mdt.Write(&copy, sizeof copy) || !mdt.Write(data.get(), size) || !mdx.Write(&copy, sizeof copy))
                 break;
             ++outcome.records;
         }
@@ -704,7 +720,7 @@ bool CopyToTemp(const QString& from, const QString& temp, QString* why)
     }
     SetFileWriter out;
     out.Adopt(fd, temp);
-    std::vector<char> buffer(kBlock);
+    std::vector<char> buffer(std::size_t(std::clamp<qint64>(in.size(), 1, qint64(kBlock))));
     for (;;) {
         const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
         if (n < 0) {
