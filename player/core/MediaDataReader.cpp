@@ -1,6 +1,7 @@
 #include "MediaDataReader.h"
 
 #include "common/FileIo.h"
+#include "player/core/RecordingFiles.h"
 
 #include <QFile>
 
@@ -56,9 +57,10 @@ bool MediaDataReader::IsOpen() const
 bool MediaDataReader::Read(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& buffer)
 {
     std::lock_guard lock(m_lock);
-    // Sizes come from the file: data that would run past the end of the
-    // media data file is damage, never a reason to allocate.
-    if (m_fd < 0 || size > kMaxReadSize || offset > m_size || size > m_size - offset)
+    // Offsets and sizes come from the file: data that would lie in the
+    // headers or run past the end of the media data file is damage, never a
+    // reason to read or allocate.
+    if (m_fd < 0 || size > kMaxReadSize || !FrameDataInFile(offset, size, m_size))
         return false;
     if (buffer.size() < size || buffer.empty())
         buffer = std::vector<std::uint8_t>(std::size_t(size) + 10000);

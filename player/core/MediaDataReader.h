@@ -33,7 +33,8 @@ public:
 
     // Reads size bytes at offset into buffer, which grows as needed (with
     // room to spare, as the decoders read a little past the end). False when
-    // no file is open or the data would run past its end or over the limit.
+    // no file is open or the data would lie outside the file's data area
+    // (in its headers, past its end) or over the limit.
     bool Read(std::uint64_t offset, std::uint32_t size, std::vector<std::uint8_t>& buffer);
 
 private:

@@ -131,6 +131,16 @@ static_assert(offsetof(MediaFrameInfo, eventBits2) == 107);
 static_assert(offsetof(MediaFrameInfo, gX2) == 111);
 static_assert(offsetof(VideoFrameHeader, flags) == 16);
 
+// Frame data lies in a segment's data area: after the file's two headers and
+// the frame's own record at the least, and within the file. A record that
+// points into the headers or past the end is damage; its data is never read.
+inline constexpr std::uint64_t kFirstFrameDataOffset =
+    sizeof(MediaFileHeader) + sizeof(MediaStreamHeader) + sizeof(MediaFrameInfo);
+inline bool FrameDataInFile(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize)
+{
+    return offset >= kFirstFrameDataOffset && offset <= fileSize && size <= fileSize - offset;
+}
+
 // Event bits of eventBits / eventBits2.
 enum EventBit : std::uint16_t {
     kEventAlarm = 0x0002,

@@ -740,10 +740,16 @@ void CMainFrame::runBackup()
     source.start = m_panelSearch->Engines().Current();
     source.vehicleId = index.GetVehicleId();
     source.driverId = index.GetDriverId();
-    source.channels = int(index.ChannelCount());
+    source.channels = BackupCameraCount(index);
     source.indexSettings = m_indexShell->Settings();
     source.indexSettings.recordingList = exportRecordingList();
     CDlgBackup dlg(m_app.Settings(), source, this);
+    // A card pulled out meanwhile: the backup stops (its set removed) before
+    // the data closes, and the window goes with the data.
+    DataWorkers::Guard guard(m_workers, [&dlg] {
+        dlg.StopBackup();
+        dlg.reject();
+    });
     dlg.DoModal();
 }
 

@@ -4,8 +4,10 @@
 // in FILE (card time; default its first second) and lasts N seconds (default
 // 60, as the dialog opens; at most an hour and a second), through the
 // recordings that follow FILE, written into FOLDER's category "backup"
-// (FOLDER is the backup folder, made when missing). The vehicle and driver ids are FILE's, the
-// memo title TEXT; every camera; no privacy mask; the recorder's own zone.
+// (FOLDER is the backup folder, made when missing). As the dialog opens on
+// FILE: its vehicle and driver ids ("Vheicle ID" and "Driver ID" when it has
+// none) and every camera it has; the memo title TEXT; no privacy mask; the
+// recorder's own zone.
 // Prints the set's four paths as JSON.
 #include "tools/trkprobe/Probe.h"
 
@@ -62,8 +64,11 @@ CommandResult RunBackup(const QStringList& args)
 
     FrameIndexSettings settings;
     settings.recordingList = RecordingList(file);
-    CInfoFrameIdx index(settings);
-    if (!index.LoadFile(file, false, false)) {
+    // Loaded as the player loads the recording it shows: its ids and cameras
+    // are what the dialog is given.
+    ProbeShell shell;
+    CInfoFrameIdx index(&shell);
+    if (index.LoadFile(file, true, false) != 1) {
         r[QStringLiteral("error")] = index.LastLoad().error;
         result.exitCode = 1;
         return result;
@@ -96,6 +101,7 @@ CommandResult RunBackup(const QStringList& args)
     job.accidentType = QStringLiteral("backup");
     job.vehicleId = index.GetVehicleId().isEmpty() ? QStringLiteral("Vheicle ID") : index.GetVehicleId();
     job.driverId = index.GetDriverId().isEmpty() ? QStringLiteral("Driver ID") : index.GetDriverId();
+    job.cameraMask = BackupCameraMask(BackupCameraCount(index));
     job.memoTitle = title;
     const std::atomic<bool> cancel{false};
     QElapsedTimer timer;

@@ -12,6 +12,8 @@
 #include "tools/trkprobe/Probe.h"
 
 #include "common/LangText.h"
+#include "player/core/FileNameKeys.h"
+#include "player/export/backup/BackupSet.h"
 #include "player/export/meta/MetaExport.h"
 #include "player/shell/RecordingRows.h"
 
@@ -34,6 +36,16 @@ QString SpanTimeText(const SYSTEMTIME& t)
 // lose the event recordings inside it).
 QStringList RecordingList(const QString& file)
 {
+    // A backup set goes on only into the sets of its own folder (its
+    // category), in the order of their names' times, as the backup browser
+    // hands sets to the player: never into another category's sets.
+    QStringList sets;
+    for (const BackupSetRow& row : ListBackupSets(QFileInfo(file).absolutePath(), false))
+        sets << QDir::cleanPath(QFileInfo(row.mediaPath).absoluteFilePath());
+    if (sets.contains(file)) {
+        SortFilesByTime(sets);
+        return sets;
+    }
     QDir tree = QFileInfo(file).dir();
     if (!tree.cdUp() || !tree.cdUp())
         return {file};

@@ -112,7 +112,8 @@ CommandResult RunMeta(const QStringList& args);
 QString SpanTimeText(const SYSTEMTIME& t);
 // The recording list a command-line export follows: FILE's tree; for a
 // recording in a card's normal or event tree, both of them (a span is not to
-// lose the event recordings inside it).
+// lose the event recordings inside it); for a backup set, the sets of its own
+// folder.
 QStringList RecordingList(const QString& file);
 // backup FILE.mdt --out FOLDER [--from TIME] [--seconds N] [--title TEXT]: a
 // backup set of a span through the recordings after FILE; the set's paths.

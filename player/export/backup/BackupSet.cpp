@@ -66,21 +66,31 @@ public:
     }
     std::uint64_t Size() const { return m_size; }
 
+    // Whether a frame's data lies in the file's data area (a record pointing
+    // into the headers is damage, as one pointing past the end); checked
+    // before anything is allocated for it.
+    bool HoldsFrame(std::uint64_t offset, std::size_t size, QString* error) const
+    {
+        if (offset < kFirstFrameDataOffset) {
+            *error = QStringLiteral("%1: frame data at %2 lies in the file's headers").arg(m_path).arg(offset);
+            return false;
+        }
+        return Holds(offset, size, error);
+    }
+
     // size bytes at offset into dest; false (with the reason) when the file
     // does not hold them all.
     bool Read(std::uint64_t offset, std::size_t size, char* dest, QString* error)
     {
-        if (offset > m_size || size > m_size - offset) {
-            *error = QStringLiteral("%1: frame data at %2 (%3 bytes) lies past the end of the file (%4 bytes)")
-                         .arg(m_path).arg(offset).arg(size).arg(m_size);
+        if (!Holds(offset, size, error))
             return false;
-        }
         if (size > kBlock / 2)
             return ReadFully(offset, size, dest, error);
         if (offset < m_blockStart || offset + size > m_blockEnd) {
-            if (m_block.empty())
-                m_block.resize(kBlock);
             const std::size_t want = std::size_t(std::min<std::uint64_t>(kBlock, m_size - offset));
+            // As large as the files need, up to a block.
+            if (m_block.size() < want)
+                m_block.resize(want);
             if (!ReadFully(offset, want, m_block.data(), error))
                 return false;
             m_blockStart = offset;
@@ -91,6 +101,15 @@ public:
     }
 
 private:
+    bool Holds(std::uint64_t offset, std::size_t size, QString* error) const
+    {
+        if (offset > m_size || size > m_size - offset) {
+            *error = QStringLiteral("%1: frame data at %2 (%3 bytes) lies past the end of the file (%4 bytes)")
+                         .arg(m_path).arg(offset).arg(size).arg(m_size);
+            return false;
+        }
+        return true;
+    }
     bool ReadFully(std::uint64_t offset, std::size_t size, char* dest, QString* error)
     {
         std::size_t done = 0;
@@ -132,8 +151,6 @@ public:
     {
         if (!m_error.isEmpty())
             return false;
-        if (m_buffer.capacity() < kBlock)
-            m_buffer.reserve(kBlock);
         const char* bytes = static_cast<const char*>(data);
         if (m_buffer.size() + size > kBlock && !Flush())
             return false;
@@ -340,6 +357,17 @@ private:
 
 }  // namespace
 
+int BackupCameraCount(const CInfoFrameIdx& index)
+{
+    const int named = int(std::max<std::uint32_t>(index.StreamHeader().channelCount, index.ChannelCount()));
+    return std::clamp(named, 1, 8);
+}
+
+std::uint32_t BackupCameraMask(int cameras)
+{
+    return (1u << std::clamp(cameras, 1, 8)) - 1u;
+}
+
 std::int64_t BackupSpanSeconds(const SYSTEMTIME& start, const SYSTEMTIME& end)
 {
     return SystemTimeToTime(end) - SystemTimeToTime(start) + 1;
@@ -487,7 +515,11 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
     mdt.Write(headers, kHeadersSize);
     mdx.Write(&indexHeader, sizeof indexHeader);
 
-    std::vector<char> data(500000);
+    // One frame buffer for the run (not cleared: every byte used is read
+    // first): 500,000 bytes, or the source's size when smaller, made for the
+    // first frame; replaced by a larger one for a larger frame.
+    std::size_t dataSize = 0;
+    std::unique_ptr<char[]> data;
     CardTime cardTime(pcZone);
     const CInfoFrameIdx list(job.indexSettings);
     int lastPosition = -1;
@@ -523,29 +555,39 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
                 failure = QStringLiteral("the set would pass 4 GiB, the most a media data file can address");
                 break;
             }
-            if (data.size() < size)
-                data.resize(std::size_t(size) + 10000);
-            if (!source.Read(stored.dataOffset, size, data.data(), &failure))
+            if (!source.HoldsFrame(stored.dataOffset, size, &failure))
+                break;
+            if (!data || dataSize < size) {
+                dataSize = data ? std::size_t(size) + 10000
+                                : std::max<std::size_t>(std::size_t(std::min<std::uint64_t>(500000, source.Size())),
+                                                        std::size_t(size) + 10000);
+                data.reset(new char[dataSize]);
+            }
+            if (!source.Read(stored.dataOffset, size, data.get(), &failure))
                 break;
             MediaFrameInfo copy = stored;
             copy.dataOffset = std::uint32_t(offset);
-            if (!mdt.Write(&copy, sizeof copy) || !mdt.Write(data.data(), size) || !mdx.Write(&copy, sizeof copy))
+            if (!mdt.Write(&copy, sizeof copy) || !mdt.Write(data.get(), size) || !mdx.Write(&copy, sizeof copy))
                 break;
             ++outcome.records;
         }
         if (cancelled || !failure.isEmpty() || !mdt.Error().isEmpty() || !mdx.Error().isEmpty() || passedEnd)
             break;
-        // The span goes on in the next recording of the list.
+        // The span goes on in the next recording of the list; it ends where
+        // the list has none. A listed recording that cannot be read (a card
+        // pulled, a folder moved away, a damaged file) fails the backup: the
+        // set would silently lack the rest of the span.
         const QString next = list.GetNextFileName(current);
         if (next.isEmpty())
             break;
         const QString nextMedia = MediaFileOf(next);
-        QString why;
         std::vector<MediaFrameInfo> nextRecords;
-        if (nextMedia.isEmpty() || !ReadStoredRecords(nextMedia, nextRecords, &why) || !source.Open(nextMedia, &why)) {
-            TL_WRITE_LOG("Backup ends before %s: %s", qUtf8Printable(next), qUtf8Printable(why));
-            break;  // what was copied so far is the set
+        if (nextMedia.isEmpty()) {
+            failure = QStringLiteral("%1: the recording cannot be found").arg(next);
+            break;
         }
+        if (!ReadStoredRecords(nextMedia, nextRecords, &failure) || !source.Open(nextMedia, &failure))
+            break;
         TL_WRITE_LOG("Load Next MDX File...");
         current = next;
         records = std::move(nextRecords);
@@ -660,43 +702,100 @@ QString BackupExportFolderName(const SYSTEMTIME& t)
                              t.wSecond);
 }
 
+namespace {
+
+// Copies from into a new file at temp, synced; false with the reason.
+bool CopyToTemp(const QString& from, const QString& temp, QString* why)
+{
+    QFile in;
+    if (!OpenRegularFile(in, from, why))
+        return false;
+    int fd;
+    do
+        fd = ::open(NativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *why = QStringLiteral("%1: %2").arg(temp, ErrnoText(errno));
+        return false;
+    }
+    SetFileWriter out;
+    out.Adopt(fd, temp);
+    std::vector<char> buffer(std::size_t(std::clamp<qint64>(in.size(), 1, qint64(kBlock))));
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) {
+            *why = QStringLiteral("%1: %2").arg(from, in.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!out.Write(buffer.data(), std::size_t(n))) {
+            *why = out.Error();
+            return false;
+        }
+    }
+    if (!out.Finish()) {
+        *why = out.Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CopyBackupSet(const BackupSetPaths& set, const QString& targetFolder, QString* error)
 {
     const QString category = QFileInfo(set.mdt).dir().dirName();
-    const QString folder = QDir(targetFolder).filePath(category);
+    const QDir folder(QDir(targetFolder).filePath(category));
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("%1: the folder could not be made").arg(folder));
+    if (!QDir().mkpath(folder.path()))
+        return fail(QStringLiteral("%1: the folder could not be made").arg(folder.path()));
+
+    // The whole set is written beside its place under temporary names and
+    // synced; only then does it replace a set of the same name, file by
+    // file. A failure (a full disk, a source gone) removes what was written
+    // and leaves the folder as it was.
+    struct Copy {
+        QString target;
+        QString temp;
+    };
+    std::vector<Copy> copies;
+    auto removeTemps = [&copies] {
+        for (const Copy& c : copies)
+            ::unlink(NativePath(c.temp).constData());
+    };
     const QStringList files = set.All();
+    QStringList stale;
     for (int i = 0; i < files.size(); ++i) {
         const QString& from = files[i];
-        // A set without a mask plays without one.
-        if (i == 3 && !QFileInfo::exists(from))
+        const QString target = folder.filePath(QFileInfo(from).fileName());
+        // A set without a mask plays without one: a mask left by a set of
+        // the same name is not this set's.
+        if (i == 3 && !QFileInfo::exists(from)) {
+            stale << target;
             continue;
-        QFile in;
-        QString why;
-        if (!OpenRegularFile(in, from, &why))
-            return fail(why);
-        AtomicFile out(QDir(folder).filePath(QFileInfo(from).fileName()));
-        if (!out.open())
-            return fail(out.errorString());
-        std::vector<char> buffer(kBlock);
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
-            if (n < 0)
-                return fail(QStringLiteral("%1: %2").arg(from, in.errorString()));
-            if (n == 0)
-                break;
-            if (!out.write(buffer.data(), n))
-                return fail(out.errorString());
         }
-        if (!out.commit())
-            return fail(out.errorString());
+        copies.push_back({target, AtomicTempPath(target)});
+        QString why;
+        if (!CopyToTemp(from, copies.back().temp, &why)) {
+            removeTemps();
+            return fail(why);
+        }
     }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        QString why;
+        if (!CommitAtomicTemp(copies[i].temp, copies[i].target, &why)) {
+            for (std::size_t j = i + 1; j < copies.size(); ++j)
+                ::unlink(NativePath(copies[j].temp).constData());
+            return fail(why);
+        }
+    }
+    for (const QString& path : std::as_const(stale))
+        QFile::remove(path);
     return true;
 }
 

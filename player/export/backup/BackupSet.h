@@ -19,9 +19,11 @@
 // own zone, or by the PC's with DISPLAYTIME 1), so a set plays with the same
 // times as its source.
 //
-// A set is whole or absent: a failed read or write (a cut source, a full disk,
-// a pulled card), a set that would pass the 32-bit data offset, or a cancel
-// removes every file of the set that was made.
+// The span goes on through the recordings that follow in the job's list and
+// ends where the list has no next one. A set is whole or absent: a failed
+// read or write (a cut source, a listed recording that cannot be read, a
+// full disk, a pulled card), a set that would pass the 32-bit data offset, or
+// a cancel removes every file of the set that was made.
 //
 // Threads: RunBackup runs on the caller's thread (the dialog's worker or a
 // command) and touches only the job, its own files and the callbacks, which
@@ -91,6 +93,13 @@ struct BackupOutcome {
 
     bool Done() const { return code == kBackupDone; }
 };
+
+// The cameras a backup of a loaded recording copies: those its stream header
+// names (the playback index keeps one channel however many there are), at
+// least those the index holds; 1 to 8.
+int BackupCameraCount(const CInfoFrameIdx& index);
+// The camera mask of the first `cameras` cameras.
+std::uint32_t BackupCameraMask(int cameras);
 
 // Seconds of the span as the dialog shows them: end - start + 1.
 std::int64_t BackupSpanSeconds(const SYSTEMTIME& start, const SYSTEMTIME& end);

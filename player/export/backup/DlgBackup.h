@@ -37,8 +37,8 @@ namespace tl {
 class CViewerSettings;
 
 // What the main frame hands the dialog: the recording on screen, the time of
-// the frame shown, its ids and cameras, and the viewer settings and recording
-// list as the navigator sees them.
+// the frame shown, its ids and cameras (BackupCameraCount), and the viewer
+// settings and recording list as the navigator sees them.
 struct BackupSource {
     QString recording;
     SYSTEMTIME start{};
@@ -82,6 +82,14 @@ public:
     void OnStart();
     void OnBrowseFolder();
     void OnCancelBackup() { m_cancel.store(true); }
+    // Stops a running backup (which removes its set) and returns when the
+    // worker has let go of the recordings; its result still arrives as a
+    // message.
+    void StopBackup()
+    {
+        m_cancel.store(true);
+        m_worker.WaitIdle();
+    }
     void UpdateSpanSeconds();
 
     bool Busy() const { return m_busy; }

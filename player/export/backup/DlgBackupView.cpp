@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,6 +77,14 @@ BackupSaveOutcome SaveBackupSets(const BackupSaveJob& job, const std::atomic<boo
             ++outcome.saved;
         else
             outcome.failures << error;
+    }
+    if (outcome.saved == 0) {
+        // Nothing saved: the folders made for the copies go too (only
+        // while empty).
+        const QDir folder(job.exportFolder);
+        for (const BackupSetPaths& set : job.sets)
+            folder.rmdir(QFileInfo(set.mdt).dir().dirName());
+        QDir().rmdir(job.exportFolder);
     }
     return outcome;
 }
@@ -307,9 +316,12 @@ void CDlgBackupView::OnSaveAs()
     m_progress = new QProgressDialog(Gui(u"SAVING"), Gui(u"CANCEL"), 0, 100, this);
     m_progress->setWindowTitle(Title());
     m_progress->setWindowModality(Qt::WindowModal);
-    m_progress->setMinimumDuration(300);
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
+    // Shown when the copy takes more than 0.3 s: the delay runs from the
+    // first value (the constructor's own timer would show it after 4 s).
+    m_progress->setMinimumDuration(300);
+    m_progress->setValue(0);
     m_progress->setEnabled(true);
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_cancel.store(true); });
     m_worker.Submit(std::move(job));
@@ -320,6 +332,12 @@ void CDlgBackupView::onSaveResult(const BackupSaveOutcome& outcome)
     m_saving = false;
     m_lastSave = outcome;
     if (m_progress) {
+        // Closed for good before the message: a progress dialog that was
+        // never shown shows itself when its delay has passed, hidden or not,
+        // unless reset. Deleted later, as this may run inside its own
+        // setValue.
+        disconnect(m_progress, nullptr, this, nullptr);
+        m_progress->reset();
         m_progress->hide();
         m_progress->deleteLater();
         m_progress = nullptr;
@@ -331,7 +349,8 @@ void CDlgBackupView::onSaveResult(const BackupSaveOutcome& outcome)
         ShowMessage(Message(u"SAVEBACKUPASFAIL") + QStringLiteral(" : ") + outcome.failures.join(u'\n'), Title(),
                     MB_OK, this);
     else
-        ShowMessage(Message(u"SAVEBACKUPASOK"), Title(), MB_OK, this);
+        ShowMessage(Message(u"SAVEBACKUPASOK") + QLatin1Char('\n') + QDir::toNativeSeparators(m_lastExportFolder),
+                    Title(), MB_OK, this);
     refillSelected();
 }
 

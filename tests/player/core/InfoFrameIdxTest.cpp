@@ -721,6 +721,36 @@ TEST_F(FrameIndexTest, AnIndexOfTrailingBytesAndBadRecordsStillLoads)
     EXPECT_NE(index.ReadFrameData(1, 0), nullptr);
 }
 
+TEST_F(FrameIndexTest, RecordsPointingIntoTheHeadersAreNotRead)
+{
+    FixtureRecording rec = StandardRecording();
+    rec.MediaBytes();
+    // The first frame's data starts at the lowest offset there is: after the
+    // two headers and its record (36 + 234 + 117). Three later frames of
+    // channel 0 point into the headers or the first record.
+    ASSERT_EQ(rec.frames[0].dataOffset, 387u);
+    const std::uint32_t intoHeaders[] = {0, 269, 386};
+    const int patched[] = {4, 9, 13};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(rec.frames[std::size_t(patched[k])].kind, kFrameVideo);
+        ASSERT_EQ(rec.frames[std::size_t(patched[k])].channel, 0);
+        rec.frames[std::size_t(patched[k])].dataOffset = intoHeaders[k];
+    }
+    const QString path = WriteWithIndex(dir, QStringLiteral("h"), rec.IndexBytes());
+    CInfoFrameIdx index(&shell);
+    ASSERT_EQ(index.LoadFile(path, true, false), 1);
+    int refused = 0;
+    for (int i = 0; i < int(index.Count()); ++i) {
+        const MediaFrameInfo& info = index.Record(i)->info;
+        if (info.kind != kFrameVideo || info.channel != 0)
+            continue;
+        const bool bad = info.dataOffset < 387;
+        EXPECT_EQ(index.ReadFrameData(i, 0) == nullptr, bad) << "offset " << info.dataOffset;
+        refused += bad;
+    }
+    EXPECT_EQ(refused, 3);
+}
+
 TEST_F(FrameIndexTest, RecordsFarApartSortConsistently)
 {
     // Times about 50 days apart: a 32-bit millisecond difference overflows.

@@ -7,18 +7,24 @@
 
 #include "common/LangText.h"
 #include "common/MessageBox.h"
+#include "common/WidgetMessageSink.h"
 #include "player/core/ViewerSettings.h"
 #include "tests/player/export/backup/BackupCardSupport.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/WhenModal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -229,8 +235,8 @@ TEST_F(BrowserFixture, SaveAsCopiesIntoANewExportFolderAndReportsFailures)
         dlg.OnSaveAs();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.SaveBusy(); }, 20000));
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("SAVEBACKUPASOK"));
         EXPECT_EQ(dlg.LastExportFolder(), target + u'/' + QLatin1String(folder));
+        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("SAVEBACKUPASOK\n") + dlg.LastExportFolder());
         const QString copies = target + u'/' + QLatin1String(folder) + QStringLiteral("/crash");
         EXPECT_EQ(FilesBelow(copies).size(), 8);
         for (const QString& path : later.paths.All())
@@ -249,6 +255,126 @@ TEST_F(BrowserFixture, SaveAsCopiesIntoANewExportFolderAndReportsFailures)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("SAVEBACKUPASFAIL : ")));
     EXPECT_FALSE(dlg.LastSave().failures.isEmpty());
+}
+
+// With the desktop's own message box: a copy quicker than the progress
+// dialog's delay ends in the message alone, which names the folder; the
+// progress dialog never shows over it, nor after it (a slow test: it waits
+// out the progress dialog's longest delay).
+TEST_F(BrowserFixture, SaveAsEndsInItsMessageAloneNamingTheFolder)
+{
+    ASSERT_TRUE(later.Done() && earlier.Done());
+    const MessageSink recorder = SetMessageSink({});
+    InstallWidgetMessageSink();
+    CDlgBackupView dlg(settings);
+    dlg.CategoryBox()->setCurrentIndex(1);
+    dlg.OnCategoryChange(1);
+    const QString target = out.file(QStringLiteral("usb"));
+    QDir().mkpath(target);
+    dlg.pickFolder = [&](const QString&, const QString&) { return target; };
+    dlg.now = [] { return MakeSystemTime(2024, 4, 1, 12, 0, 0); };
+    dlg.SetTicked(0, true);
+    dlg.SetTicked(1, true);
+    auto progressShown = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<QProgressDialog*>(w) && w->isVisible();
+        return n;
+    };
+    QString text;
+    int shownOverTheMessage = -1;
+    WhenModal([&](QDialog* box) {
+        // Past the progress dialog's delays (0.3 s, and the 4 s a
+        // QProgressDialog waits from its construction) with the message up.
+        QTest::qWait(4300);
+        shownOverTheMessage = progressShown();
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            text = message->text();
+        box->done(QMessageBox::Ok);
+    }, dlg.objectName());
+    // Should the message not be found, it is closed all the same.
+    QTimer::singleShot(12000, &dlg, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* message = qobject_cast<QMessageBox*>(w); message && message->isVisible())
+                message->done(QMessageBox::Ok);
+    });
+    dlg.OnSaveAs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.SaveBusy(); }, 20000));
+    QTest::qWait(400);
+    SetMessageSink(recorder);
+    EXPECT_EQ(shownOverTheMessage, 0);
+    EXPECT_EQ(progressShown(), 0);
+    const QString folder = target + QStringLiteral("/EXPORT_20240401_120000");
+    EXPECT_EQ(text, QStringLiteral("SAVEBACKUPASOK\n") + folder);
+    EXPECT_EQ(FilesBelow(folder + QStringLiteral("/crash")).size(), 8);
+}
+
+// Room on the target for part of a set: Save As reports the failure and
+// leaves nothing, no part of the set and no empty export folder.
+TEST_F(BrowserFixture, SaveAsOnAFullDiskLeavesNoPartOfASet)
+{
+    ASSERT_TRUE(later.Done() && earlier.Done());
+    const QString target = out.file(QStringLiteral("usb"));
+    QDir().mkpath(target);
+    SmallTmpfs tmpfs(target, 1 << 20);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "a small file system needs root";
+    // Room for the set's media data file, not for the rest.
+    ASSERT_TRUE(FillFileSystem(target));
+    QFile filler(target + QStringLiteral("/filler"));
+    const qint64 pages = (QFileInfo(later.paths.mdt).size() + 4095) / 4096;
+    ASSERT_TRUE(filler.resize(filler.size() - pages * 4096));
+
+    CDlgBackupView dlg(settings);
+    dlg.CategoryBox()->setCurrentIndex(1);
+    dlg.OnCategoryChange(1);
+    dlg.pickFolder = [&](const QString&, const QString&) { return target; };
+    dlg.now = [] { return MakeSystemTime(2024, 4, 1, 12, 0, 0); };
+    ASSERT_EQ(dlg.Cell(1, CDlgBackupView::kColMediaPath), later.paths.mdt);
+    dlg.SetTicked(1, true);
+    dlg.OnSaveAs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.SaveBusy(); }, 20000));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("SAVEBACKUPASFAIL : "))) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
+}
+
+// Save As into a folder that holds a set of the same name, on a disk with
+// room for the new media data file only: the old set stays whole.
+TEST_F(BrowserFixture, SaveAsOverASetOfTheSameNameOnAFullDiskKeepsTheOldSet)
+{
+    ASSERT_TRUE(later.Done() && earlier.Done());
+    const QString target = out.file(QStringLiteral("usb"));
+    QDir().mkpath(target);
+    SmallTmpfs tmpfs(target, 1 << 20);
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "a small file system needs root";
+    const QString exportFolder = target + QStringLiteral("/EXPORT_20240401_120000");
+    const BackupSetPaths set = BackupSetFiles(later.paths.mdt, later.paths.txt);
+    QStringList old;
+    for (const QString& path : set.All()) {
+        old << exportFolder + QStringLiteral("/crash/") + QFileInfo(path).fileName();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(old.back()).absolutePath()));
+        QFile f(old.back());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("old " + old.back().toUtf8()) > 0);
+    }
+    ASSERT_TRUE(FillFileSystem(target));
+    QFile filler(target + QStringLiteral("/filler"));
+    const qint64 pages = (QFileInfo(later.paths.mdt).size() + 4095) / 4096;
+    ASSERT_GT(QFileInfo(later.paths.mdx).size(), 4096);
+    ASSERT_TRUE(filler.resize(filler.size() - pages * 4096));
+
+    BackupSaveJob job;
+    job.sets = {set};
+    job.exportFolder = exportFolder;
+    const std::atomic<bool> cancel{false};
+    const BackupSaveOutcome outcome = SaveBackupSets(job, cancel);
+    EXPECT_EQ(outcome.saved, 0);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_TRUE(outcome.failures[0].contains(QStringLiteral("No space"))) << outcome.failures[0].toStdString();
+    for (const QString& path : old)
+        EXPECT_EQ(ReadWhole(path), "old " + path.toUtf8());
+    EXPECT_EQ(FilesBelow(exportFolder + QStringLiteral("/crash")).size(), 4);
 }
 
 TEST_F(BrowserFixture, DeleteAsksAndRemovesTheTickedSets)
