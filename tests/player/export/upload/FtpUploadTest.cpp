@@ -6,9 +6,9 @@
 // replies cut anywhere.
 #include "player/export/upload/FtpUpload.h"
 
-#include "player/core/Log.h"
 #include "player/export/upload/FtpReply.h"
 #include "tests/player/export/upload/FtpTestServer.h"
+#include "tests/support/LogCollector.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecard/SampleCard.h"
 
@@ -16,17 +16,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <cstring>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace tl {
 namespace {
@@ -301,42 +294,7 @@ TEST_F(FtpFixture, RefusedConnectionAndCancel)
               UploadResult::Completed);
 }
 
-// The log viewer's socket, read while the upload runs.
-class LogCollector {
-public:
-    explicit LogCollector(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        m_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, m_path.constData(), std::size_t(m_path.size()));
-        bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
-        SetLogSocketPath(path);
-    }
-    ~LogCollector()
-    {
-        SetLogSocketPath({});
-        m_notifier.reset();
-        ::close(m_fd);
-        unlink(m_path.constData());
-    }
-    void drain()
-    {
-        QByteArray record(sizeof(LogWndRecord), '\0');
-        while (recv(m_fd, record.data(), std::size_t(record.size()), 0) > 0) {
-            const auto* r = reinterpret_cast<const LogWndRecord*>(record.constData());
-            messages << QString::fromUtf16(r->message);
-        }
-    }
-    QStringList messages;
-
-private:
-    QByteArray m_path;
-    int m_fd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-};
+using test::LogCollector;
 
 TEST_F(FtpFixture, TheLogNeverHoldsThePassword)
 {
