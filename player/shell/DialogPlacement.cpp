@@ -51,6 +51,24 @@ private:
     QPointer<QWidget> m_dialog;
 };
 
+// Kept pixels covered, then weighted pixels covered.
+std::pair<qint64, qint64> CoverOf(const QRect& r, const QRect& anchor, const std::vector<ScreenPart>& parts)
+{
+    const auto covered = [](const QRect& a, const QRect& b) {
+        const QRect both = a.intersected(b);
+        return both.isEmpty() ? qint64(0) : qint64(both.width()) * both.height();
+    };
+    std::pair<qint64, qint64> s{0, covered(r, anchor)};
+    for (const ScreenPart& part : parts) {
+        const qint64 c = covered(r, part.rect);
+        if (part.keep)
+            s.first += c;
+        else
+            s.second += c * part.weight;
+    }
+    return s;
+}
+
 }  // namespace
 
 QRect PlaceWindow(QSize size, const QRect& area, const QRect& anchor, const std::vector<ScreenPart>& parts)
@@ -61,22 +79,7 @@ QRect PlaceWindow(QSize size, const QRect& area, const QRect& anchor, const std:
         p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - h)));
         return QRect(p, size);
     };
-    const auto covered = [](const QRect& a, const QRect& b) {
-        const QRect both = a.intersected(b);
-        return both.isEmpty() ? qint64(0) : qint64(both.width()) * both.height();
-    };
-    // Kept pixels covered, then weighted pixels covered.
-    const auto score = [&](const QRect& r) {
-        std::pair<qint64, qint64> s{0, covered(r, anchor)};
-        for (const ScreenPart& part : parts) {
-            const qint64 c = covered(r, part.rect);
-            if (part.keep)
-                s.first += c;
-            else
-                s.second += c * part.weight;
-        }
-        return s;
-    };
+    const auto score = [&](const QRect& r) { return CoverOf(r, anchor, parts); };
 
     std::vector<QPoint> candidates = {
         {anchor.right() + 1, anchor.top()},   {anchor.right() + 1, anchor.bottom() + 1 - h},
@@ -123,28 +126,6 @@ QRect PlaceWindow(QSize size, const QRect& area, const QRect& anchor, const std:
     }
     return best;
 }
-
-namespace {
-
-// Kept pixels covered, then weighted pixels covered.
-std::pair<qint64, qint64> CoverOf(const QRect& r, const QRect& anchor, const std::vector<ScreenPart>& parts)
-{
-    const auto covered = [](const QRect& a, const QRect& b) {
-        const QRect both = a.intersected(b);
-        return both.isEmpty() ? qint64(0) : qint64(both.width()) * both.height();
-    };
-    std::pair<qint64, qint64> s{0, covered(r, anchor)};
-    for (const ScreenPart& part : parts) {
-        const qint64 c = covered(r, part.rect);
-        if (part.keep)
-            s.first += c;
-        else
-            s.second += c * part.weight;
-    }
-    return s;
-}
-
-}  // namespace
 
 QRect PlaceWindowFitted(QSize size, QSize minimum, const QRect& area, const QRect& anchor,
                         const std::vector<ScreenPart>& parts)
