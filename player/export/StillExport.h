@@ -7,6 +7,7 @@
 // user-interface thread); it needs a QGuiApplication for the texts' fonts.
 #pragma once
 
+#include "common/SystemTime.h"
 #include "player/core/FrameInfoOverlay.h"
 #include "player/core/RecordingFiles.h"
 
@@ -18,6 +19,18 @@ namespace tl {
 // The size of the black picture saved when camera 1 shows none.
 inline constexpr int kStillBlankWidth = 704;
 inline constexpr int kStillBlankHeight = 480;
+
+// What a still is made of: camera 1's picture (null when its pane shows
+// none), the frame record on screen, the playback time and the loaded
+// recording's vehicle and driver ids (the identity lines' values).
+struct StillExportSource {
+    QImage picture;
+    MediaFrameInfo record{};
+    SYSTEMTIME time{};
+    QString vehicleId;
+    QString driverId;
+    bool backupMaskInForce = false;  // the shown recording comes from a backup set
+};
 
 struct StillExportJob {
     QImage picture;          // the pane's picture; null when it shows none

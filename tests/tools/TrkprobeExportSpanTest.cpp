@@ -178,6 +178,50 @@ TEST_F(TrkprobeExportSpan, FrameSavesTheStillAsTheStillExportDoes)
     EXPECT_EQ(jpeg.size(), QSize(160, 120));
 }
 
+TEST_F(TrkprobeExportSpan, FramesStillStampsTheRecordingsIdsInTheLanguagesWords)
+{
+    const auto index = RunProgram({Trkprobe(), QStringLiteral("index"), mdt});
+    ASSERT_EQ(index.exitCode, 0) << index.describe();
+    const QJsonObject ids = QJsonDocument::fromJson(index.out).object();
+    const QString vehicle = ids[QStringLiteral("vehicleId")].toString();
+    const QString driver = ids[QStringLiteral("driverId")].toString();
+    ASSERT_FALSE(vehicle.isEmpty());
+    ASSERT_EQ(driver, QStringLiteral("D-0001 KIM MINJUN"));
+
+    tl::test::TempDir stills;
+    const auto r = RunProgram({Trkprobe(), QStringLiteral("frame"), mdt, QStringLiteral("--index"),
+                               QStringLiteral("15"), QStringLiteral("--out"), stills.file(QStringLiteral("f.png")),
+                               QStringLiteral("--still"), stills.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.describe();
+    const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(report[QStringLiteral("languageFile")].toString(),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/zodirovulang_en.ini"));
+    QStringList stamp;
+    for (const auto line : report[QStringLiteral("stamp")].toArray())
+        stamp << line.toString();
+    const QString lines = stamp.join(u'|');
+
+    // The identity lines: the English words, then the recording's ids.
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, QCoreApplication::applicationDirPath());
+    const QString vehicleWord = tl::GetLangText(u"GUI", u"VEHICLEID");
+    const QString driverWord = tl::GetLangText(u"GUI", u"USERID");
+    const QString speedWord = tl::GetLangText(u"GUI", u"KMPH");
+    tl::LoadLanguageFile(0, tl::LangProgram::Player, QStringLiteral("/nonexistent"));
+    ASSERT_NE(vehicleWord, QStringLiteral("VEHICLEID"));
+    EXPECT_TRUE(stamp.contains(vehicleWord + QStringLiteral(" : ") + vehicle)) << lines.toStdString();
+    EXPECT_TRUE(stamp.contains(driverWord + QStringLiteral(" : ") + driver)) << lines.toStdString();
+    // The other words of the stamp are words too: no key left in it.
+    EXPECT_TRUE(stamp.contains(speedWord)) << lines.toStdString();
+    for (const QString& line : stamp)
+        for (const char* key : {"VEHICLEID", "USERID", "KMPH", "MPH", "COURSE_"})
+            EXPECT_FALSE(line.contains(QLatin1String(key))) << line.toStdString();
+
+    // The saved still is the picture those lines were drawn into.
+    const QString still = report[QStringLiteral("still")].toString();
+    EXPECT_EQ(QFileInfo(still).fileName(), QStringLiteral("20240315_100001_1.jpg"));
+    EXPECT_EQ(QImage(still).size(), QSize(160, 120));
+}
+
 TEST_F(TrkprobeExportSpan, TheWholeRecordingFormTakesChannelZerosSoundAndTheLanguageTexts)
 {
     // A fresh machine: no viewer settings anywhere.

@@ -1,21 +1,27 @@
 // trkprobe frame FILE.mdt --index N --out PICTURE.png [--still FOLDER]:
 // decodes channel 0's video frame N of a recording with the player's
 // decoder, starting from the key frame before it, and writes the picture as
-// PNG; with --still also as the still export saves it (every overlay text,
-// no privacy mask: a command-line user has no settings file) into FOLDER as
-// "<YYYYMMDD_HHMMSS of the frame>_1.jpg".
+// PNG; with --still also as the still export saves it into FOLDER as
+// "<YYYYMMDD_HHMMSS of the frame>_1.jpg": every overlay text, the identity
+// lines with the recording's vehicle and driver ids, the words of the
+// language file beside the program as the player loads it (English: a
+// command-line user has no settings file, so no privacy mask either). The
+// report names the language file ("languageFile") and gives the stamp's
+// lines ("stamp").
 #include "tools/trkprobe/Probe.h"
 
+#include "common/LangText.h"
 #include "player/codec/CodecH264.h"
 #include "player/export/StillExport.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <vector>
 
 namespace tl::trkprobe {
 
-bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& r, MediaFrameInfo* record)
+bool DecodeChannel0Frame(const QString& file, int wanted, StillExportSource& frame, QJsonObject& r)
 {
     ProbeShell shell;
     CInfoFrameIdx index(&shell);
@@ -55,9 +61,12 @@ bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJson
     const FrameIndexRecord& target = *index.Record(video[std::size_t(wanted)]);
     const int width = decoder.Width();
     const int height = decoder.Height();
-    *picture = QImage(bgr, width, height, width * 3, QImage::Format_BGR888).copy();
-    if (record)
-        *record = target.info;
+    frame.picture = QImage(bgr, width, height, width * 3, QImage::Format_BGR888).copy();
+    frame.record = target.info;
+    frame.time = MsToSystemTime(CInfoFrameIdx::RecordMs(target.info));
+    // The identity lines' values, as the main frame takes them.
+    frame.vehicleId = index.GetVehicleId();
+    frame.driverId = index.GetDriverId();
     r[QStringLiteral("record")] = video[std::size_t(wanted)];
     r[QStringLiteral("frameNumber")] = double(target.frameNumber);
     r[QStringLiteral("keyFrame")] = int(first);
@@ -102,26 +111,34 @@ CommandResult RunFrame(const QStringList& args)
     r[QStringLiteral("file")] = file;
     r[QStringLiteral("index")] = wanted;
     result.exitCode = 1;
-    QImage picture;
-    MediaFrameInfo record{};
-    if (!DecodeChannel0Frame(file, wanted, &picture, r, &record))
+    StillExportSource frame;
+    if (!DecodeChannel0Frame(file, wanted, frame, r))
         return result;
-    if (!picture.save(out, "PNG")) {
+    if (!frame.picture.save(out, "PNG")) {
         r[QStringLiteral("error")] = QStringLiteral("cannot write %1").arg(out);
         return result;
     }
     r[QStringLiteral("out")] = out;
     if (!stillFolder.isEmpty()) {
+        r[QStringLiteral("languageFile")] =
+            LoadLanguageFile(0, LangProgram::Player, QCoreApplication::applicationDirPath());
         StillExportJob still;
-        still.picture = picture;
-        still.record = record;
+        still.picture = frame.picture;
+        still.record = frame.record;
         still.items = kOverlayVehicleId | kOverlayUserId | kOverlayDateTime | kOverlayPosition | kOverlayGpsSpeed |
                       kOverlayHeading | kOverlayGsensor | kOverlayPulseSpeed | kOverlaySignal | kOverlayAlarm |
                       kOverlayRpm;
-        const SYSTEMTIME t = MsToSystemTime(CInfoFrameIdx::RecordMs(record));
+        still.context.vehicleId = frame.vehicleId;
+        still.context.driverId = frame.driverId;
+        const SYSTEMTIME& t = frame.time;
         still.folder = stillFolder;
         still.name = QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                                        t.wSecond);
+        QJsonArray stamp;
+        for (const PositionedText& line :
+             FrameInfoLayout(still.items, still.record, still.picture.width(), still.picture.height(), still.context))
+            stamp.append(line.text);
+        r[QStringLiteral("stamp")] = stamp;
         const StillExportOutcome saved = SaveStill(still);
         if (!saved.ok) {
             r[QStringLiteral("error")] = saved.error;

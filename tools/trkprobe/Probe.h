@@ -20,6 +20,7 @@ class CEDADatabase;
 struct EDAResult;
 struct EDRSettings;
 struct PrintDocument;
+struct StillExportSource;
 struct ViewerSettingsValues;
 }  // namespace tl
 
@@ -46,10 +47,10 @@ CommandResult RunRtt(const QStringList& args);
 CommandResult RunFrame(const QStringList& args);
 // Channel 0's video frame `wanted` of a recording, decoded from the key frame
 // before it; false with "error" in the report when it cannot be had. The
-// report gets the frame's record, number, time and size, and record (when
-// given) its record information.
-bool DecodeChannel0Frame(const QString& file, int wanted, QImage* picture, QJsonObject& report,
-                         MediaFrameInfo* record = nullptr);
+// report gets the frame's record, number, time and size; `frame` the picture,
+// its record information and time, and the recording's vehicle and driver
+// ids, as the main frame hands them to the still export.
+bool DecodeChannel0Frame(const QString& file, int wanted, StillExportSource& frame, QJsonObject& report);
 
 // report FILE.mdt --index N --pdf OUT.pdf [--title TEXT] [--comment TEXT]: the
 // event report of channel 0's frame N printed to a PDF file as the player

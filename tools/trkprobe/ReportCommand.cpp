@@ -9,6 +9,7 @@
 #include "common/LangText.h"
 #include "player/core/SharedFonts.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/StillExport.h"
 #include "player/export/print/PrintJob.h"
 #include "player/export/print/ReportPage.h"
 
@@ -67,9 +68,10 @@ CommandResult RunReport(const QStringList& args)
     r[QStringLiteral("file")] = file;
     r[QStringLiteral("index")] = wanted;
     result.exitCode = 1;
-    QImage picture;
-    if (!DecodeChannel0Frame(file, wanted, &picture, r))
+    StillExportSource frame;
+    if (!DecodeChannel0Frame(file, wanted, frame, r))
         return result;
+    const QImage& picture = frame.picture;
 
     CViewerSettings settings;
     settings.Load();

@@ -19,18 +19,6 @@ namespace tl {
 class CViewerSettings;
 class ExportOverlayBoxes;
 
-// What the main frame hands the dialog: camera 1's picture (null when its
-// pane shows none), the frame record on screen, the playback time and the
-// loaded recording's vehicle and driver ids (the identity lines' values).
-struct StillExportSource {
-    QImage picture;
-    MediaFrameInfo record{};
-    SYSTEMTIME time{};
-    QString vehicleId;
-    QString driverId;
-    bool backupMaskInForce = false;  // the shown recording comes from a backup set
-};
-
 class CDlgSaveJPG : public QDialog {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tl {
 
@@ -15,66 +16,99 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
-// Numbers through std::to_chars: the C locale's form whatever the process
-// locale is (to_chars does not read the locale).
-void AppendInt(std::string& out, long long value)
+// "00" to "99": numbers are written two digits at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = char('0' + i / 10);
+            text[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+void PutPair(char* p, std::uint32_t twoDigits)
 {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, std::size_t(r.ptr - buffer));
+    std::memcpy(p, kDigitPairs.text + 2 * twoDigits, 2);
 }
 
-// value with precision (0-6) decimals exactly as to_chars writes it below
+int DigitCount(std::uint32_t value)
+{
+    int digits = 1;
+    for (std::uint32_t limit = 10; digits < 10 && value >= limit; limit *= 10)
+        ++digits;
+    return digits;
+}
+
+// The digits of value, written from the last pair.
+char* PutUnsigned(char* p, std::uint32_t value)
+{
+    char* const end = p + DigitCount(value);
+    char* q = end;
+    while (value >= 100) {
+        q -= 2;
+        PutPair(q, value % 100);
+        value /= 100;
+    }
+    if (value >= 10)
+        PutPair(q - 2, value);
+    else
+        q[-1] = char('0' + value);
+    return end;
+}
+
+// The last `count` digits of value, leading zeros included.
+template <int count>
+void PutDigits(char* p, std::uint32_t value)
+{
+    int i = count;
+    while (i >= 2) {
+        i -= 2;
+        PutPair(p + i, value % 100);
+        value /= 100;
+    }
+    if (i == 1)
+        p[0] = char('0' + value % 10);
+}
+
+// value with precision (0-6) decimals exactly as to_chars writes it
 // (rounded to nearest from the double's exact value, a "-" for every negative
 // value, -0 included), made with integers where they give the same digits:
 // a scaled magnitude below 2^31, whose product is then within 2.5e-7 of the
-// exact one, and a scaled fraction not within 1e-6 of one half. False for
-// the rest (infinities and NaN among them).
-bool AppendFixedShort(std::string& out, double value, int precision)
+// exact one, and a scaled fraction not within 1e-6 of one half; written into
+// a buffer with room for 20 characters, returning the end. Null for the
+// rest (infinities and NaN among them), which PutFixed gives to_chars.
+// (A precision known when compiled: its powers of ten are constants.)
+template <int precision>
+char* PutFixedShort(char* out, double value)
 {
+    static_assert(precision >= 0 && precision <= 6);
     static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     static constexpr std::uint32_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    if (precision < 0 || precision > 6)
-        return false;
     const double scaled = std::fabs(value) * kScale[precision];
     if (!(scaled < 2147483648.0))
-        return false;
+        return nullptr;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) < 1e-6)
-        return false;
+        return nullptr;
     const std::uint64_t n = std::uint64_t(whole) + (fraction > 0.5 ? 1 : 0);
-    char buffer[24];
-    char* const end = buffer + sizeof buffer;
-    char* p = end;
-    std::uint64_t integer = n / kPower[precision];
-    std::uint32_t decimals = std::uint32_t(n % kPower[precision]);
-    for (int d = 0; d < precision; ++d) {
-        *--p = char('0' + decimals % 10);
-        decimals /= 10;
-    }
-    if (precision > 0)
-        *--p = '.';
-    do {
-        *--p = char('0' + integer % 10);
-        integer /= 10;
-    } while (integer != 0);
+    char* p = out;
     if (std::signbit(value))
-        *--p = '-';
-    out.append(p, std::size_t(end - p));
-    return true;
+        *p++ = '-';
+    p = PutUnsigned(p, std::uint32_t(n / kPower[precision]));
+    if constexpr (precision > 0) {
+        *p++ = '.';
+        PutDigits<precision>(p, std::uint32_t(n % kPower[precision]));
+        p += precision;
+    }
+    return p;
 }
 
-void AppendFixed(std::string& out, double value, int precision)
-{
-    if (AppendFixedShort(out, value, precision))
-        return;
-    // Room for the largest double in fixed notation.
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    if (r.ec == std::errc())
-        out.append(buffer, std::size_t(r.ptr - buffer));
-}
+// Room for the largest double in fixed notation with six decimals.
+constexpr std::size_t kFixedRoom = 400;
 
 // "%.Nd" of a field of a date (0 and up): at least `width` digits.
 void AppendPadded(std::string& out, unsigned value, int width)
@@ -248,6 +282,45 @@ void AppendCsvField(std::string& out, std::string_view field)
     out += '"';
 }
 
+namespace {
+
+// Writers into a line buffer with room for what they write; each returns
+// the end of what it wrote.
+char* PutInt(char* p, int value)
+{
+    if (value < 0) {
+        *p++ = '-';
+        return PutUnsigned(p, 0u - std::uint32_t(value));
+    }
+    return PutUnsigned(p, std::uint32_t(value));
+}
+
+// thousandths / 1000 with three decimals: the text to_chars gives
+// "%.3f" of thousandths * 0.001 (and of (thousandths + 1000) * 0.001 - 1.0)
+// for every 16-bit value, a "-" for the negative ones.
+char* PutThousandths(char* p, int thousandths)
+{
+    if (thousandths < 0)
+        *p++ = '-';
+    const std::uint32_t magnitude = thousandths < 0 ? 0u - std::uint32_t(thousandths) : std::uint32_t(thousandths);
+    p = PutUnsigned(p, magnitude / 1000);
+    p[0] = '.';
+    PutDigits<3>(p + 1, magnitude % 1000);
+    return p + 4;
+}
+
+// A degree on the globe (within 180 either way) with six decimals, as
+// AppendFixed writes it.
+char* PutDegrees(char* p, double degrees)
+{
+    if (char* const end = PutFixedShort<6>(p, degrees))
+        return end;
+    const auto r = std::to_chars(p, p + 32, degrees, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? r.ptr : p;
+}
+
+}  // namespace
+
 void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
 {
     // The date and time text changes once a second: the records of one
@@ -255,64 +328,83 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     struct SecondText {
         bool known = false;
         std::uint32_t time = 0;
-        std::string text;  // "YYYY.MM.DD HH:MM:SS "
+        std::size_t length = 0;
+        char text[32];  // "YYYY.MM.DD HH:MM:SS "
     };
     static thread_local SecondText second;
     if (!second.known || second.time != info.time) {
         const SYSTEMTIME t = MsToSystemTime(std::int64_t(info.time) * 1000);
-        second.text.clear();
-        AppendDate(second.text, t, 0);
-        second.text += ' ';
-        AppendClock(second.text, t);
-        second.text += ' ';
+        std::string text;
+        AppendDate(text, t, 0);
+        text += ' ';
+        AppendClock(text, t);
+        text += ' ';
+        second.length = std::min(text.size(), sizeof second.text);
+        std::memcpy(second.text, text.data(), second.length);
         second.time = info.time;
         second.known = true;
     }
-    std::string& time = second.text;
-    const std::size_t secondLength = time.size();
-    AppendPadded(time, info.milliseconds, 4);
-    AppendCsvField(out, time);
-    time.resize(secondLength);
-    // The other fields are numbers and "O", which never need quotes.
-    out += ',';
-    AppendInt(out, info.speed);
-    out += ',';
-    AppendInt(out, info.rpm);
-    out += ",,";
-    AppendFixed(out, info.gX * 0.001, 3);
-    out += ',';
-    AppendFixed(out, info.gY * 0.001, 3);
-    out += ',';
-    AppendFixed(out, info.gZ * 0.001 - 1.0, 3);
-    out += ",,";
-    if (PossiblePosition(info)) {
-        const auto [latitude, longitude] = Degrees(info);
-        AppendFixed(out, latitude, 6);
-        out += ',';
-        AppendFixed(out, longitude, 6);
+    // The longest line: a 5-digit millisecond, speed and rpm, three
+    // G-sensor values of 16 bits, two degrees within 180, the altitude,
+    // GPS speed and course, the bits and the separators.
+    char line[256];
+    char* p = line;
+    // The time field never holds what needs quotes, nor does any other
+    // field (numbers and "O").
+    std::memcpy(p, second.text, second.length);
+    p += second.length;
+    if (info.milliseconds < 10000) {
+        PutDigits<4>(p, info.milliseconds);
+        p += 4;
     } else {
-        out += ',';
+        p = PutUnsigned(p, info.milliseconds);
     }
-    out += ',';
-    AppendInt(out, info.altitude);
-    out += ',';
-    AppendInt(out, info.gpsSpeed);
-    out += ',';
-    AppendInt(out, info.heading);
-    out += ',';
-    auto bits = [&out](unsigned value, int count) {
+    *p++ = ',';
+    p = PutUnsigned(p, info.speed);
+    *p++ = ',';
+    p = PutUnsigned(p, info.rpm);
+    *p++ = ',';
+    *p++ = ',';
+    p = PutThousandths(p, info.gX);
+    *p++ = ',';
+    p = PutThousandths(p, info.gY);
+    *p++ = ',';
+    p = PutThousandths(p, int(info.gZ) - 1000);
+    *p++ = ',';
+    *p++ = ',';
+    double latitude = info.latitude;
+    double longitude = info.longitude;
+    NmeaToDegrees(latitude, longitude);
+    if (std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+        std::fabs(longitude) <= 180.0) {
+        p = PutDegrees(p, latitude);
+        *p++ = ',';
+        p = PutDegrees(p, longitude);
+    } else {
+        *p++ = ',';
+    }
+    *p++ = ',';
+    p = PutInt(p, info.altitude);
+    *p++ = ',';
+    p = PutUnsigned(p, info.gpsSpeed);
+    *p++ = ',';
+    p = PutUnsigned(p, info.heading);
+    *p++ = ',';
+    const auto bits = [&p](unsigned value, int count) {
         for (int bit = 0; bit < count; ++bit) {
-            out += ',';
+            *p++ = ',';
             if (value & (1u << bit))
-                out += 'O';
+                *p++ = 'O';
         }
     };
     bits(info.signalBits, 4);
-    out += ',';
+    *p++ = ',';
     bits(info.alarmBits, 4);
-    out += ',';
+    *p++ = ',';
     bits(info.alarmOutBits, 2);
-    out += kEol;
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, std::size_t(p - line));
 }
 
 void AppendXmlText(std::string& out, std::string_view utf8)
@@ -346,6 +438,18 @@ KmlDocument::KmlDocument(const MetaTexts& texts, int dateFormat, int useMile)
         AppendText(m_weekdayXml[d], texts.weekdays[d]);
     for (std::size_t c = 0; c < m_courseXml.size(); ++c)
         AppendText(m_courseXml[c], texts.CourseWord(unsigned(c)));
+    // A placemark: its fixed part, its texts, six numbers of any size and
+    // some small ones.
+    std::size_t words = m_timeXml.size() + m_speedXml.size() + m_altitudeXml.size();
+    std::size_t longest = 0;
+    for (const std::string& w : m_weekdayXml)
+        longest = std::max(longest, w.size());
+    words += longest;
+    longest = 0;
+    for (const std::string& c : m_courseXml)
+        longest = std::max(longest, c.size());
+    words += longest;
+    m_placemark.resize(2048 + 8 * kFixedRoom + words);
 }
 
 void KmlDocument::AppendHeader(std::string& out, const SYSTEMTIME& spanStart, const SYSTEMTIME& spanEnd) const
@@ -374,91 +478,164 @@ void KmlDocument::AppendHeader(std::string& out, const SYSTEMTIME& spanStart, co
     out += kEol;
 }
 
+namespace {
+
+// A text of known length into a buffer with room for it.
+template <std::size_t N>
+char* PutLiteral(char* p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char* PutText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// "%.Nd" of a date's field (0 and up), as AppendPadded writes it.
+char* PutPadded(char* p, unsigned value, int width)
+{
+    for (unsigned limit = 10; width > 1; --width, limit *= 10) {
+        if (value < limit)
+            *p++ = '0';
+    }
+    return PutUnsigned(p, value);
+}
+
+char* PutTwoDigits(char* p, unsigned value)
+{
+    return PutPadded(p, value, 2);
+}
+
+char* PutDate(char* p, const SYSTEMTIME& t, int dateFormat)
+{
+    if (dateFormat == 1 || dateFormat == 2) {
+        p = PutTwoDigits(p, dateFormat == 1 ? t.wMonth : t.wDay);
+        *p++ = '.';
+        p = PutTwoDigits(p, dateFormat == 1 ? t.wDay : t.wMonth);
+        *p++ = '.';
+        return PutPadded(p, t.wYear, 4);
+    }
+    p = PutPadded(p, t.wYear, 4);
+    *p++ = '.';
+    p = PutTwoDigits(p, t.wMonth);
+    *p++ = '.';
+    return PutTwoDigits(p, t.wDay);
+}
+
+char* PutClock(char* p, const SYSTEMTIME& t)
+{
+    p = PutTwoDigits(p, t.wHour);
+    *p++ = ':';
+    p = PutTwoDigits(p, t.wMinute);
+    *p++ = ':';
+    return PutTwoDigits(p, t.wSecond);
+}
+
+// value with precision decimals, as to_chars writes it; needs kFixedRoom.
+template <int precision>
+char* PutFixed(char* p, double value)
+{
+    if (char* const end = PutFixedShort<precision>(p, value))
+        return end;
+    const auto r = std::to_chars(p, p + kFixedRoom, value, std::chars_format::fixed, precision);
+    return r.ec == std::errc() ? r.ptr : p;
+}
+
+}  // namespace
+
 void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
 {
     const SYSTEMTIME t = RecordTime(info);
     const auto [latitude, longitude] = Degrees(info);
     const std::string_view weekday = t.wDayOfWeek < 7 ? std::string_view(m_weekdayXml[t.wDayOfWeek]) : std::string_view();
 
-    out += "<Placemark><name></name>";
-    out += kEol;
-    out += "<description><![CDATA[";
+    // The placemark is made in its buffer (room for its texts and numbers)
+    // and goes into the text at once.
+    char* const start = m_placemark.data();
+    char* p = start;
+    p = PutLiteral(p, "<Placemark><name></name>\r\n<description><![CDATA[");
     // The time line.
-    out += m_timeXml;
-    out += "&nbsp;:&nbsp;";
+    p = PutText(p, m_timeXml);
+    p = PutLiteral(p, "&nbsp;:&nbsp;");
     if (m_dateFormat == 1 || m_dateFormat == 2) {
-        out += '(';
-        out += weekday;
-        out += ")&nbsp;";
-        AppendDate(out, t, m_dateFormat);
-        out += "&nbsp;";
+        *p++ = '(';
+        p = PutText(p, weekday);
+        p = PutLiteral(p, ")&nbsp;");
+        p = PutDate(p, t, m_dateFormat);
+        p = PutLiteral(p, "&nbsp;");
     } else {
-        AppendDate(out, t, m_dateFormat);
-        out += "&nbsp;(";
-        out += weekday;
-        out += ")&nbsp;";
+        p = PutDate(p, t, m_dateFormat);
+        p = PutLiteral(p, "&nbsp;(");
+        p = PutText(p, weekday);
+        p = PutLiteral(p, ")&nbsp;");
     }
-    AppendClock(out, t);
-    out += "<BR>";
+    p = PutClock(p, t);
+    p = PutLiteral(p, "<BR>");
     // The values, in the units the words name.
     const bool imperial = m_useMile == 1 || m_useMile == 2;
-    out += m_speedXml;
-    out += "&nbsp;:&nbsp;";
-    AppendInt(out, SpeedInUnit(info.gpsSpeed, m_useMile));
-    out += m_useMile == 1 ? "&nbsp;MPH" : m_useMile == 2 ? "&nbsp;kn" : "&nbsp;km/h";
-    out += "&nbsp;&nbsp;(";
-    out += m_courseXml[std::min<std::size_t>(info.heading, 360)];
-    out += ")<BR>";
-    out += m_altitudeXml;
-    out += "&nbsp;:&nbsp;";
-    AppendInt(out, AltitudeInUnit(info.altitude, m_useMile));
-    out += imperial ? "&nbsp;ft" : "&nbsp;m";
-    out += "<BR>GSensorX&nbsp;:&nbsp;";
-    AppendFixed(out, info.gX * 0.001, 2);
-    out += "<BR>GSensorY&nbsp;:&nbsp;";
-    AppendFixed(out, info.gY * 0.001, 2);
-    out += "<BR>GSensorZ&nbsp;:&nbsp;";
-    AppendFixed(out, info.gZ * 0.001 - 1.0, 2);
-    out += "]]></description>";
-    out += kEol;
+    p = PutText(p, m_speedXml);
+    p = PutLiteral(p, "&nbsp;:&nbsp;");
+    p = PutInt(p, SpeedInUnit(info.gpsSpeed, m_useMile));
+    if (m_useMile == 1)
+        p = PutLiteral(p, "&nbsp;MPH");
+    else if (m_useMile == 2)
+        p = PutLiteral(p, "&nbsp;kn");
+    else
+        p = PutLiteral(p, "&nbsp;km/h");
+    p = PutLiteral(p, "&nbsp;&nbsp;(");
+    p = PutText(p, m_courseXml[std::min<std::size_t>(info.heading, 360)]);
+    p = PutLiteral(p, ")<BR>");
+    p = PutText(p, m_altitudeXml);
+    p = PutLiteral(p, "&nbsp;:&nbsp;");
+    p = PutInt(p, AltitudeInUnit(info.altitude, m_useMile));
+    if (imperial)
+        p = PutLiteral(p, "&nbsp;ft");
+    else
+        p = PutLiteral(p, "&nbsp;m");
+    p = PutLiteral(p, "<BR>GSensorX&nbsp;:&nbsp;");
+    p = PutFixed<2>(p, info.gX * 0.001);
+    p = PutLiteral(p, "<BR>GSensorY&nbsp;:&nbsp;");
+    p = PutFixed<2>(p, info.gY * 0.001);
+    p = PutLiteral(p, "<BR>GSensorZ&nbsp;:&nbsp;");
+    p = PutFixed<2>(p, info.gZ * 0.001 - 1.0);
+    p = PutLiteral(p, "]]></description>\r\n");
 
-    out += "<LookAt><latitude>";
-    AppendFixed(out, latitude, 6);
-    out += "</latitude><longitude>";
-    AppendFixed(out, longitude, 6);
-    out += "</longitude><range>500</range><heading>";
-    AppendInt(out, info.heading);
-    out += "</heading></LookAt>";
-    out += kEol;
+    p = PutLiteral(p, "<LookAt><latitude>");
+    p = PutFixed<6>(p, latitude);
+    p = PutLiteral(p, "</latitude><longitude>");
+    p = PutFixed<6>(p, longitude);
+    p = PutLiteral(p, "</longitude><range>500</range><heading>");
+    p = PutUnsigned(p, info.heading);
+    p = PutLiteral(p, "</heading></LookAt>\r\n");
 
-    out += "<Style>";
-    AppendIconStyle(out, "df00ff00");
-    out += "<heading>";
-    AppendInt(out, int(info.heading) - 180);
-    out += "</heading></IconStyle></Style>";
-    out += "<Point><extrude>1</extrude><altitudeMode>relativeToGround</altitudeMode>";
-    out += kEol;
-    out += "<coordinates>";
-    const std::size_t coordinates = out.size();
-    AppendFixed(out, longitude, 6);
-    out += ',';
-    AppendFixed(out, latitude, 6);
-    const std::size_t position = out.size();
-    out += ',';
-    AppendInt(out, info.speed);
-    out += "</coordinates></Point>";
-    out += kEol;
-    out += "</Placemark>";
-    out += kEol;
+    p = PutLiteral(p, "<Style><IconStyle><color>df00ff00</color><scale>0.7</scale><Icon><href>");
+    p = PutLiteral(p, kKmlArrowIcon);
+    p = PutLiteral(p, "</href></Icon><heading>");
+    p = PutInt(p, int(info.heading) - 180);
+    p = PutLiteral(p, "</heading></IconStyle></Style>");
+    p = PutLiteral(p, "<Point><extrude>1</extrude><altitudeMode>relativeToGround</altitudeMode>\r\n<coordinates>");
+    const char* const coordinates = p;
+    p = PutFixed<6>(p, longitude);
+    *p++ = ',';
+    p = PutFixed<6>(p, latitude);
+    const std::string_view lonLat(coordinates, std::size_t(p - coordinates));
+    *p++ = ',';
+    p = PutUnsigned(p, info.speed);
+    p = PutLiteral(p, "</coordinates></Point>\r\n</Placemark>\r\n");
+    out.append(start, std::size_t(p - start));
 
     // The two routes: "lon,lat,0 " and "lon,lat,speed ".
-    const std::string_view lonLat(out.data() + coordinates, position - coordinates);
     m_carList += lonLat;
     m_carList += ",0 ";
+    char speed[16];
+    char* const speedEnd = PutUnsigned(speed + 1, info.gpsSpeed);
+    speed[0] = ',';
+    *speedEnd = ' ';
     m_speedList += lonLat;
-    m_speedList += ',';
-    AppendInt(m_speedList, info.gpsSpeed);
-    m_speedList += ' ';
+    m_speedList.append(speed, std::size_t(speedEnd + 1 - speed));
     ++m_placemarks;
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tl {
 
@@ -115,6 +116,7 @@ private:
     int m_placemarks = 0;
     std::string m_carList;
     std::string m_speedList;
+    std::vector<char> m_placemark;  // a placemark's text as it is made
 };
 
 }  // namespace tl

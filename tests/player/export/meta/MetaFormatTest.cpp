@@ -3,6 +3,7 @@
 // whatever the language texts hold.
 #include "player/export/meta/MetaFormat.h"
 
+#include "player/core/GpsHelpers.h"
 #include "player/core/TimeHelpers.h"
 
 #include <QStringList>
@@ -10,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -258,6 +264,110 @@ TEST(MetaFormat, SpanFolderNameByDateFormat)
         KmlDocument(texts, format, 0).AppendHeader(doc, start, end);
         EXPECT_TRUE(doc.starts_with("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><kml xmlns=\""));
         EXPECT_TRUE(doc.ends_with(expected[format])) << doc;
+    }
+}
+
+}  // namespace
+
+// ---- the CSV line against a plain formatter ----------------------------------
+
+namespace {
+
+using namespace tl;
+
+
+// The CSV line written the plain way, one field at a time through printf and
+// to_chars (the form the line writer must keep byte for byte).
+std::string ReferenceCsvLine(const MediaFrameInfo& info)
+{
+    auto fixed = [](double value, int precision) {
+        char buffer[400];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+        return std::string(buffer, r.ptr);
+    };
+    const SYSTEMTIME t = MsToSystemTime(std::int64_t(info.time) * 1000);
+    char time[64];
+    std::snprintf(time, sizeof time, "%.4d.%.2d.%.2d %.2d:%.2d:%.2d %.4d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                  t.wMinute, t.wSecond, int(info.milliseconds));
+    std::string line = time;
+    line += ',' + std::to_string(info.speed) + ',' + std::to_string(info.rpm) + ",,";
+    line += fixed(info.gX * 0.001, 3) + ',' + fixed(info.gY * 0.001, 3) + ',' + fixed(info.gZ * 0.001 - 1.0, 3);
+    line += ",,";
+    double latitude = info.latitude;
+    double longitude = info.longitude;
+    NmeaToDegrees(latitude, longitude);
+    if (std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)
+        line += fixed(latitude, 6) + ',' + fixed(longitude, 6);
+    else
+        line += ',';
+    line += ',' + std::to_string(info.altitude) + ',' + std::to_string(info.gpsSpeed) + ',' +
+            std::to_string(info.heading) + ',';
+    for (const auto& [value, count] : {std::pair{unsigned(info.signalBits), 4}, std::pair{unsigned(info.alarmBits), 4},
+                                       std::pair{unsigned(info.alarmOutBits), 2}}) {
+        for (int bit = 0; bit < count; ++bit)
+            line += (value & (1u << bit)) ? ",O" : ",";
+        if (count == 4)
+            line += ',';
+    }
+    return line + "\r\n";
+}
+
+TEST(MetaFormat, CsvLinesOfADayAreThoseOfThePlainFormatter)
+{
+    // Every 16-bit G-sensor value.
+    MediaFrameInfo info{};
+    info.kind = kFrameSensor;
+    info.time = 1710460800;  // 2024-03-15 00:00:00
+    for (int v = -32768; v <= 32767; ++v) {
+        info.gX = std::int16_t(v);
+        info.gY = std::int16_t(-v - 1);
+        info.gZ = std::int16_t(v);
+        std::string line;
+        AppendCsvLine(line, info);
+        ASSERT_EQ(line, ReferenceCsvLine(info)) << v;
+    }
+    // A day of records every 100 ms, with fields of every size, positions on
+    // and off the globe (NaN, infinity, out of range, halfway decimals) and
+    // every bit pattern.
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    const double odd[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 1e308, -0.0, 0.0, 9000.0, -18000.0,
+                          9000.00000001, 3733.00003, -12659.000015, 5959.99999999};
+    std::string written, expected;
+    for (std::uint32_t k = 0; k < 864000; ++k) {
+        info.time = 1710460800 + k / 10;
+        info.milliseconds = std::uint16_t(k % 97 == 0 ? next() : (k % 10) * 100 + next() % 100);
+        const std::uint64_t r = next();
+        info.speed = std::uint16_t(k % 50 == 0 ? r : r % 200);
+        info.rpm = std::uint16_t(r >> 16);
+        info.gX = std::int16_t(r >> 8);
+        info.gY = std::int16_t(r % 2001) - 1000;
+        info.gZ = std::int16_t(1000 + std::int16_t(r >> 24) % 50);
+        const std::uint64_t q = next();
+        info.latitude = k % 31 == 0 ? odd[q % std::size(odd)] : (double(q % 18000000) - 9000000) / 1000.0;
+        info.longitude = k % 37 == 0 ? odd[(q >> 8) % std::size(odd)] : (double((q >> 24) % 36000000) - 18000000) / 1000.0;
+        info.altitude = std::int16_t(next());
+        info.gpsSpeed = std::uint16_t(q >> 40);
+        info.heading = std::uint16_t(q >> 48) % 400;
+        info.signalBits = std::uint8_t(r >> 32);
+        info.alarmBits = std::uint16_t(r >> 40);
+        info.alarmOutBits = std::uint16_t(r >> 56);
+        AppendCsvLine(written, info);
+        expected += ReferenceCsvLine(info);
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+    const auto differ = std::mismatch(written.begin(), written.end(), expected.begin());
+    if (differ.first != written.end()) {
+        const std::size_t at = std::size_t(differ.first - written.begin());
+        const std::size_t from = written.rfind('\n', at) + 1;
+        ADD_FAILURE() << written.substr(from, 200) << "\n" << expected.substr(from, 200);
     }
 }
 
