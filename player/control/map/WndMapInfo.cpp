@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tl {
 
 namespace {
@@ -77,18 +79,22 @@ std::vector<MapInfoText> MapInfoTexts(const FrameIndexRecord& record, bool useMi
 CWndMapInfo::CWndMapInfo(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A window of its own: beside the map page, a window drawn through the
+    // graphics engine, a repaint of the strip would have the whole map
+    // window composed again.
+    setAttribute(Qt::WA_NativeWindow);
 }
 
 void CWndMapInfo::SetRecord(const FrameIndexRecord& record)
 {
     m_record = record;
-    update();
+    refresh();
 }
 
 void CWndMapInfo::ClearRecord()
 {
     m_record = FrameIndexRecord{};
-    update();
+    refresh();
 }
 
 void CWndMapInfo::SetFormats(bool useMile, int dateFormat, int timeFormat)
@@ -96,7 +102,18 @@ void CWndMapInfo::SetFormats(bool useMile, int dateFormat, int timeFormat)
     m_useMile = useMile;
     m_dateFormat = dateFormat;
     m_timeFormat = timeFormat;
-    update();
+    refresh();
+}
+
+void CWndMapInfo::refresh()
+{
+    const std::vector<MapInfoText> texts = MapInfoTexts(m_record, m_useMile, m_dateFormat, m_timeFormat);
+    const bool same = texts.size() == m_drawn.size() &&
+                      std::equal(texts.begin(), texts.end(), m_drawn.begin(), [](const auto& a, const auto& b) {
+                          return a.x == b.x && a.rightAligned == b.rightAligned && a.text == b.text;
+                      });
+    if (!same)
+        update();
 }
 
 void CWndMapInfo::paintEvent(QPaintEvent*)
@@ -114,7 +131,8 @@ void CWndMapInfo::paintEvent(QPaintEvent*)
     // than running into it (the face that stands in for the recorder's font
     // is wider).
     int end = 0;
-    for (const MapInfoText& t : MapInfoTexts(m_record, m_useMile, m_dateFormat, m_timeFormat)) {
+    m_drawn = MapInfoTexts(m_record, m_useMile, m_dateFormat, m_timeFormat);
+    for (const MapInfoText& t : m_drawn) {
         const int w = metrics.horizontalAdvance(t.text);
         int x = t.rightAligned ? t.x - w : t.x;
         if (!t.rightAligned && end > 0 && x < end + 4)

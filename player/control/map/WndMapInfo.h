@@ -41,6 +41,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Asks for a repaint only when the texts differ from those last drawn:
+    // the player hands over every frame, most of them saying the same.
+    void refresh();
+
+    std::vector<MapInfoText> m_drawn;
     FrameIndexRecord m_record{};
     bool m_useMile = false;
     int m_dateFormat = 0;

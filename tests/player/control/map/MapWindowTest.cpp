@@ -178,6 +178,48 @@ TEST_F(MapWindowTest, HiddenWindowIgnoresFrames)
     EXPECT_NEAR(window.centreLongitude(), 127.13333333, 1e-8);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(MapWindowTest, StripRepaintsOnlyWhenItsTextsChange)
+{
+    window.show();
+    window.resize(600, 300);
+    PaintCounter counter;
+    window.strip()->installEventFilter(&counter);
+    const auto deliver = [this](const FrameIndexRecord& r) {
+        PostUserMessageData(&window, msg::WM_USER_FRAME_CHANGED, r);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    FrameIndexRecord r = gpsRecord(1, 3724.7394, 12708.0);
+    deliver(r);
+    const int first = counter.paints;
+    EXPECT_GE(first, 1);
+
+    // Frames that say the same (the hundredths shown are the same) draw nothing.
+    r.info.milliseconds = 459;
+    deliver(r);
+    deliver(r);
+    EXPECT_EQ(counter.paints, first);
+
+    r.info.milliseconds = 470;  // the time shown moves on
+    deliver(r);
+    EXPECT_EQ(counter.paints, first + 1);
+    EXPECT_EQ(window.strip()->record().info.milliseconds, 470);
+}
+
 TEST_F(MapWindowTest, StripTakesTheBottomTwentyPixels)
 {
     window.show();
