@@ -79,10 +79,6 @@ std::vector<MapInfoText> MapInfoTexts(const FrameIndexRecord& record, bool useMi
 CWndMapInfo::CWndMapInfo(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // A window of its own: beside the map page, a window drawn through the
-    // graphics engine, a repaint of the strip would have the whole map
-    // window composed again.
-    setAttribute(Qt::WA_NativeWindow);
 }
 
 void CWndMapInfo::SetRecord(const FrameIndexRecord& record)
