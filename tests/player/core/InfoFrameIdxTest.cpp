@@ -728,12 +728,13 @@ TEST_F(FrameIndexTest, RecordsPointingIntoTheHeadersAreNotRead)
     // The first frame's data starts at the lowest offset there is: after the
     // two headers and its record (36 + 234 + 117). Three later frames of
     // channel 0 point into the headers or the first record.
-    ASSERT_EQ(rec.frames[0].dataOffset, 387u);
+    ASSERT_EQ(std::uint32_t{rec.frames[0].dataOffset}, 387u);
     const std::uint32_t intoHeaders[] = {0, 269, 386};
     const int patched[] = {4, 9, 13};
     for (int k = 0; k < 3; ++k) {
-        ASSERT_EQ(rec.frames[std::size_t(patched[k])].kind, kFrameVideo);
-        ASSERT_EQ(rec.frames[std::size_t(patched[k])].channel, 0);
+        const MediaFrameInfo& frame = rec.frames[std::size_t(patched[k])];
+        ASSERT_EQ(int{frame.kind}, int{kFrameVideo});
+        ASSERT_EQ(int{frame.channel}, 0);
         rec.frames[std::size_t(patched[k])].dataOffset = intoHeaders[k];
     }
     const QString path = WriteWithIndex(dir, QStringLiteral("h"), rec.IndexBytes());
