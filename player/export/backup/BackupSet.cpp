@@ -660,7 +660,7 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
         if (OpenRegularFile(file, row.memoPath)) {
             // The memo's bytes but the last two (its final line feed), as
             // UTF-16LE without the byte-order mark.
-            const QByteArray bytes = file.read(64 * 1024);
+            const QByteArray bytes = file.read(std::min<qint64>(file.size(), 64 * 1024));
             qsizetype n = std::max<qsizetype>(0, bytes.size() - 2) / 2;
             QString text;
             text.reserve(n);
