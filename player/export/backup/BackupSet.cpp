@@ -638,8 +638,12 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
     if (categoryFolder.isEmpty())
         return rows;
     const QDir dir(categoryFolder);
-    const QStringList memos = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : memos) {
+    // The memos: names ending in ".txt" in any case (as a "*.txt" filter
+    // matches, without building a pattern for each listing).
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            continue;
         const QStringList fields = name.split(u'@');
         const QString base = fields.value(0);
         const QString media = dir.filePath(base + QStringLiteral(".mdt"));
