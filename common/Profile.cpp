@@ -127,9 +127,15 @@ bool ProfileFile::load(const QString& path)
         return false;
     }
     // The size is checked again on what was read: the file may grow meanwhile.
+    // The buffer is as large as the file (and a byte), not the largest a
+    // settings file can be; a file that grew is read on up to that.
     QByteArray bytes;
-    if (file.size() <= kMaxProfileBytes)
-        bytes = file.read(kMaxProfileBytes + 1);
+    if (file.size() <= kMaxProfileBytes) {
+        const qint64 want = file.size() + 1;
+        bytes = file.read(want);
+        if (bytes.size() == want && want <= kMaxProfileBytes)
+            bytes += file.read(kMaxProfileBytes + 1 - want);
+    }
     if (file.size() > kMaxProfileBytes || bytes.size() > kMaxProfileBytes) {
         m_error = QStringLiteral("%1 is larger than a settings file can be (%2 bytes, at most %3)")
                       .arg(QDir::toNativeSeparators(path))

@@ -17,8 +17,10 @@ class ChunkReader {
 public:
     static constexpr qint64 kChunk = 4 * 1024 * 1024;
 
+    // The buffer is never larger than the file: no read reaches past its end.
     ChunkReader(QFile& file, qint64 size, qint64 chunk)
-        : m_file(file), m_size(size), m_chunk(chunk), m_buf(new char[std::size_t(chunk)])
+        : m_file(file), m_size(size), m_chunk(std::clamp<qint64>(size, 1, chunk)),
+          m_buf(new char[std::size_t(m_chunk)])
     {
     }
 

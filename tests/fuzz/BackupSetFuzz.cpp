@@ -45,6 +45,14 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Removes the files of a folder (the sets write no subfolders).
+void EmptyFolder(const QString& path)
+{
+    const QDir dir(path);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
 // Whether a written set's index and media data file agree.
 bool SetIsWhole(const tl::BackupOutcome& o)
 {
@@ -88,12 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A fresh backup folder each time: the set of one category, and a
     // category for the backups made of it.
+    // The folders stay from run to run; only the files of the last run are
+    // removed, and the backups' category, which the backup makes.
     const QString backup = root.filePath(QStringLiteral("backup"));
-    QDir(backup).removeRecursively();
-    QDir(root.filePath(QStringLiteral("private"))).removeRecursively();
-    QDir(root.filePath(QStringLiteral("export"))).removeRecursively();
     const QString category = backup + QStringLiteral("/crash");
-    QDir().mkpath(category);
+    static const bool made = QDir().mkpath(category);
+    (void)made;
+    EmptyFolder(category);
+    EmptyFolder(root.filePath(QStringLiteral("private")));
+    EmptyFolder(root.filePath(QStringLiteral("export/crash")));
+    EmptyFolder(backup + QStringLiteral("/again"));
+    QDir(backup).rmdir(QStringLiteral("again"));
     const QString base = QStringLiteral("0000000007_20240315_095910_001");
     // The ids in the memo's name come from the input too.
     const QString vehicle = tl::BackupNamePart(QString::fromLatin1(memo.left(6)));

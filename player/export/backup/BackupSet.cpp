@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -398,17 +397,21 @@ QString NextBackupBaseName(const QString& folder, const QString& base)
 {
     const QDir dir(folder);
     const QFileInfo plain(dir.filePath(base + QStringLiteral(".mdt")));
-    const QRegularExpression numbered(QStringLiteral("^%1~(\\d{1,9})\\.mdt$").arg(QRegularExpression::escape(base)));
+    // Numbered sets are named base~n.mdt, n of one to nine digits.
+    const QString prefix = base + u'~';
+    const QLatin1String suffix(".mdt");
     int highest = 0;
     bool any = plain.exists() || plain.isSymLink();
-    const QStringList names =
-        dir.entryList({base + QStringLiteral("~*.mdt")}, QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
-        const auto m = numbered.match(name);
-        if (m.hasMatch()) {
-            highest = std::max(highest, m.captured(1).toInt());
-            any = true;
-        }
+        if (!name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
+        const QStringView digits = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.isEmpty() || digits.size() > 9
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        highest = std::max(highest, digits.toInt());
+        any = true;
     }
     return any ? base + QString::asprintf("~%05d", highest + 1) : base;
 }
@@ -638,8 +641,12 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
     if (categoryFolder.isEmpty())
         return rows;
     const QDir dir(categoryFolder);
-    const QStringList memos = dir.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : memos) {
+    // The memos: names ending in ".txt" in any case (as a "*.txt" filter
+    // matches, without building a pattern for each listing).
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            continue;
         const QStringList fields = name.split(u'@');
         const QString base = fields.value(0);
         const QString media = dir.filePath(base + QStringLiteral(".mdt"));
@@ -660,7 +667,7 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
         if (OpenRegularFile(file, row.memoPath)) {
             // The memo's bytes but the last two (its final line feed), as
             // UTF-16LE without the byte-order mark.
-            const QByteArray bytes = file.read(64 * 1024);
+            const QByteArray bytes = file.read(std::min<qint64>(file.size(), 64 * 1024));
             qsizetype n = std::max<qsizetype>(0, bytes.size() - 2) / 2;
             QString text;
             text.reserve(n);
