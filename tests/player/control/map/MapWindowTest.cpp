@@ -217,7 +217,7 @@ TEST_F(MapWindowTest, StripRepaintsOnlyWhenItsTextsChange)
     r.info.milliseconds = 470;  // the time shown moves on
     deliver(r);
     EXPECT_EQ(counter.paints, first + 1);
-    EXPECT_EQ(window.strip()->record().info.milliseconds, 470);
+    EXPECT_EQ(int{window.strip()->record().info.milliseconds}, 470);
 }
 
 TEST_F(MapWindowTest, StripTakesTheBottomTwentyPixels)
