@@ -22,8 +22,7 @@ void RunBackup(CMainFrame& frame, CTracklensApp& app)
     source.vehicleId = index.GetVehicleId();
     source.driverId = index.GetDriverId();
     source.channels = BackupCameraCount(index);
-    source.indexSettings = frame.IndexShell().Settings();
-    source.indexSettings.recordingList = ExportRecordingList(frame);
+    source.indexSettings = SpanIndexSettings(frame);
     CDlgBackup dlg(app.Settings(), source, &frame);
     // A card pulled out meanwhile: the backup stops (its set removed) before
     // the data closes, and the window goes with the data.

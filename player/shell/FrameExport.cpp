@@ -25,8 +25,7 @@ void RunExportMeta(CMainFrame& frame, CTracklensApp& app)
     MetaExportSource source;
     source.recording = engines->Navigator().Index().GetFilePath();
     source.start = frame.PanelSearch().Engines().Current();
-    source.indexSettings = frame.IndexShell().Settings();
-    source.indexSettings.recordingList = ExportRecordingList(frame);
+    source.indexSettings = SpanIndexSettings(frame);
     CDlgExportMeta dlg(app.Settings(), source, &frame);
     // A card pulled out meanwhile: the export stops before the data closes,
     // and the window goes with the data.
@@ -37,17 +36,17 @@ void RunExportMeta(CMainFrame& frame, CTracklensApp& app)
     dlg.DoModal();
 }
 
-QStringList ExportRecordingList(CMainFrame& frame)
+FrameIndexSettings SpanIndexSettings(CMainFrame& frame)
 {
     // On a card the span goes on with the recording next in time, normal or
     // event: a span is not to lose the event recordings that lie inside it.
-    QStringList timeLine = frame.IndexShell().Settings().recordingList;
+    FrameIndexSettings settings = frame.IndexShell().Settings();
     if (auto* list = qobject_cast<CDlgSDList*>(frame.RecordingList().Window());
         list && (list->CurrentTab() == kTabNormal || list->CurrentTab() == kTabEvent)) {
-        timeLine = list->normalPaths + list->eventPaths;
-        MakeRecordingRows(timeLine, RowOptions{});
+        settings.recordingList = list->normalPaths + list->eventPaths;
+        MakeRecordingRows(settings.recordingList, RowOptions{});
     }
-    return timeLine;
+    return settings;
 }
 
 void RunSaveAvi(CMainFrame& frame, CTracklensApp& app)
@@ -64,8 +63,7 @@ void RunSaveAvi(CMainFrame& frame, CTracklensApp& app)
     source.recording = index.GetFilePath();
     source.start = frame.PanelSearch().Engines().Current();
     source.lastFrameMs = index.EndMs();
-    source.indexSettings = frame.IndexShell().Settings();
-    source.indexSettings.recordingList = ExportRecordingList(frame);
+    source.indexSettings = SpanIndexSettings(frame);
     source.backupMaskInForce = frame.BackupMaskLoaded();
     CDlgSaveAVI dlg(app.Settings(), source, &frame);
     // A card pulled out meanwhile: the export stops before the data closes,

@@ -6,7 +6,7 @@
 // User-interface thread only.
 #pragma once
 
-#include <QStringList>
+#include "player/core/InfoFrameIdx.h"
 
 namespace tl {
 
@@ -24,9 +24,10 @@ void RunSaveJpg(CMainFrame& frame, CTracklensApp& app);
 // ID_PRIVACY_SET: the panes redraw when the mask was changed.
 void RunSetPrivacy(CMainFrame& frame, CTracklensApp& app);
 
-// The recordings a span export (or a backup) goes on through: on a card's
-// normal or event tab the card's recordings in time order, normal and event
-// alike, else the navigator's recording list.
-QStringList ExportRecordingList(CMainFrame& frame);
+// What a span export (or a backup) reads with: the navigator's settings and
+// the recordings the span goes on through: on a card's normal or event tab
+// the card's recordings in time order, normal and event alike, else the
+// navigator's recording list.
+FrameIndexSettings SpanIndexSettings(CMainFrame& frame);
 
 }  // namespace tl
