@@ -6,6 +6,13 @@
 // moves and sizes itself from presses in its panels (a 5-pixel band along
 // the edges sizes; the top 29 rows of the tool strip move).
 //
+// The work behind the commands lives beside the frame: FrameExport,
+// FrameBackup and FramePrint run the export, backup and print commands;
+// MainFramePlacement.cpp places the tool windows, MainFramePanes.cpp answers
+// the panes, MainFrameDrives.cpp follows drives that come and go and
+// MainFrameSettings.cpp runs the viewer settings; PanelMain holds the
+// frame's client area.
+//
 // Tool windows of other parts join through ToolWindows(): set the pointer
 // (and the hook, where the window has one) after the frame is made.
 //
@@ -125,6 +132,11 @@ public:
     void SetCardTitles(const CardTitles& titles);
     // The info bar takes the speed settings and alarm titles again.
     void RefreshInfoBarSettings();
+    // Every pane draws its picture again (masks or titles changed).
+    void RedrawPanes();
+    // WM_USER_DATA_CHANGED, sent: toPanes to the pane panel, toPanels to the
+    // tool menu and the play-control panel.
+    void SendDataChanged(int toPanes, int toPanels);
     // WM_USER_OPEN_LISTED_FILE.
     void OpenListedFile(const QString& path, int maskGiven);
     // WM_USER_OPEN_FILE: plays what the recording list's file-list paths hold.
@@ -297,24 +309,14 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void createAccelerators();
     bool onAccelerator(int id);
     bool acceleratorKey(QObject* receiver, QKeyEvent* e);
     void adjustPicture(bool brightness, int step);
     void swapCameras(std::uintptr_t wParam);
     void findPrivacyMask(const QString& path);
-    void redrawPanes();
     void runPlayOption();
-    void runExportMeta();
-    // The recordings a span export goes on through.
-    QStringList exportRecordingList() const;
-    void runSaveAvi();
-    void runSaveJpg();
-    void runSetPrivacy();
-    void runBackup();
-    void runBackupView();
-    void runPrint();
-    void sendDataChanged(int toPanes, int toPanels);
+    // ID_EVENT_SEARCH: shows the event search window, placed the first time.
+    void showEventSearch();
     void setupVolume();
     void updateCursor(const QPoint& clientPoint);
 
@@ -340,43 +342,6 @@ private:
     bool m_firstPictureShown = false;
     // Listed recordings opened so far (OpenListedFile).
     unsigned m_listedOpens = 0;
-};
-
-// The frame's client area: tool strip on top, panes, play-control panel
-// below; it hands presses on itself to the frame.
-class CPanelMain : public QWidget {
-    Q_OBJECT
-public:
-    explicit CPanelMain(CMainFrame& frame);
-    void SetChildren(QWidget* toolMenu, QWidget* panes, QWidget* panelSearch);
-    void SetToolMenu(QWidget* toolMenu);
-    void RecalcLayout();
-    QWidget* ToolMenu() const { return m_toolMenu; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    CMainFrame& m_frame;
-    QPointer<QWidget> m_toolMenu;
-    QWidget* m_panes = nullptr;
-    QWidget* m_panelSearch = nullptr;
-};
-
-// The strip that stands at the top until the tool menu takes its place: the
-// program's name, minimise and close; its top 29 rows move the frame.
-class CToolStrip : public QWidget {
-    Q_OBJECT
-public:
-    explicit CToolStrip(CMainFrame& frame);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    CMainFrame& m_frame;
 };
 
 }  // namespace tl

@@ -77,7 +77,7 @@ void CMainFrame::SendLanguageChanged()
     if (m_analysis)
         m_analysis->LanguageChanged();
     // The panes, the information bar and the time line draw their words.
-    redrawPanes();
+    RedrawPanes();
     m_panelSearch->update();
     update();
 }
