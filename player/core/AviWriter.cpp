@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,6 +49,39 @@ VideoCodec videoCodec(int codec)
     }
 }
 
+// The video stream's rate in frames per 100 seconds.
+int rateHundredths(float framesPerSecond)
+{
+    return int(std::lround(double(framesPerSecond) * 100.0));
+}
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+// A key packet of stream over data (not copied) at pts in the stream's time
+// base; null when none could be allocated.
+Packet keyPacket(const AVStream* stream, const std::uint8_t* data, std::size_t size, std::int64_t pts)
+{
+    Packet packet(av_packet_alloc());
+    if (packet) {
+        packet->data = const_cast<std::uint8_t*>(data);
+        packet->size = int(size);
+        packet->stream_index = stream->index;
+        packet->flags = AV_PKT_FLAG_KEY;
+        packet->pts = packet->dts = pts;
+    }
+    return packet;
+}
+
+template <typename T>
+T readLocked(std::mutex& lock, const T& field)
+{
+    std::lock_guard guard(lock);
+    return field;
+}
+
 }  // namespace
 
 CAviWriter::~CAviWriter()
@@ -83,7 +117,7 @@ bool CAviWriter::Open(const QString& fileName, int codec, bool audio, bool text,
     m_audioPosition = 0;
     m_bytes = 0;
 
-    const int rate = int(std::lround(double(framesPerSecond) * 100.0));
+    const int rate = rateHundredths(framesPerSecond);
     m_video = avformat_new_stream(m_format, nullptr);
     if (!m_video || rate <= 0) {
         closeLocked(false);
@@ -137,17 +171,12 @@ bool CAviWriter::WriteVideoFrame(const std::uint8_t* data, std::size_t size)
     const int position = m_videoPosition++;
     if (!data || size == 0 || size > std::size_t(INT32_MAX))
         return false;
-    AVPacket* packet = av_packet_alloc();
+    const int rate = rateHundredths(m_frameRate);
+    const Packet packet =
+        keyPacket(m_video, data, size, av_rescale_q(position, AVRational{100, rate}, m_video->time_base));
     if (!packet)
         return false;
-    packet->data = const_cast<std::uint8_t*>(data);
-    packet->size = int(size);
-    packet->stream_index = m_video->index;
-    packet->flags = AV_PKT_FLAG_KEY;
-    const int rate = int(std::lround(double(m_frameRate) * 100.0));
-    packet->pts = packet->dts = av_rescale_q(position, AVRational{100, rate}, m_video->time_base);
-    const bool ok = av_write_frame(m_format, packet) >= 0;
-    av_packet_free(&packet);
+    const bool ok = av_write_frame(m_format, packet.get()) >= 0;
     if (ok)
         m_bytes += size;
     return ok;
@@ -173,18 +202,13 @@ bool CAviWriter::WriteAudio(const std::uint8_t* data, std::size_t size)
     size -= size % kAudioBytesPerSample;
     if (size == 0 || size > std::size_t(INT32_MAX))
         return false;
-    AVPacket* packet = av_packet_alloc();
+    const Packet packet = keyPacket(m_audioStream, data, size,
+                                    av_rescale_q(m_audioPosition, AVRational{1, kAudioRate}, m_audioStream->time_base));
     if (!packet)
         return false;
-    packet->data = const_cast<std::uint8_t*>(data);
-    packet->size = int(size);
-    packet->stream_index = m_audioStream->index;
-    packet->flags = AV_PKT_FLAG_KEY;
-    packet->pts = packet->dts = av_rescale_q(m_audioPosition, AVRational{1, kAudioRate}, m_audioStream->time_base);
     packet->duration = av_rescale_q(std::int64_t(size / kAudioBytesPerSample), AVRational{1, kAudioRate},
                                     m_audioStream->time_base);
-    const bool ok = av_write_frame(m_format, packet) >= 0;
-    av_packet_free(&packet);
+    const bool ok = av_write_frame(m_format, packet.get()) >= 0;
     m_audioPosition += std::int64_t(size / kAudioBytesPerSample);
     if (ok)
         m_bytes += size;
@@ -227,44 +251,37 @@ void CAviWriter::closeLocked(bool keepFile)
 
 bool CAviWriter::IsOpen() const
 {
-    std::lock_guard lock(m_lock);
-    return m_open;
+    return readLocked(m_lock, m_open);
 }
 
 std::uint64_t CAviWriter::BytesWritten() const
 {
-    std::lock_guard lock(m_lock);
-    return m_bytes;
+    return readLocked(m_lock, m_bytes);
 }
 
 int CAviWriter::Width() const
 {
-    std::lock_guard lock(m_lock);
-    return m_width;
+    return readLocked(m_lock, m_width);
 }
 
 int CAviWriter::Height() const
 {
-    std::lock_guard lock(m_lock);
-    return m_height;
+    return readLocked(m_lock, m_height);
 }
 
 int CAviWriter::VideoPosition() const
 {
-    std::lock_guard lock(m_lock);
-    return m_videoPosition;
+    return readLocked(m_lock, m_videoPosition);
 }
 
 std::int64_t CAviWriter::AudioPosition() const
 {
-    std::lock_guard lock(m_lock);
-    return m_audioPosition;
+    return readLocked(m_lock, m_audioPosition);
 }
 
 QString CAviWriter::FileName() const
 {
-    std::lock_guard lock(m_lock);
-    return m_fileName;
+    return readLocked(m_lock, m_fileName);
 }
 
 }  // namespace tl

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace tl {
@@ -218,6 +219,55 @@ bool CMgrLocalSearch::GotoVideoOffset(SYSTEMTIME base, int seconds)
     return GotoVideo(0, false, MsToSystemTime(SystemTimeToMs(base) + std::int64_t(seconds) * 1000));
 }
 
+FrameIndexRecord* CMgrLocalSearch::StepChannel(int c, int j, bool decodeFromKey)
+{
+    FrameIndexRecord* rec = RecordAt(j);
+    m_index.SetVideoPos(c, j);
+    if (decodeFromKey && !IsKeyFrame(*rec))
+        DecodeUpTo(c, j);  // the decoder holds a later picture
+    ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
+    return rec;
+}
+
+template <typename Step, typename Keep>
+FrameIndexRecord* CMgrLocalSearch::StepChannels(bool forward, bool decodeFromKey, Step step, Keep keep)
+{
+    FrameIndexRecord* first = nullptr;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = step(pos, c);
+        const FrameIndexRecord* rec = RecordAt(j);
+        if (!rec || !keep(*rec))
+            continue;
+        FrameIndexRecord* shown = StepChannel(c, j, decodeFromKey);
+        const std::int64_t tj = RecordTimeMs(shown->info);
+        if (!first || (forward ? tj < RecordTimeMs(first->info) : tj > RecordTimeMs(first->info)))
+            first = shown;
+    }
+    return first;
+}
+
+template <typename Step>
+std::pair<int, int> CMgrLocalSearch::NearestBeyond(std::int64_t t, bool forward, Step step) const
+{
+    auto before = [forward](std::int64_t a, std::int64_t b) { return forward ? a < b : a > b; };
+    int channel = -1;
+    int index = -1;
+    for (int c = 0; c < Channels(); ++c) {
+        const int pos = m_index.VideoPos(c);
+        if (pos < 0)
+            continue;
+        const int j = step(pos, c);
+        if (RecordAt(j) && before(t, TimeOf(j)) && (index < 0 || before(TimeOf(j), TimeOf(index)))) {
+            channel = c;
+            index = j;
+        }
+    }
+    return {channel, index};
+}
+
 int CMgrLocalSearch::NextVideo()
 {
     if (m_loading)
@@ -235,43 +285,19 @@ int CMgrLocalSearch::NextVideoInCurFile()
 {
     const std::int64_t t = CurrentTimeMs();
     const int count = int(m_index.Count());
+    auto next = [this](int pos, int c) { return m_index.NextRecordOfKind(pos, kVideo, c); };
 
-    FrameIndexRecord* earliest = nullptr;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0 || pos >= count - 1)
-            continue;
-        const int j = m_index.NextRecordOfKind(pos, kVideo, c);
-        FrameIndexRecord* rec = RecordAt(j);
-        if (!rec || Distance(t, RecordTimeMs(rec->info)) > kStepNearMs)
-            continue;
-        m_index.SetVideoPos(c, j);
-        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
-        if (!earliest || RecordTimeMs(rec->info) < RecordTimeMs(earliest->info))
-            earliest = rec;
-    }
+    // A channel at its last record has no next one.
+    FrameIndexRecord* earliest = StepChannels(
+        true, false, [&](int pos, int c) { return pos < count - 1 ? next(pos, c) : -1; },
+        [t](const FrameIndexRecord& rec) { return Distance(t, RecordTimeMs(rec.info)) <= kStepNearMs; });
     if (earliest) {
         NotifyFrameChanged(earliest);
         return 1;
     }
 
-    int winChannel = -1;
-    int winIndex = -1;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = m_index.NextRecordOfKind(pos, kVideo, c);
-        if (RecordAt(j) && TimeOf(j) > t && (winIndex < 0 || TimeOf(j) < TimeOf(winIndex))) {
-            winChannel = c;
-            winIndex = j;
-        }
-    }
-    if (winIndex >= 0) {
-        FrameIndexRecord* rec = RecordAt(winIndex);
-        m_index.SetVideoPos(winChannel, winIndex);
-        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
-        NotifyFrameChanged(rec);
+    if (const auto [winChannel, winIndex] = NearestBeyond(t, true, next); winIndex >= 0) {
+        NotifyFrameChanged(StepChannel(winChannel, winIndex, false));
         return 1;
     }
     TL_WRITE_LOG("[NextVideoInCurFile()] 더이상 다음 Frame이 없음 - 다음 파일을 열어야 함 .");
@@ -293,47 +319,18 @@ int CMgrLocalSearch::PrevVideo()
 int CMgrLocalSearch::PrevVideoInCurFile()
 {
     const std::int64_t t = CurrentTimeMs();
+    auto prev = [this](int pos, int c) { return m_index.PrevVideoRecord(pos, c); };
 
-    FrameIndexRecord* latest = nullptr;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = m_index.PrevVideoRecord(pos, c);
-        FrameIndexRecord* rec = RecordAt(j);
-        if (!rec || Distance(t, RecordTimeMs(rec->info)) > kStepNearBackMs)
-            continue;
-        m_index.SetVideoPos(c, j);
-        if (!IsKeyFrame(*rec))
-            DecodeUpTo(c, j);  // the decoder holds a later picture
-        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
-        if (!latest || RecordTimeMs(rec->info) > RecordTimeMs(latest->info))
-            latest = rec;
-    }
+    FrameIndexRecord* latest = StepChannels(false, true, prev, [t](const FrameIndexRecord& rec) {
+        return Distance(t, RecordTimeMs(rec.info)) <= kStepNearBackMs;
+    });
     if (latest) {
         NotifyFrameChanged(latest);
         return 1;
     }
 
-    int winChannel = -1;
-    int winIndex = -1;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = m_index.PrevVideoRecord(pos, c);
-        if (RecordAt(j) && TimeOf(j) < t && (winIndex < 0 || TimeOf(j) > TimeOf(winIndex))) {
-            winChannel = c;
-            winIndex = j;
-        }
-    }
-    if (winIndex >= 0) {
-        FrameIndexRecord* rec = RecordAt(winIndex);
-        m_index.SetVideoPos(winChannel, winIndex);
-        if (!IsKeyFrame(*rec))
-            DecodeUpTo(winChannel, winIndex);
-        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
-        NotifyFrameChanged(rec);
+    if (const auto [winChannel, winIndex] = NearestBeyond(t, false, prev); winIndex >= 0) {
+        NotifyFrameChanged(StepChannel(winChannel, winIndex, true));
         return 1;
     }
     TL_WRITE_LOG("[PrevVideoInCurFile()] 더이상 이전 Frame이 없음 - 이전 파일을 열어야 함 .");
@@ -366,24 +363,11 @@ int CMgrLocalSearch::NextVideoInCurFileByTimer(std::int64_t clockMs, float speed
         return fine ? m_index.NextRecordOfKind(pos, kVideo, c) : m_index.NextKeyFrameNear(pos, c, clockMs, false);
     };
 
-    FrameIndexRecord* earliest = nullptr;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = search(pos, c);
-        FrameIndexRecord* rec = RecordAt(j);
-        if (!rec)
-            continue;
-        const std::int64_t tj = RecordTimeMs(rec->info);
+    FrameIndexRecord* earliest = StepChannels(true, false, search, [&](const FrameIndexRecord& rec) {
+        const std::int64_t tj = RecordTimeMs(rec.info);
         const std::int64_t d = fine ? Distance(cur, tj) : 1000;
-        if (d > window || tj > clockMs)
-            continue;
-        m_index.SetVideoPos(c, j);
-        ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
-        if (!earliest || tj < RecordTimeMs(earliest->info))
-            earliest = rec;
-    }
+        return d <= window && tj <= clockMs;
+    });
     if (earliest) {
         NotifyFrameChanged(earliest);
         return 1;
@@ -391,18 +375,7 @@ int CMgrLocalSearch::NextVideoInCurFileByTimer(std::int64_t clockMs, float speed
     if (Distance(clockMs, cur) <= window)
         return 1;  // the clock has not reached the next frame yet
 
-    int winChannel = -1;
-    int winIndex = -1;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = search(pos, c);
-        if (RecordAt(j) && TimeOf(j) > cur && (winIndex < 0 || TimeOf(j) < TimeOf(winIndex))) {
-            winChannel = c;
-            winIndex = j;
-        }
-    }
+    auto [winChannel, winIndex] = NearestBeyond(cur, true, search);
     int show = -1;
     if (winIndex >= 0) {
         show = m_index.NextRecordOfKind(m_index.VideoPos(winChannel), kVideo, winChannel);
@@ -410,21 +383,12 @@ int CMgrLocalSearch::NextVideoInCurFileByTimer(std::int64_t clockMs, float speed
         // The clock ran past a gap between key frames (or a stretch without
         // any): go on at the first key frame after the gap rather than
         // ending the recording here.
-        for (int c = 0; c < Channels(); ++c) {
-            const int pos = m_index.VideoPos(c);
-            if (pos < 0)
-                continue;
-            const int j = m_index.NextKeyFrameNear(pos, c, clockMs, true);
-            if (RecordAt(j) && TimeOf(j) > cur && (show < 0 || TimeOf(j) < TimeOf(show))) {
-                winChannel = c;
-                show = j;
-            }
-        }
+        std::tie(winChannel, show) = NearestBeyond(
+            cur, true, [&](int pos, int c) { return m_index.NextKeyFrameNear(pos, c, clockMs, true); });
     }
     if (FrameIndexRecord* rec = RecordAt(show)) {
         const std::int64_t tj = RecordTimeMs(rec->info);
-        m_index.SetVideoPos(winChannel, show);
-        ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(show, winChannel), true);
+        StepChannel(winChannel, show, false);
         PullClock(tj);
         NotifyFrameChanged(rec);
         return 1;
@@ -455,19 +419,9 @@ int CMgrLocalSearch::PrevVideoInCurFileByTimer(std::int64_t clockMs, float speed
 
     FrameIndexRecord* latest = nullptr;
     if (window + 100 >= 1000) {
-        for (int c = 0; c < Channels(); ++c) {
-            const int pos = m_index.VideoPos(c);
-            if (pos < 0)
-                continue;
-            const int j = m_index.PrevVideoNear(c, pos, clockMs);
-            FrameIndexRecord* rec = RecordAt(j);
-            if (!rec)
-                continue;
-            m_index.SetVideoPos(c, j);
-            ShowChannelFrame(c, rec, m_index.ReadFrameData(j, c), true);
-            if (!latest || RecordTimeMs(rec->info) > RecordTimeMs(latest->info))
-                latest = rec;
-        }
+        latest = StepChannels(
+            false, false, [&](int pos, int c) { return m_index.PrevVideoNear(c, pos, clockMs); },
+            [](const FrameIndexRecord&) { return true; });
     }
     if (latest) {
         NotifyFrameChanged(latest);
@@ -476,24 +430,11 @@ int CMgrLocalSearch::PrevVideoInCurFileByTimer(std::int64_t clockMs, float speed
     if (Distance(clockMs, cur) <= window)
         return 1;
 
-    int winChannel = -1;
-    int winIndex = -1;
-    for (int c = 0; c < Channels(); ++c) {
-        const int pos = m_index.VideoPos(c);
-        if (pos < 0)
-            continue;
-        const int j = m_index.PrevVideoRecord(pos, c);
-        if (RecordAt(j) && TimeOf(j) < cur && (winIndex < 0 || TimeOf(j) > TimeOf(winIndex))) {
-            winChannel = c;
-            winIndex = j;
-        }
-    }
+    const auto [winChannel, winIndex] =
+        NearestBeyond(cur, false, [this](int pos, int c) { return m_index.PrevVideoRecord(pos, c); });
     if (winIndex < 0)
         return 0;
-    FrameIndexRecord* rec = RecordAt(winIndex);
-    m_index.SetVideoPos(winChannel, winIndex);
-    ShowChannelFrame(winChannel, rec, m_index.ReadFrameData(winIndex, winChannel), true);
-    NotifyFrameChanged(rec);
+    NotifyFrameChanged(StepChannel(winChannel, winIndex, false));
     return 1;
 }
 

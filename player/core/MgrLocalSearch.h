@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace tl {
 
@@ -158,6 +159,21 @@ private:
     // decoded, so that it can be drawn. False when there is nothing to
     // decode from (or at fast speeds, which show key frames only).
     bool DecodeUpTo(int c, int pos);
+    // Moves channel c to its record j (one that exists) and shows it. With
+    // decodeFromKey a predicted frame is decoded from the key frame before
+    // it first (a step back: the decoder holds a later picture).
+    FrameIndexRecord* StepChannel(int c, int j, bool decodeFromKey);
+    // Moves every channel with a video position to the record step(pos, c)
+    // gives when keep(record) holds, and shows it. Returns the first record
+    // shown in the direction of travel (the earliest forward, the latest
+    // back), or null.
+    template <typename Step, typename Keep>
+    FrameIndexRecord* StepChannels(bool forward, bool decodeFromKey, Step step, Keep keep);
+    // Of the records step(pos, c) gives for the channels with a video
+    // position, the nearest one beyond t in the direction of travel (later
+    // forward, earlier back), as {channel, index}; {-1, -1} when none.
+    template <typename Step>
+    std::pair<int, int> NearestBeyond(std::int64_t t, bool forward, Step step) const;
     void SetCurrentTimeMs(std::int64_t ms);
     void PullClock(std::int64_t ms);
     float Speed() const;
