@@ -10,8 +10,6 @@
 namespace tl {
 namespace {
 
-constexpr double kKmhToMile = 0.621371192237334;
-
 // The columns of records in time order: the seconds of the last column found
 // are kept, so that the next second there needs no division.
 class ColumnCache {
@@ -72,6 +70,14 @@ DayGraphScales DayGraphScales::From(const EDRSettings& s)
     out.rpm = PositiveOr(s.GRID_RPM, defaults.GRID_RPM);
     out.g = PositiveOr(s.GRID_GVALUE, defaults.GRID_GVALUE);
     return out;
+}
+
+int DayValueY(int value, int plotHeight, int fullScale)
+{
+    if (fullScale <= 0)
+        fullScale = 1;
+    const std::int64_t p = plotHeight;
+    return int(p - std::int64_t(value) * p / fullScale);
 }
 
 std::int64_t DayHourStart(SYSTEMTIME t)
@@ -142,38 +148,58 @@ int DayLevelLineY(int j, int plotHeight)
     return int(std::trunc(j * plotHeight * 0.05));
 }
 
-DaySpeedAxisLabels MakeDaySpeedAxisLabels(const DayGraphScales& scales, bool useMile, int gridLeft, int gridHeight,
+int SpeedScaleInUnit(int fullScaleKmh, bool useMile)
+{
+    return useMile ? int(std::trunc(fullScaleKmh * kKmhToMile)) : fullScaleKmh;
+}
+
+int QuarterLabelY(int quarter, int plotHeight)
+{
+    const double q = plotHeight * 0.25;
+    return int(std::trunc(quarter * q - 5));
+}
+
+SpeedQuarterLabels MakeSpeedQuarterLabels(const DayGraphScales& scales, bool useMile, int gridLeft, int plotHeight,
                                           int frameWidth)
 {
-    const double q = (gridHeight - 30) * 0.25;
-    const int v = useMile ? int(std::trunc(scales.speed * kKmhToMile)) : scales.speed;
-    const int r = scales.rpm;
-    const int ys[5] = {0, int(std::trunc(q - 5)), int(std::trunc(2 * q - 5)), int(std::trunc(3 * q - 5)),
-                       gridHeight - 40};
+    const int ys[4] = {0, QuarterLabelY(1, plotHeight), QuarterLabelY(2, plotHeight), QuarterLabelY(3, plotHeight)};
     auto texts = [](int full) {
-        return std::array<QString, 5>{QString::number(full), QString::number((full / 4) * 3),
-                                      QString::number(full / 2), QString::number(full / 4), QStringLiteral("0 ")};
+        return std::array<QString, 4>{QString::number(full), QString::number((full / 4) * 3),
+                                      QString::number(full / 2), QString::number(full / 4)};
     };
-    const auto leftTexts = texts(v);
-    const auto rightTexts = texts(r);
-    DaySpeedAxisLabels out;
-    for (std::size_t i = 0; i < 5; ++i) {
+    const auto leftTexts = texts(SpeedScaleInUnit(scales.speed, useMile));
+    const auto rightTexts = texts(scales.rpm);
+    SpeedQuarterLabels out;
+    for (std::size_t i = 0; i < 4; ++i) {
         out.left[i] = {gridLeft - 5, ys[i], leftTexts[i]};
         out.right[i] = {frameWidth, ys[i], rightTexts[i]};
     }
     return out;
 }
 
+DaySpeedAxisLabels MakeDaySpeedAxisLabels(const DayGraphScales& scales, bool useMile, int gridLeft, int gridHeight,
+                                          int frameWidth)
+{
+    // The quarters over the plot above the three band rows, and "0 " at its foot.
+    const SpeedQuarterLabels quarters = MakeSpeedQuarterLabels(scales, useMile, gridLeft, gridHeight - 30, frameWidth);
+    DaySpeedAxisLabels out;
+    std::copy(quarters.left.begin(), quarters.left.end(), out.left.begin());
+    std::copy(quarters.right.begin(), quarters.right.end(), out.right.begin());
+    out.left[4] = {gridLeft - 5, gridHeight - 40, QStringLiteral("0 ")};
+    out.right[4] = {frameWidth, gridHeight - 40, QStringLiteral("0 ")};
+    return out;
+}
+
 std::array<DayLabel, 5> MakeDayGAxisLabels(const DayGraphScales& scales, int gridLeft, int gridHeight)
 {
-    const double q = (gridHeight - 10) * 0.25;
+    const int plot = gridHeight - 10;
     const int v = scales.g;
     const int x = gridLeft - 5;
     return {{
         {x, 0, FormatC("%dG", v)},
-        {x, int(std::trunc(q - 5)), FormatC("%.1f", v * 0.5)},
-        {x, int(std::trunc(2 * q - 5)), QStringLiteral("0 ")},
-        {x, int(std::trunc(3 * q - 5)), FormatC("-%.1f", v * 0.5)},
+        {x, QuarterLabelY(1, plot), FormatC("%.1f", v * 0.5)},
+        {x, QuarterLabelY(2, plot), QStringLiteral("0 ")},
+        {x, QuarterLabelY(3, plot), FormatC("-%.1f", v * 0.5)},
         {x, gridHeight - 20, FormatC("-%d", v)},
     }};
 }
@@ -217,14 +243,13 @@ std::vector<DaySpeedColumn> ReduceDaySpeed(std::span<const DB_DRV_FrameInfo> rec
 {
     std::vector<DaySpeedColumn> out;
     out.reserve(std::size_t(in.axis.width) + 1);
-    const std::int64_t p = in.plotHeight;
+    const int p = in.plotHeight;
     const bool gps = in.source == EDASpeedSource::Gps;
-    auto height = [p](int value, int scale) { return int(p - std::int64_t(value) * p / scale); };
 
     ColumnCache columns(in.axis);
     int lastColumn = -1;
     int prevX = 0;
-    int prevSpeedY = int(p), prevRpmY = int(p);
+    int prevSpeedY = p, prevRpmY = p;
     int speedMax = 0, rpmMax = 0, prevSpeedMax = 0, prevRpmMax = 0;
     for (const DB_DRV_FrameInfo& r : records) {
         if (!gps)
@@ -236,8 +261,8 @@ std::vector<DaySpeedColumn> ReduceDaySpeed(std::span<const DB_DRV_FrameInfo> rec
         if (x == lastColumn)
             continue;
         lastColumn = x;
-        const int speedY = height(speedMax, in.scales.speed);
-        const int rpmY = height(rpmMax, in.scales.rpm);
+        const int speedY = DayValueY(speedMax, p, in.scales.speed);
+        const int rpmY = DayValueY(rpmMax, p, in.scales.rpm);
         if (x - prevX == 1) {
             const EDRCheckGroup& group = DayGroupOf(r.checkGroup(), in.groups);
             DaySpeedColumn c;
@@ -273,16 +298,24 @@ int DayGValueY(int milliG, int plotHeight, int fullScaleG)
     return int(p / 2 - ((std::int64_t(milliG) * p) / 2 / 1000) / fullScaleG);
 }
 
+DayGHeights DayGHeightsOf(int fileGX, int gY, int gZ, int plotHeight, int fullScaleG)
+{
+    return {DayGValueY(fileGX, plotHeight, fullScaleG), DayGValueY(gY, plotHeight, fullScaleG),
+            DayGValueY(gZ - 1000, plotHeight, fullScaleG)};
+}
+
+void KeepLargestMagnitude(int& kept, int value)
+{
+    if (std::abs(value) > std::abs(kept))
+        kept = value;
+}
+
 std::vector<DayGColumn> ReduceDayG(std::span<const DB_DRV_FrameInfo> records, const DayGInput& in)
 {
     std::vector<DayGColumn> out;
     out.reserve(std::size_t(in.axis.width) + 1);
     const int p = in.plotHeight;
     const int v = in.scales.g;
-    auto keep = [](int& kept, int value) {
-        if (std::abs(value) > std::abs(kept))
-            kept = value;
-    };
 
     ColumnCache columns(in.axis);
     int lastColumn = -1;
@@ -292,34 +325,32 @@ std::vector<DayGColumn> ReduceDayG(std::span<const DB_DRV_FrameInfo> records, co
     int derived = 0, fileX = 0, gy = 0, gz = 0;
     for (const DB_DRV_FrameInfo& r : records) {
         if (r.gX() != kDayNoGValue)
-            keep(derived, r.gX());
-        keep(fileX, r.fileGX());
-        keep(gy, r.gY());
-        keep(gz, r.gZ());
+            KeepLargestMagnitude(derived, r.gX());
+        KeepLargestMagnitude(fileX, r.fileGX());
+        KeepLargestMagnitude(gy, r.gY());
+        KeepLargestMagnitude(gz, r.gZ());
         const int x = columns.column(r.time());
         if (x == lastColumn)
             continue;
         lastColumn = x;
-        const int yX = DayGValueY(fileX, p, v);
-        const int yY = DayGValueY(gy, p, v);
-        const int yZ = DayGValueY(gz - 1000, p, v);
+        const DayGHeights h = DayGHeightsOf(fileX, gy, gz, p, v);
         if (x - prevX == 1) {
             DayGColumn c;
             c.x = x;
             c.yFrom = prevY;
-            c.yTo = yY;
+            c.yTo = h.y;
             c.zFrom = prevZ;
-            c.zTo = yZ;
+            c.zTo = h.z;
             c.xFrom = prevXY;
-            c.xTo = yX;
+            c.xTo = h.x;
             c.event = GEventStripColour(derived, DayGroupOf(r.checkGroup(), in.groups));
             out.push_back(c);
         }
         derived = fileX = gy = gz = 0;
         prevX = x;
-        prevY = yY;
-        prevZ = yZ;
-        prevXY = yX;
+        prevY = h.y;
+        prevZ = h.z;
+        prevXY = h.x;
     }
     return out;
 }

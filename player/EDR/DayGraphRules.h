@@ -47,6 +47,14 @@ struct DayGraphScales {
     bool operator==(const DayGraphScales&) const = default;
 };
 
+// Miles per kilometre, for the speed scales and texts shown in miles.
+inline constexpr double kKmhToMile = 0.621371192237334;
+
+// The height of a value in a plot of height p at full scale `fullScale`
+// (0 at the bottom, the full scale at the top; a scale of 0 or below
+// stands for 1).
+int DayValueY(int value, int plotHeight, int fullScale);
+
 // The seconds (as SystemTimeToTime counts them) of the clock hour a time lies in.
 std::int64_t DayHourStart(SYSTEMTIME firstTime);
 
@@ -105,6 +113,23 @@ std::vector<DayLabel> DayHourLabels(int firstHour, int hours, int gridLeft, int 
 int DayHourLineX(int i, int width, int hours);
 // y of the horizontal line j (0..20) of a plot of height p.
 int DayLevelLineY(int j, int plotHeight);
+
+// The full speed scale in the unit shown: km/h, or mph (truncated) with useMile.
+int SpeedScaleInUnit(int fullScaleKmh, bool useMile);
+// The y of a scale label 5 pixels above quarter line k (1 to 3, from the
+// top) of a plot of height p.
+int QuarterLabelY(int quarter, int plotHeight);
+
+// The speed frames' quarter labels over a plot of height p: the full scale
+// and its 3/4, 1/2 and 1/4 (top to bottom, the top one at 0), speed (km/h,
+// or mph with useMile) right-aligned 5 pixels left of the grid, RPM
+// right-aligned at the frame's right edge.
+struct SpeedQuarterLabels {
+    std::array<DayLabel, 4> left;
+    std::array<DayLabel, 4> right;  // x holds the frame width
+};
+SpeedQuarterLabels MakeSpeedQuarterLabels(const DayGraphScales& scales, bool useMile, int gridLeft, int plotHeight,
+                                          int frameWidth);
 
 // The speed frame's scale labels: left (speed, km/h or mph) right-aligned
 // 5 pixels left of the grid, right (RPM) right-aligned at the frame's right
@@ -185,6 +210,19 @@ struct DayGInput {
 int DayGValueY(int milliG, int plotHeight, int fullScaleG);
 // A derived G of 30000 is no value.
 inline constexpr int kDayNoGValue = 30000;
+
+// The heights of a column's X, Y and Z (milli-g, as the file holds them) in
+// a plot of height p at full scale g; Z drawn without the 1 g of gravity.
+struct DayGHeights {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+};
+DayGHeights DayGHeightsOf(int fileGX, int gY, int gZ, int plotHeight, int fullScaleG);
+
+// Keeps in `kept` whichever of the two has the larger magnitude (the kept
+// one on a tie), as the G columns gather their values.
+void KeepLargestMagnitude(int& kept, int value);
 
 // Walks the records in array order, keeping each column's values of
 // largest magnitude (derived gX without the no-value records, the file's

@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace tl {
 namespace {
 
-constexpr double kKmhToMile = 0.621371192237334;
 constexpr double kMetreToYard = 1.0936132983377078;
 constexpr float kMilliG = 0.001f;  // single precision, as the read-out has always scaled
 const QString kNoPosition = QStringLiteral("-\u02DA--\u2032--.--\u2033 ");
@@ -25,9 +23,17 @@ QString WithBlankBeforeLetter(QString text)
     return text;
 }
 
-int SafeScale(int scale)
+// The width of a column's band tick: one second's width, and one pixel more.
+int ZoomTick(float pixelsPerSecond)
 {
-    return scale > 0 ? scale : 1;
+    return int(std::trunc(pixelsPerSecond + 1.0f));
+}
+
+// Whether a column `step` pixels after the previous one is drawn: a step of
+// more than one second's width is a gap.
+bool ZoomColumnFollows(int step, float pixelsPerSecond)
+{
+    return step >= 1 && float(step) < pixelsPerSecond + 1.0f;
 }
 
 }  // namespace
@@ -92,22 +98,7 @@ int ZoomMinuteLineX(int i, int width, int minutes)
 ZoomSpeedAxisLabels MakeZoomSpeedAxisLabels(const DayGraphScales& scales, bool useMile, int gridLeft,
                                             int gridHeight, int frameWidth)
 {
-    const float q = float(gridHeight - 20) * 0.25f;
-    const int v = useMile ? int(std::trunc(unsigned(scales.speed) * kKmhToMile)) : scales.speed;
-    const int r = scales.rpm;
-    const int ys[4] = {0, int(std::trunc(q - 5)), int(std::trunc(2 * q - 5)), int(std::trunc(3 * q - 5))};
-    auto texts = [](int full) {
-        return std::array<QString, 4>{QString::number(full), QString::number(3 * (full / 4)),
-                                      QString::number(full / 2), QString::number(full / 4)};
-    };
-    const auto leftTexts = texts(v);
-    const auto rightTexts = texts(r);
-    ZoomSpeedAxisLabels out;
-    for (std::size_t i = 0; i < 4; ++i) {
-        out.left[i] = {gridLeft - 5, ys[i], leftTexts[i]};
-        out.right[i] = {frameWidth, ys[i], rightTexts[i]};
-    }
-    return out;
+    return MakeSpeedQuarterLabels(scales, useMile, gridLeft, gridHeight - 20, frameWidth);
 }
 
 std::vector<ZoomSpeedColumn> ReduceZoomSpeed(std::span<const DB_DRV_FrameInfo> records, const ZoomSpeedInput& in)
@@ -116,15 +107,13 @@ std::vector<ZoomSpeedColumn> ReduceZoomSpeed(std::span<const DB_DRV_FrameInfo> r
     const ZoomWindow& w = in.window;
     if (!w.valid())
         return out;
-    const std::int64_t p = in.plotHeight;
+    const int p = in.plotHeight;
     const bool gps = in.source == EDASpeedSource::Gps;
-    const int speedScale = SafeScale(in.scales.speed);
-    const int rpmScale = SafeScale(in.scales.rpm);
     const float pps = w.pixelsPerSecond;
-    const int tick = int(std::trunc(pps + 1.0f));
+    const int tick = ZoomTick(pps);
 
     int prevX = 0, lastX = -1;
-    int prevSpeedY = int(p), prevRpmY = int(p);
+    int prevSpeedY = p, prevRpmY = p;
     int gpsMax = 0, pulseMax = 0, rpmMax = 0, prevGps = 0, prevPulse = 0, prevRpm = 0;
     for (const DB_DRV_FrameInfo& r : records) {
         const std::int64_t t = r.time();
@@ -139,15 +128,14 @@ std::vector<ZoomSpeedColumn> ReduceZoomSpeed(std::span<const DB_DRV_FrameInfo> r
             pulseMax = std::max<int>(pulseMax, r.pulseSpeed());
         }
         const int v = gps ? gpsMax : pulseMax;
-        const int speedY = int(p - std::int64_t(v) * p / speedScale);
+        const int speedY = DayValueY(v, p, in.scales.speed);
         rpmMax = std::max<int>(rpmMax, r.rpm());
         const int x = int(std::trunc(fx));
         if (x == lastX)
             continue;
         lastX = x;
-        const int rpmY = int(p - std::int64_t(rpmMax) * p / rpmScale);
-        const int step = x - prevX;
-        if (step >= 1 && float(step) < pps + 1.0f) {
+        const int rpmY = DayValueY(rpmMax, p, in.scales.rpm);
+        if (ZoomColumnFollows(x - prevX, pps)) {
             ZoomSpeedColumn c;
             c.prevX = prevX;
             c.x = x;
@@ -191,13 +179,9 @@ std::vector<ZoomGColumn> ReduceZoomG(std::span<const DB_DRV_FrameInfo> records, 
     if (!w.valid())
         return out;
     const int p = in.plotHeight;
-    const int v = SafeScale(in.scales.g);
+    const int v = in.scales.g;
     const float pps = w.pixelsPerSecond;
-    const int tick = int(std::trunc(pps + 1.0f));
-    auto keep = [](int& kept, int value) {
-        if (std::abs(value) > std::abs(kept))
-            kept = value;
-    };
+    const int tick = ZoomTick(pps);
 
     const int middle = p / 2;
     int prevX = 0, lastX = -1;
@@ -208,39 +192,35 @@ std::vector<ZoomGColumn> ReduceZoomG(std::span<const DB_DRV_FrameInfo> records, 
         if (!w.contains(t))
             continue;
         const float fx = float(t - w.start) * pps;
-        keep(cG, r.gX());
-        keep(cX, r.fileGX());
-        keep(cY, r.gY());
-        keep(cZ, r.gZ());
+        KeepLargestMagnitude(cG, r.gX());
+        KeepLargestMagnitude(cX, r.fileGX());
+        KeepLargestMagnitude(cY, r.gY());
+        KeepLargestMagnitude(cZ, r.gZ());
         const int x = int(std::trunc(fx));
         if (x == lastX)
             continue;
         lastX = x;
-        const int yX = DayGValueY(cX, p, v);
-        const int yY = DayGValueY(cY, p, v);
-        const int yZ = DayGValueY(cZ - 1000, p, v);
-        const int step = x - prevX;
-        if (step >= 1 && float(step) < pps + 1.0f) {
+        const DayGHeights h = DayGHeightsOf(cX, cY, cZ, p, v);
+        if (ZoomColumnFollows(x - prevX, pps)) {
             ZoomGColumn c;
             c.prevX = prevX;
             c.x = x;
             c.tick = tick;
             c.yFrom = prevYY;
-            c.yTo = yY;
+            c.yTo = h.y;
             c.zFrom = prevYZ;
-            c.zTo = yZ;
+            c.zTo = h.z;
             c.xFrom = prevYX;
-            c.xTo = yX;
+            c.xTo = h.x;
             if (cG != kDayNoGValue)
-                c.event = std::abs(cG) > DayGroupOf(r.checkGroup(), in.groups).GX ? DayColour::Red
-                                                                                : DayColour::LightGrey;
+                c.event = GEventStripColour(cG, DayGroupOf(r.checkGroup(), in.groups));
             out.push_back(c);
         }
         cX = cY = cZ = cG = 0;
         prevX = x;
-        prevYX = yX;
-        prevYY = yY;
-        prevYZ = yZ;
+        prevYX = h.x;
+        prevYY = h.y;
+        prevYZ = h.z;
     }
     return out;
 }

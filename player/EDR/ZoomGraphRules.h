@@ -54,13 +54,9 @@ std::vector<DayLabel> ZoomMinuteLabels(int firstMinute, int minutes, int gridLef
 // x of the minute line i of a grid `width` wide.
 int ZoomMinuteLineX(int i, int width, int minutes);
 
-// The speed frame's scale labels, right-aligned: the full scale and its
-// 3/4, 1/2 and 1/4 (no label for zero), speed (km/h, or mph for USEMILE 1)
-// 5 pixels left of the grid, RPM at the frame's right edge.
-struct ZoomSpeedAxisLabels {
-    std::array<DayLabel, 4> left;
-    std::array<DayLabel, 4> right;
-};
+// The speed frame's scale labels: the quarter labels over the grid's height
+// less 20 pixels (no label for zero).
+using ZoomSpeedAxisLabels = SpeedQuarterLabels;
 ZoomSpeedAxisLabels MakeZoomSpeedAxisLabels(const DayGraphScales& scales, bool useMile, int gridLeft,
                                             int gridHeight, int frameWidth);
 

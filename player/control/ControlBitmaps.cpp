@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace tl {
@@ -33,6 +35,17 @@ QImage Gradient(QRgb from, QRgb to)
     return img;
 }
 
+// The arrows of the lamps, seven corners each in an 18 x 16 cell.
+struct ArrowShape {
+    int kind;
+    QPoint corners[7];
+};
+constexpr ArrowShape kArrows[] = {
+    {182, {{2, 8}, {9, 2}, {9, 5}, {16, 5}, {16, 11}, {9, 11}, {9, 14}}},  // left arrow
+    {184, {{16, 8}, {9, 2}, {9, 5}, {2, 5}, {2, 11}, {9, 11}, {9, 14}}},  // right arrow
+    {183, {{9, 15}, {3, 8}, {6, 8}, {6, 1}, {12, 1}, {12, 8}, {15, 8}}},  // downward arrow (reverse)
+};
+
 // One 18 x 16 lamp cell at x0: `shape` in `colour` over the key colour.
 void DrawLamp(QPainter& p, int x0, int kind, const QColor& colour)
 {
@@ -41,40 +54,15 @@ void DrawLamp(QPainter& p, int x0, int kind, const QColor& colour)
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     QPainterPath path;
-    switch (kind) {
-    case 182:  // left arrow
-        path.moveTo(2, 8);
-        path.lineTo(9, 2);
-        path.lineTo(9, 5);
-        path.lineTo(16, 5);
-        path.lineTo(16, 11);
-        path.lineTo(9, 11);
-        path.lineTo(9, 14);
+    const auto arrow = std::find_if(std::begin(kArrows), std::end(kArrows),
+                                    [kind](const ArrowShape& a) { return a.kind == kind; });
+    if (arrow != std::end(kArrows)) {
+        path.moveTo(arrow->corners[0]);
+        for (std::size_t i = 1; i < std::size(arrow->corners); ++i)
+            path.lineTo(arrow->corners[i]);
         path.closeSubpath();
-        break;
-    case 184:  // right arrow
-        path.moveTo(16, 8);
-        path.lineTo(9, 2);
-        path.lineTo(9, 5);
-        path.lineTo(2, 5);
-        path.lineTo(2, 11);
-        path.lineTo(9, 11);
-        path.lineTo(9, 14);
-        path.closeSubpath();
-        break;
-    case 183:  // downward arrow (reverse)
-        path.moveTo(9, 15);
-        path.lineTo(3, 8);
-        path.lineTo(6, 8);
-        path.lineTo(6, 1);
-        path.lineTo(12, 1);
-        path.lineTo(12, 8);
-        path.lineTo(15, 8);
-        path.closeSubpath();
-        break;
-    default:  // brake bar
+    } else {  // brake bar
         path.addRoundedRect(QRectF(1, 5, 16, 6), 2, 2);
-        break;
     }
     p.drawPath(path);
     p.restore();

@@ -9,26 +9,9 @@
 
 namespace tl {
 
-class CHXMotionRgn final : public CHXRegionGrid {
+class CHXMotionRgn final : public CHXMaskGrid<std::uint16_t, 15, 12> {
 public:
-    static constexpr int kColumns = 15;
-    static constexpr int kRows = 12;
-
-    explicit CHXMotionRgn(QWidget* parent = nullptr);
-
-    // The owner's 12 rows (not owned; null edits nothing).
-    void SetMasks(std::uint16_t* rows) { m_rows = rows; }
-    std::uint16_t* Masks() const { return m_rows; }
-
-protected:
-    bool HasMasks() const override { return m_rows != nullptr; }
-    bool RowBit(int row, int column) const override;
-    void SetRowBit(int row, int column, bool on) override;
-    // All 16 bits of every row, bit 15 included.
-    void FillRows(bool on) override;
-
-private:
-    std::uint16_t* m_rows = nullptr;
+    explicit CHXMotionRgn(QWidget* parent = nullptr) : CHXMaskGrid(false, QStringLiteral("HXMotionRgn"), parent) {}
 };
 
 }  // namespace tl

@@ -1,6 +1,7 @@
 // The privacy grid editor: 32 x 32 cells over a camera's picture, editing in
 // place the 32 row masks of one camera in its owner's MosaicRegions record
-// (bit c of row r: the cell in column c, row r; row 0 at the top).
+// (bit c of row r: the cell in column c, row r; row 0 at the top). The owner
+// may repoint the masks at any time, for example at another camera's rows.
 #pragma once
 
 #include "player/control/HXRegionGrid.h"
@@ -9,26 +10,9 @@
 
 namespace tl {
 
-class CHXPrivateRgn final : public CHXRegionGrid {
+class CHXPrivateRgn final : public CHXMaskGrid<std::uint32_t, 32, 32> {
 public:
-    static constexpr int kColumns = 32;
-    static constexpr int kRows = 32;
-
-    explicit CHXPrivateRgn(QWidget* parent = nullptr);
-
-    // The owner's 32 rows (not owned; null edits nothing). The owner may
-    // repoint it at any time, for example at another camera's rows.
-    void SetMasks(std::uint32_t* rows) { m_rows = rows; }
-    std::uint32_t* Masks() const { return m_rows; }
-
-protected:
-    bool HasMasks() const override { return m_rows != nullptr; }
-    bool RowBit(int row, int column) const override;
-    void SetRowBit(int row, int column, bool on) override;
-    void FillRows(bool on) override;
-
-private:
-    std::uint32_t* m_rows = nullptr;
+    explicit CHXPrivateRgn(QWidget* parent = nullptr) : CHXMaskGrid(true, QStringLiteral("HXPrivateRgn"), parent) {}
 };
 
 }  // namespace tl

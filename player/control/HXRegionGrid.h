@@ -1,8 +1,9 @@
 // The grid editors' common part: a child window laid over a camera's latest
 // picture that paints cells of its owner's row masks with the mouse (left
 // button selects, right button clears) and marks selected cells with the
-// checkered overlay (control picture 188). CHXPrivateRgn and CHXMotionRgn
-// give it their dimensions and their mask width.
+// checkered overlay (control picture 188). CHXMaskGrid holds the owner's
+// masks; CHXPrivateRgn and CHXMotionRgn give it their dimensions and their
+// mask width.
 //
 // Threads: user-interface thread only. The camera's picture is copied from
 // its video pane under the pane's lock (PaneEngine::CopyPicture).
@@ -111,6 +112,45 @@ private:
     IGridPictureSource* m_source = nullptr;
     std::vector<QRect> m_cells;
     std::optional<QPoint> m_last;  // the previous pointer position of a drag
+};
+
+// A grid editor over its owner's row masks of type Row (unsigned): bit c of
+// row r is the cell in column c, row r. The owner's Rows rows are edited in
+// place; bits past the last column are set and cleared only with the whole
+// grid.
+template <typename Row, int ColumnCount, int RowCount>
+class CHXMaskGrid : public CHXRegionGrid {
+public:
+    static constexpr int kColumns = ColumnCount;
+    static constexpr int kRows = RowCount;
+
+    // The owner's rows (not owned; null edits nothing).
+    void SetMasks(Row* rows) { m_rows = rows; }
+    Row* Masks() const { return m_rows; }
+
+protected:
+    CHXMaskGrid(bool handOnMove, const QString& name, QWidget* parent)
+        : CHXRegionGrid(kColumns, kRows, handOnMove, parent)
+    {
+        setObjectName(name);
+    }
+
+    bool HasMasks() const override { return m_rows != nullptr; }
+    bool RowBit(int row, int column) const override { return (m_rows[row] >> column) & 1u; }
+    void SetRowBit(int row, int column, bool on) override
+    {
+        const Row bit = Row(Row(1) << column);
+        m_rows[row] = on ? Row(m_rows[row] | bit) : Row(m_rows[row] & ~bit);
+    }
+    // Every bit of every row, those past the last column included.
+    void FillRows(bool on) override
+    {
+        for (int r = 0; r < kRows; ++r)
+            m_rows[r] = on ? Row(~Row(0)) : Row(0);
+    }
+
+private:
+    Row* m_rows = nullptr;
 };
 
 }  // namespace tl

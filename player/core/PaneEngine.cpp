@@ -124,6 +124,14 @@ QFont PaneEngine::privateCopy(const QFont& font)
     return copy;
 }
 
+void PaneEngine::refreshFontCopy(const QFont& source, QFont& kept, QFont& copy)
+{
+    if (!(source == kept) || copy.family().isEmpty()) {
+        kept = source;
+        copy = privateCopy(source);
+    }
+}
+
 PaneComposeJob PaneEngine::makeJobLocked()
 {
     const ViewerSettingsValues& s = m_host.Settings();
@@ -165,14 +173,8 @@ PaneComposeJob PaneEngine::makeJobLocked()
         m_textsGeneration = generation;
     }
     job.texts = m_texts;
-    if (const QFont title = m_host.TitleFont(); !(title == m_titleFontSource) || m_titleFont.family().isEmpty()) {
-        m_titleFontSource = title;
-        m_titleFont = privateCopy(title);
-    }
-    if (const QFont text = m_host.TextFont(); !(text == m_textFontSource) || m_textFont.family().isEmpty()) {
-        m_textFontSource = text;
-        m_textFont = privateCopy(text);
-    }
+    refreshFontCopy(m_host.TitleFont(), m_titleFontSource, m_titleFont);
+    refreshFontCopy(m_host.TextFont(), m_textFontSource, m_textFont);
     job.titleFont = m_titleFont;
     job.textFont = m_textFont;
     return job;
@@ -182,6 +184,16 @@ void PaneEngine::readyLocked()
 {
     m_job = makeJobLocked();
     m_state = PaneRenderState::Ready;
+}
+
+bool PaneEngine::takeDecodedLocked()
+{
+    const ViewerSettingsValues& s = m_host.Settings();
+    const std::uint8_t* picture = m_decoder->GetPicture(m_mirror, s.deinterlace, m_host.PlaybackPlaying());
+    if (!picture)
+        return false;
+    std::memcpy(m_picture.data(), picture, m_picture.size());
+    return true;
 }
 
 void PaneEngine::ShowFrame(const std::uint8_t* data, const FrameIndexRecord& record)
@@ -254,11 +266,8 @@ bool PaneEngine::RetakePicture()
         if (m_picture.empty() || m_clientSize.isEmpty())
             return false;
         waitNotDrawing(lock);
-        const ViewerSettingsValues& s = m_host.Settings();
-        const std::uint8_t* picture = m_decoder->GetPicture(m_mirror, s.deinterlace, m_host.PlaybackPlaying());
-        if (!picture)
+        if (!takeDecodedLocked())
             return false;
-        std::memcpy(m_picture.data(), picture, m_picture.size());
         m_redrawAfterPass = false;
         m_dropped = false;
         readyLocked();
@@ -299,13 +308,8 @@ int PaneEngine::OnPaneSkip(int wParam)
         return 1;
     }
     m_dropped = false;
-    if (!m_picture.empty()) {
-        const ViewerSettingsValues& s = m_host.Settings();
-        const std::uint8_t* picture =
-            m_decoder->GetPicture(m_mirror, s.deinterlace, m_host.PlaybackPlaying());
-        if (picture)
-            std::memcpy(m_picture.data(), picture, m_picture.size());
-    }
+    if (!m_picture.empty())
+        takeDecodedLocked();
     readyLocked();
     if (wParam == 2)
         m_skipCount = 0;
@@ -314,21 +318,24 @@ int PaneEngine::OnPaneSkip(int wParam)
     return 1;
 }
 
+void PaneEngine::dropPicture()
+{
+    std::unique_lock lock(m_lock);
+    waitNotDrawing(lock);
+    m_state = PaneRenderState::Idle;
+    m_redrawAfterPass = false;
+    m_dropped = false;
+    std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
+    m_shown = QImage();
+}
+
 void PaneEngine::Reset()
 {
     m_inEvent = false;
     // Returns brightness and contrast to neutral; the decoder itself is kept
     // for the next key frame (a jump makes no new one).
     m_decoder->Flush();
-    {
-        std::unique_lock lock(m_lock);
-        waitNotDrawing(lock);
-        m_state = PaneRenderState::Idle;
-        m_redrawAfterPass = false;
-        m_dropped = false;
-        std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
-        m_shown = QImage();
-    }
+    dropPicture();
     m_pictureWidth = 0;
     m_pictureHeight = 0;
     m_idle = true;
@@ -340,15 +347,7 @@ void PaneEngine::Reset()
 
 void PaneEngine::ClearPicture()
 {
-    {
-        std::unique_lock lock(m_lock);
-        waitNotDrawing(lock);
-        m_state = PaneRenderState::Idle;
-        m_redrawAfterPass = false;
-        m_dropped = false;
-        std::fill(m_picture.begin(), m_picture.end(), std::uint8_t(0));
-        m_shown = QImage();
-    }
+    dropPicture();
     m_idle = true;
     m_waitKeyFrame = true;
     m_inEvent = false;
@@ -453,19 +452,20 @@ bool PaneEngine::ToggleMirror()
 // again (a paused picture changes too).
 int PaneEngine::StepBrightness(int step)
 {
-    const int value = StepColorValue(m_decoder->GetBrightness(), step);
-    m_decoder->SetBrightness(value);
-    m_brightnessShown = value != 0;
-    if (!RetakePicture())
-        RequestRedraw();
-    return value;
+    return stepColour(&IPaneDecoder::GetBrightness, &IPaneDecoder::SetBrightness, m_brightnessShown, step);
 }
 
 int PaneEngine::StepContrast(int step)
 {
-    const int value = StepColorValue(m_decoder->GetContrast(), step);
-    m_decoder->SetContrast(value);
-    m_contrastShown = value != 0;
+    return stepColour(&IPaneDecoder::GetContrast, &IPaneDecoder::SetContrast, m_contrastShown, step);
+}
+
+int PaneEngine::stepColour(int (IPaneDecoder::*get)() const, void (IPaneDecoder::*set)(int), bool& shown, int step)
+{
+    IPaneDecoder& decoder = *m_decoder;
+    const int value = StepColorValue((decoder.*get)(), step);
+    (decoder.*set)(value);
+    shown = value != 0;
     if (!RetakePicture())
         RequestRedraw();
     return value;

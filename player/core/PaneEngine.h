@@ -181,7 +181,18 @@ private:
     void waitNotDrawing(std::unique_lock<std::mutex>& lock);
     PaneComposeJob makeJobLocked();
     static QFont privateCopy(const QFont& font);
+    // A private copy of `source` in `copy` when it differs from `kept`, the
+    // font the copy was made from (or there is no copy yet).
+    static void refreshFontCopy(const QFont& source, QFont& kept, QFont& copy);
     void readyLocked();
+    // The decoder's latest picture into the buffer (m_lock held, no pass
+    // drawing); false when the decoder has none.
+    bool takeDecodedLocked();
+    // Waits for a pass to end and empties the picture and what was shown of it.
+    void dropPicture();
+    // Brightness or contrast moved by `step` in the decoder, shown on the
+    // picture while it is not neutral.
+    int stepColour(int (IPaneDecoder::*get)() const, void (IPaneDecoder::*set)(int), bool& shown, int step);
     void saveZoom();
 
     const int m_channel;

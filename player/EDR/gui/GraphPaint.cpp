@@ -1,5 +1,7 @@
 #include "GraphPaint.h"
 
+#include "common/LangText.h"
+#include "player/EDR/EDADatabase.h"
 #include "player/control/ControlFonts.h"
 #include "player/core/ViewerSettings.h"
 
@@ -47,6 +49,12 @@ void TextRightAt(QPainter& p, int x, int y, const QString& text)
                Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+void LabelsRightAt(QPainter& p, std::span<const DayLabel> labels)
+{
+    for (const DayLabel& l : labels)
+        TextRightAt(p, l.x, l.y, l.text);
+}
+
 void DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y)
 {
     const QFontMetrics metrics(p.font());
@@ -84,6 +92,51 @@ QRect GridRectIn(QSize frame)
 void ClearBehind(QPainter& p, int left, int top, int right, int bottom)
 {
     p.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), Qt::white);
+}
+
+void DrawSpeedBandLegend(QPainter& p, const std::array<QString, 3>& captions)
+{
+    const QFontMetrics metrics(p.font());
+    const struct {
+        int y;
+        DayColour first, second;
+    } rows[] = {{5, DayColour::Blue, DayColour::Grey},
+                {17, DayColour::Green, DayColour::Red},
+                {29, DayColour::Blue, DayColour::Red}};
+    int captionWidth = 0;
+    for (const QString& caption : captions)
+        captionWidth = std::max(captionWidth, metrics.horizontalAdvance(caption));
+    ClearBehind(p, 3, 1, 30 + captionWidth, 26 + metrics.height());
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        p.fillRect(5, rows[i].y, 10, 10, ColourOf(rows[i].first));
+        p.fillRect(15, rows[i].y, 10, 10, ColourOf(rows[i].second));
+        p.setPen(Qt::black);
+        TextAt(p, 27, rows[i].y - 3, captions[i]);
+    }
+}
+
+std::array<QString, 3> SpeedBandCaptions()
+{
+    auto pair = [](const char16_t* first, const char16_t* second) {
+        return GetLangText(u"GUI", first, QString::fromUtf16(first)) + QStringLiteral(" / ") +
+               GetLangText(u"GUI", second, QString::fromUtf16(second));
+    };
+    return {pair(u"DRIVE", u"IDLING"), pair(u"OVERECOSPEED", u"OVERSPEED"), pair(u"ENGINEOPERATION", u"OVERRPM")};
+}
+
+QString GEventLegendText()
+{
+    return GetLangText(u"GUI", u"NORMAL", QStringLiteral("NORMAL")) + QStringLiteral("  / ") +
+           GetLangText(u"GUI", u"SDNSTART", QStringLiteral("SDNSTART")) + u',' +
+           GetLangText(u"GUI", u"ACCEL", QStringLiteral("ACCEL")) + u',' +
+           GetLangText(u"GUI", u"BRAKE", QStringLiteral("BRAKE"));
+}
+
+std::span<const DB_DRV_FrameInfo> ResultRecords(const CEDADatabase& db)
+{
+    const std::size_t count =
+        std::min<std::size_t>(std::size_t(std::max(0, db.result.recordCount)), db.records.size());
+    return {db.records.data(), count};
 }
 
 void StripRuns::add(int x0, int x1, DayColour colour)
@@ -176,6 +229,14 @@ void FrameBox(QPainter& p, const QPen& pen, int left, int top, int right, int bo
     p.fillRect(left, bottom - 1, w, 1, edge);
     p.fillRect(left, top, 1, h, edge);
     p.fillRect(right - 1, top, 1, h, edge);
+}
+
+void FramePlotAndRows(QPainter& p, const QPen& pen, int width, int height, int rows)
+{
+    const int plot = height - 10 * rows;
+    FrameBox(p, pen, 0, 0, width, plot);
+    for (int row = 0; row < rows; ++row)
+        FrameBox(p, pen, 0, plot + 10 * row, width, plot + 10 * (row + 1));
 }
 
 const EDRSettings& EdrOf(const ViewerSettingsValues* settings)

@@ -17,12 +17,15 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class QPainter;
 
 namespace tl {
 
+class CEDADatabase;
+struct DB_DRV_FrameInfo;
 struct ViewerSettingsValues;
 
 namespace graphpaint {
@@ -36,6 +39,8 @@ QColor ColourOf(DayColour colour);
 // A text whose top-left (or, right-aligned, top-right) corner is at (x, y).
 void TextAt(QPainter& p, int x, int y, const QString& text);
 void TextRightAt(QPainter& p, int x, int y, const QString& text);
+// Scale labels, each right-aligned at its point.
+void LabelsRightAt(QPainter& p, std::span<const DayLabel> labels);
 // Texts of a one-line read-out at y, each from its own x; a text that would
 // run into the one before it is moved right, so none covers another.
 void DrawReadoutRow(QPainter& p, const std::vector<ReadoutText>& texts, int y);
@@ -49,6 +54,19 @@ QRect GridRectIn(QSize frame);
 
 // A white box behind texts drawn over the curves (a legend), so they read.
 void ClearBehind(QPainter& p, int left, int top, int right, int bottom);
+
+// The speed graphs' band legend at the top left, on white: two colour boxes
+// and a caption for each band row (driving or idling; over the economy
+// speed or over speed; engine running or over RPM).
+void DrawSpeedBandLegend(QPainter& p, const std::array<QString, 3>& captions);
+// The band legend's captions in the language loaded now.
+std::array<QString, 3> SpeedBandCaptions();
+// The G graphs' event legend in the language loaded now.
+QString GEventLegendText();
+
+// The records of the analysis result: as many as it counts, of those the
+// database holds.
+std::span<const DB_DRV_FrameInfo> ResultRecords(const CEDADatabase& db);
 
 // Ticks of one strip row gathered as runs of neighbouring columns of one
 // colour, so a day's columns fill a few rectangles instead of a line each.
@@ -115,6 +133,9 @@ struct DataPictureKey {
 // A box with edges left..right - 1 and top..bottom - 1 outlined in the pen
 // and filled white inside.
 void FrameBox(QPainter& p, const QPen& pen, int left, int top, int right, int bottom);
+// A grid's boxes: the plot over `rows` band rows of 10 pixels at the foot
+// of a width x height grid, each a FrameBox.
+void FramePlotAndRows(QPainter& p, const QPen& pen, int width, int height, int rows);
 
 // The analysis settings, miles and speed source of the viewer settings, or
 // their defaults without them.

@@ -16,7 +16,9 @@ public:
     CWndZoomGraphGSensorGrid(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget,
                              QWidget* parent = nullptr);
 
-    void DrawGraph(QPainter& painter, QSize size) override;
+protected:
+    void DrawData(QPainter& p, QSize size, int plotHeight) override;
+    void DrawLegend(QPainter& p) override;
 };
 
 class CWndZoomGraphGSensor : public ZoomFrameBase {

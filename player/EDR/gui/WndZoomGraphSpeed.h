@@ -19,7 +19,9 @@ public:
     CWndZoomGraphSpeedGrid(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget,
                            QWidget* parent = nullptr);
 
-    void DrawGraph(QPainter& painter, QSize size) override;
+protected:
+    void DrawData(QPainter& p, QSize size, int plotHeight) override;
+    void DrawLegend(QPainter& p) override;
 };
 
 class CWndZoomGraphSpeed : public ZoomFrameBase {

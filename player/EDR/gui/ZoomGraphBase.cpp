@@ -37,9 +37,7 @@ void graphpaint::DrawZoomGridLines(QImage& image, int rows, int minutes, bool al
     const QPen framePen(QColor(200, 200, 200), 1);
     const QColor dotted(230, 230, 230);
     QPainter p(&image);
-    FrameBox(p, framePen, 0, 0, w, plot);
-    for (int row = 0; row < rows; ++row)
-        FrameBox(p, framePen, 0, plot + 10 * row, w, plot + 10 * (row + 1));
+    FramePlotAndRows(p, framePen, w, b, rows);
     for (int j = 0; j <= 20; j += 5)
         if (!allDotted)
             p.fillRect(0, DayLevelLineY(j, plot), w, 1, framePen.color());
@@ -52,8 +50,9 @@ void graphpaint::DrawZoomGridLines(QImage& image, int rows, int minutes, bool al
 }
 
 ZoomGridBase::ZoomGridBase(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget,
-                           QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings), m_recordTarget(recordTarget)
+                           int bandRows, bool allDotted, QWidget* parent)
+    : QWidget(parent), m_db(db), m_settings(settings), m_recordTarget(recordTarget), m_bandRows(bandRows),
+      m_allDotted(allDotted)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -72,6 +71,25 @@ void ZoomGridBase::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void ZoomGridBase::DrawGraph(QPainter& target, QSize size)
+{
+    if (size.isEmpty())
+        return;
+    const int plot = size.height() - 10 * m_bandRows;
+    QImage image(size, QImage::Format_RGB32);
+    const bool analyzed = BeginPaint(size.width());
+    DrawZoomGridLines(image, m_bandRows, ZoomMinutes(), m_allDotted);
+    QPainter p(&image);
+    if (analyzed) {
+        DrawSelectedLine(p, plot);
+        DrawData(p, size, plot);
+    }
+    p.setFont(SmallFont());
+    DrawLegend(p);
+    p.end();
+    target.drawImage(0, 0, image);
+}
+
 bool ZoomGridBase::BeginPaint(int width)
 {
     m_minutes = ZoomMinutesOf(EdrOf(m_settings));
@@ -84,9 +102,7 @@ bool ZoomGridBase::BeginPaint(int width)
 
 std::span<const DB_DRV_FrameInfo> ZoomGridBase::Records() const
 {
-    const std::size_t count =
-        std::min<std::size_t>(std::size_t(std::max(0, m_db.result.recordCount)), m_db.records.size());
-    return {m_db.records.data(), count};
+    return ResultRecords(m_db);
 }
 
 void ZoomGridBase::DrawSelectedLine(QPainter& p, int bottom) const
@@ -97,32 +113,14 @@ void ZoomGridBase::DrawSelectedLine(QPainter& p, int bottom) const
 }
 
 ZoomFrameBase::ZoomFrameBase(CEDADatabase& db, const ViewerSettingsValues* settings, QWidget* parent)
-    : QWidget(parent), m_db(db), m_settings(settings)
+    : GraphFrameBase(db, settings, parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ZoomFrameBase::resizeEvent(QResizeEvent* event)
+void ZoomFrameBase::DrawTimeLabels(QPainter& p, QRect grid, QSize size)
 {
-    QWidget::resizeEvent(event);
-    GridWidget().setGeometry(GridRectIn(size()));
-}
-
-void ZoomFrameBase::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    DrawAxes(p, size());
-}
-
-void ZoomFrameBase::DrawAxes(QPainter& p, QSize size)
-{
-    const QRect grid = GridRectIn(size);
     m_minutes = ZoomMinutesOf(EdrOf(m_settings));
     m_firstMinute = ZoomFirstMinute(m_db.analyzed != 0, m_db.selectedTime, m_minutes);
-    p.save();
-    p.fillRect(QRect(QPoint(0, 0), size), QColor(255, 255, 250));
-    p.setFont(SmallFont());
-    p.setPen(Qt::black);
     const int y = size.height() - 16;
     const std::vector<DayLabel> labels = ZoomMinuteLabels(m_firstMinute, m_minutes, grid.left(), grid.width(), y);
     for (const DayLabel& l : labels)
@@ -133,8 +131,6 @@ void ZoomFrameBase::DrawAxes(QPainter& p, QSize size)
     const int x = std::max(grid.left() + 30, labels[0].x + m.horizontalAdvance(labels[0].text) + 6);
     if (labels.size() > 1 && x + m.horizontalAdvance(caption) + 4 <= labels[1].x)
         TextAt(p, x, y, caption);
-    DrawScale(p, grid, size);
-    p.restore();
 }
 
 }  // namespace tl

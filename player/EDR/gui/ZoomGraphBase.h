@@ -1,10 +1,11 @@
 // What the two zoom graphs share: a grid that reads the database and the
-// settings at every paint, keeps the window of its last paint and tells the
-// zoom window which record is under the mouse; and a frame that draws the
-// minute labels under the grid and places the grid with the day graphs'
-// margins. GUI thread only.
+// settings at every paint, draws its lines, band rows and the line of the
+// selected second, keeps the window of its last paint and tells the zoom
+// window which record is under the mouse; and a frame that draws the minute
+// labels under the grid. GUI thread only.
 #pragma once
 
+#include "GraphFrameBase.h"
 #include "GraphPaint.h"
 
 #include "common/SystemTime.h"
@@ -45,56 +46,60 @@ public:
     const ZoomWindow& Window() const { return m_window; }
     int ZoomMinutes() const { return m_minutes; }
 
-    // Grid, legend, selected second and curves at the given size.
-    virtual void DrawGraph(QPainter& painter, QSize size) = 0;
+    // Grid, selected second, curves, bands and legend at the given size.
+    void DrawGraph(QPainter& painter, QSize size);
 
 protected:
     // recordTarget receives WM_USER_ZOOM_RECORD (the zoom graph window).
-    ZoomGridBase(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget, QWidget* parent);
+    // The grid has `bandRows` rows of 10 pixels under its plot; its level
+    // lines are all dotted, or every fifth solid.
+    ZoomGridBase(CEDADatabase& db, const ViewerSettingsValues* settings, QObject* recordTarget, int bandRows,
+                 bool allDotted, QWidget* parent);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-    // At the start of a paint: N and, with an analysed drive, the selected
-    // second and the window over `width` pixels. True with an analysed drive.
-    bool BeginPaint(int width);
     // The records of the analysis result.
     std::span<const DB_DRV_FrameInfo> Records() const;
-    // The blue line of the selected second from the top to y.
-    void DrawSelectedLine(QPainter& p, int bottom) const;
+
+    // With an analysed drive, after the grid and the selected second: the
+    // curves over the plot (plotHeight high) and the band rows under it,
+    // in the window of this paint.
+    virtual void DrawData(QPainter& p, QSize size, int plotHeight) = 0;
+    // The legend over the curves, in SmallFont.
+    virtual void DrawLegend(QPainter& p) = 0;
 
     CEDADatabase& m_db;
     const ViewerSettingsValues* m_settings;
 
 private:
+    // At the start of a paint: N and, with an analysed drive, the selected
+    // second and the window over `width` pixels. True with an analysed drive.
+    bool BeginPaint(int width);
+    // The blue line of the selected second from the top to y.
+    void DrawSelectedLine(QPainter& p, int bottom) const;
+
     QObject* m_recordTarget;
+    const int m_bandRows;
+    const bool m_allDotted;
     int m_minutes = 2;
     SYSTEMTIME m_selected;
     ZoomWindow m_window;
     ZoomMouseTracker m_mouse;
 };
 
-class ZoomFrameBase : public QWidget {
+class ZoomFrameBase : public GraphFrameBase {
     Q_OBJECT
 public:
     int ZoomMinutes() const { return m_minutes; }
     int FirstMinute() const { return m_firstMinute; }
 
-    // The frame's minute and scale labels at the given size.
-    void DrawAxes(QPainter& painter, QSize size);
-
 protected:
     ZoomFrameBase(CEDADatabase& db, const ViewerSettingsValues* settings, QWidget* parent);
 
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-    virtual QWidget& GridWidget() = 0;
-    // The scale labels of the graph beside its grid.
-    virtual void DrawScale(QPainter& p, QRect grid, QSize size) = 0;
-
-    CEDADatabase& m_db;
-    const ViewerSettingsValues* m_settings;
+    // N and the first minute as the settings and the selected second give
+    // them now, and the minute labels with their caption.
+    void DrawTimeLabels(QPainter& p, QRect grid, QSize size) override;
 
 private:
     int m_minutes = 2;
