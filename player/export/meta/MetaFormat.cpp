@@ -427,10 +427,6 @@ void AppendXmlText(std::string& out, std::string_view utf8)
 KmlDocument::KmlDocument(const MetaTexts& texts, int dateFormat, int useMile)
     : m_texts(texts), m_dateFormat(dateFormat), m_useMile(useMile)
 {
-    // Room for the routes of a few hours of placemarks: memory not written
-    // to costs nothing, and a day's routes move only a few times as they grow.
-    m_carList.reserve(std::size_t(1) << 20);
-    m_speedList.reserve(std::size_t(1) << 20);
     AppendText(m_timeXml, texts.time);
     AppendText(m_speedXml, texts.speed);
     AppendText(m_altitudeXml, texts.altitude);
@@ -627,21 +623,42 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
     p = PutLiteral(p, "</coordinates></Point>\r\n</Placemark>\r\n");
     out.append(start, std::size_t(p - start));
 
-    // The two routes: "lon,lat,0 " and "lon,lat,speed ".
-    m_carList += lonLat;
-    m_carList += ",0 ";
-    char speed[16];
-    char* const speedEnd = PutUnsigned(speed + 1, info.gpsSpeed);
-    speed[0] = ',';
-    *speedEnd = ' ';
-    m_speedList += lonLat;
-    m_speedList.append(speed, std::size_t(speedEnd + 1 - speed));
+    // The two routes are "lon,lat,0 " and "lon,lat,speed " of every placemark.
+    m_routePoints += lonLat;
+    m_routePoints += ' ';
+    m_routeSpeeds.push_back(info.gpsSpeed);
     ++m_placemarks;
 }
 
-void KmlDocument::AppendClosing(std::string& out) const
+void KmlDocument::ReserveRoutes(std::size_t placemarks)
 {
-    out.reserve(out.size() + m_carList.size() + m_speedList.size() + 2048);
+    // "lon,lat " of positions on the globe: at most 11 + 1 + 10 + 1 characters.
+    m_routePoints.reserve(placemarks * 23);
+    m_routeSpeeds.reserve(placemarks);
+}
+
+void KmlDocument::AppendClosing(std::string& out, std::size_t block,
+                                const std::function<void(std::string&)>& flush) const
+{
+    // A route: for every placemark its position, then what speedText puts
+    // after it (",0" or ",speed"), then a space.
+    auto appendRoute = [&](auto&& speedText) {
+        std::size_t from = 0;
+        std::size_t placemark = 0;
+        while (from < m_routePoints.size()) {
+            std::size_t space = m_routePoints.find(' ', from);
+            if (space == std::string::npos)
+                space = m_routePoints.size();
+            out.append(m_routePoints, from, space - from);
+            char after[16];
+            char* const end = speedText(after, placemark++);
+            *end = ' ';
+            out.append(after, std::size_t(end + 1 - after));
+            from = space + 1;
+            if (flush && out.size() >= block)
+                flush(out);
+        }
+    };
     out += "</Folder>";
     out += kEol;
     out += "<Placemark><name>";
@@ -653,7 +670,7 @@ void KmlDocument::AppendClosing(std::string& out) const
     out += "<LineString id=\"CarRoute\"><tessellate>1</tessellate>";
     out += kEol;
     out += "<coordinates>";
-    out += m_carList;
+    appendRoute([](char* p, std::size_t) { return PutLiteral(p, ",0"); });
     out += "</coordinates></LineString>";
     out += kEol;
     out += "</Placemark>";
@@ -669,7 +686,10 @@ void KmlDocument::AppendClosing(std::string& out) const
     out += "<LineString id=\"SpeedRoute\"><tessellate>1</tessellate><altitudeMode>relativeToGround</altitudeMode>";
     out += kEol;
     out += "<coordinates>";
-    out += m_speedList;
+    appendRoute([this](char* p, std::size_t placemark) {
+        *p++ = ',';
+        return PutUnsigned(p, m_routeSpeeds[placemark]);
+    });
     out += "</coordinates></LineString>";
     out += kEol;
     out += "</Placemark>";
