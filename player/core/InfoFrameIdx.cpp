@@ -611,7 +611,9 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         m_startMs = 0;
         m_endMs = 0;
         IndexFileReader reader;
-        OpenIndexFile(path, false, reader);
+        // The track form walks the many small indexes of a span: each is
+        // read whole, in one read into the thread's kept buffer.
+        OpenIndexFile(path, false, reader, m_trackOnly);
         if (reader.GetState() != IndexFileReader::State::Ok || reader.Magic() != kIndexFileMagic
             || reader.RecordCount() > kMaxRecords)
             return ScanRecords(path);
