@@ -42,9 +42,28 @@ int DigitCount(std::uint32_t value)
     return digits;
 }
 
-// The digits of value, written from the last pair.
+// The digits of value, written from the last pair. The values of a line are
+// mostly of one to four digits: those are written straight.
 char* PutUnsigned(char* p, std::uint32_t value)
 {
+    if (value < 10) {
+        *p = char('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        PutPair(p, value);
+        return p + 2;
+    }
+    if (value < 1000) {
+        *p = char('0' + value / 100);
+        PutPair(p + 1, value % 100);
+        return p + 3;
+    }
+    if (value < 10000) {
+        PutPair(p, value / 100);
+        PutPair(p + 2, value % 100);
+        return p + 4;
+    }
     char* const end = p + DigitCount(value);
     char* q = end;
     while (value >= 100) {
@@ -300,8 +319,10 @@ char* PutInt(char* p, int value)
 // for every 16-bit value, a "-" for the negative ones.
 char* PutThousandths(char* p, int thousandths)
 {
-    if (thousandths < 0)
-        *p++ = '-';
+    // The sign of a G-sensor value changes from record to record: written
+    // without a branch, which would be mispredicted half of the time.
+    *p = '-';
+    p += thousandths < 0;
     const std::uint32_t magnitude = thousandths < 0 ? 0u - std::uint32_t(thousandths) : std::uint32_t(thousandths);
     p = PutUnsigned(p, magnitude / 1000);
     p[0] = '.';
@@ -318,6 +339,30 @@ char* PutDegrees(char* p, double degrees)
     const auto r = std::to_chars(p, p + 32, degrees, std::chars_format::fixed, 6);
     return r.ec == std::errc() ? r.ptr : p;
 }
+
+// The CSV fields of 4 bits, the lowest first: "," then "O" when the bit is
+// set, for each bit. The fields of fewer bits are those of 4 bits less the
+// "," of each unset bit above them.
+struct BitFields {
+    char text[8] = {};
+    std::uint8_t length = 0;
+};
+struct BitFieldTable {
+    BitFields of[16];
+    constexpr BitFieldTable() : of()
+    {
+        for (unsigned v = 0; v < 16; ++v) {
+            std::uint8_t n = 0;
+            for (unsigned bit = 0; bit < 4; ++bit) {
+                of[v].text[n++] = ',';
+                if (v & (1u << bit))
+                    of[v].text[n++] = 'O';
+            }
+            of[v].length = n;
+        }
+    }
+};
+constexpr BitFieldTable kBitFields;
 
 }  // namespace
 
@@ -390,12 +435,12 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     *p++ = ',';
     p = PutUnsigned(p, info.heading);
     *p++ = ',';
-    const auto bits = [&p](unsigned value, int count) {
-        for (int bit = 0; bit < count; ++bit) {
-            *p++ = ',';
-            if (value & (1u << bit))
-                *p++ = 'O';
-        }
+    // The bits as fields: 4 signals, 4 alarm inputs and 2 outputs, each ","
+    // then "O" when set, from a table of the fields of every 4 bits.
+    const auto bits = [&p](unsigned value, unsigned count) {
+        const BitFields& fields = kBitFields.of[value & ((1u << count) - 1)];
+        std::memcpy(p, fields.text, sizeof fields.text);
+        p += fields.length - (4 - count);  // the unset bits above count: a "," each
     };
     bits(info.signalBits, 4);
     *p++ = ',';
