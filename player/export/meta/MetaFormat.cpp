@@ -79,17 +79,16 @@ char* PutUnsigned(char* p, std::uint32_t value)
 }
 
 // The last `count` digits of value, leading zeros included.
+// (Unrolled when compiled: a pair at a time from the last.)
 template <int count>
 void PutDigits(char* p, std::uint32_t value)
 {
-    int i = count;
-    while (i >= 2) {
-        i -= 2;
-        PutPair(p + i, value % 100);
-        value /= 100;
-    }
-    if (i == 1)
+    if constexpr (count >= 2) {
+        PutPair(p + count - 2, value % 100);
+        PutDigits<count - 2>(p, value / 100);
+    } else if constexpr (count == 1) {
         p[0] = char('0' + value % 10);
+    }
 }
 
 // value with precision (0-6) decimals exactly as to_chars writes it
