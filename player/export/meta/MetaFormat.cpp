@@ -368,23 +368,36 @@ constexpr BitFieldTable kBitFields;
 void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
 {
     // The date and time text changes once a second: the records of one
-    // second share it.
+    // second share it. The date part changes once a day; the clock is the
+    // second of the day (the card time is read as UTC, which has no leap
+    // seconds, and a 32-bit time lies well within the years a date holds).
     struct SecondText {
         bool known = false;
         std::uint32_t time = 0;
-        std::size_t length = 0;
-        char text[32];  // "YYYY.MM.DD HH:MM:SS "
+        std::uint32_t day = 0;
+        std::size_t dateLength = 0;  // "YYYY.MM.DD ", the clock after it
+        char text[32];               // "YYYY.MM.DD HH:MM:SS "
     };
     static thread_local SecondText second;
     if (!second.known || second.time != info.time) {
-        const SYSTEMTIME t = MsToSystemTime(std::int64_t(info.time) * 1000);
-        std::string text;
-        AppendDate(text, t, 0);
-        text += ' ';
-        AppendClock(text, t);
-        text += ' ';
-        second.length = std::min(text.size(), sizeof second.text);
-        std::memcpy(second.text, text.data(), second.length);
+        const std::uint32_t day = info.time / 86400;
+        if (!second.known || second.day != day) {
+            const SYSTEMTIME t = MsToSystemTime(std::int64_t(day) * 86400 * 1000);
+            std::string date;
+            AppendDate(date, t, 0);
+            date += ' ';
+            second.dateLength = std::min(date.size(), sizeof second.text - 9);
+            std::memcpy(second.text, date.data(), second.dateLength);
+            second.day = day;
+        }
+        const std::uint32_t clock = info.time % 86400;
+        char* const c = second.text + second.dateLength;
+        PutPair(c, clock / 3600);
+        c[2] = ':';
+        PutPair(c + 3, clock / 60 % 60);
+        c[5] = ':';
+        PutPair(c + 6, clock % 60);
+        c[8] = ' ';
         second.time = info.time;
         second.known = true;
     }
@@ -395,8 +408,8 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     char* p = line;
     // The time field never holds what needs quotes, nor does any other
     // field (numbers and "O").
-    std::memcpy(p, second.text, second.length);
-    p += second.length;
+    std::memcpy(p, second.text, second.dateLength + 9);
+    p += second.dateLength + 9;
     if (info.milliseconds < 10000) {
         PutDigits<4>(p, info.milliseconds);
         p += 4;
