@@ -42,18 +42,9 @@ int DigitCount(std::uint32_t value)
     return digits;
 }
 
-// The digits of value, written from the last pair. The values of a line are
-// mostly of one to four digits: those are written straight.
-char* PutUnsigned(char* p, std::uint32_t value)
+// The digits of a value of 100 or more, written from the last pair.
+char* PutLongUnsigned(char* p, std::uint32_t value)
 {
-    if (value < 10) {
-        *p = char('0' + value);
-        return p + 1;
-    }
-    if (value < 100) {
-        PutPair(p, value);
-        return p + 2;
-    }
     if (value < 1000) {
         *p = char('0' + value / 100);
         PutPair(p + 1, value % 100);
@@ -76,6 +67,21 @@ char* PutUnsigned(char* p, std::uint32_t value)
     else
         q[-1] = char('0' + value);
     return end;
+}
+
+// The digits of value. The values of a line are mostly of one to four
+// digits: the shortest are written here, where the caller is.
+inline char* PutUnsigned(char* p, std::uint32_t value)
+{
+    if (value < 10) {
+        *p = char('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        PutPair(p, value);
+        return p + 2;
+    }
+    return PutLongUnsigned(p, value);
 }
 
 // The last `count` digits of value, leading zeros included.
