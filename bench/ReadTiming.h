@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +22,23 @@ inline double Least(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
+// The middle of the runs (the mean of the two middle ones for an even count).
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The page faults the calling thread has taken (minor and major): where a
+// fault is dear (a virtual machine that traps each one), fresh memory shows here.
+inline double PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
 // The calling thread's CPU time (user and kernel) in milliseconds.
 inline double CpuMs()
 {
@@ -30,7 +48,7 @@ inline double CpuMs()
 }
 
 struct Times {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, faults;
 };
 
 // Reads every file whole through buffer; the bytes read.

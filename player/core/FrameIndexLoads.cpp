@@ -95,12 +95,17 @@ void FindStartAndEnd(RecordSpan records, std::int64_t& startMs, std::int64_t& en
 }
 
 // A full record made from a raw one without clearing it first.
-inline FrameIndexRecord FullRecord(const char* raw)
+inline void FillRecord(FrameIndexRecord& slot, const char* raw)
 {
-    FrameIndexRecord slot;
     IndexFileReader::Copy(slot.info, raw);
     slot.spare = 0;
     slot.frameNumber = 0;
+}
+
+inline FrameIndexRecord FullRecord(const char* raw)
+{
+    FrameIndexRecord slot;
+    FillRecord(slot, raw);
     return slot;
 }
 
@@ -339,7 +344,9 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
         m_startMs = 0;
         m_endMs = 0;
         IndexFileReader reader;
-        OpenIndexFile(path, false, reader);
+        // The track form walks the many small indexes of a span: each is
+        // read whole, in one read into the thread's kept buffer.
+        OpenIndexFile(path, false, reader, m_trackOnly);
         if (reader.GetState() != IndexFileReader::State::Ok || reader.Magic() != kIndexFileMagic
             || reader.RecordCount() > kMaxRecords)
             return ScanRecords(path);
@@ -371,13 +378,15 @@ FrameIndexLoad CInfoFrameIdx::LoadIndexOrScan(const QString& path)
                         return;
                 }
             }
-            FrameIndexRecord slot = FullRecord(raw);
+            // Made in its place in the array (room for every record is
+            // reserved): the record is copied once.
+            FrameIndexRecord& slot = records.emplace_back();
+            FillRecord(slot, raw);
             slot.info.eventBits |= slot.info.eventBits2;
             ApplyZone(slot.info, zoneCache);
             ordered = ordered || slot.info.orderFlag != 0;
             latest = std::max<std::int64_t>(latest, slot.info.time);
-            streams.Add(std::uint32_t(records.size()), slot.info);
-            records.push_back(slot);
+            streams.Add(std::uint32_t(records.size() - 1), slot.info);
         });
         if (!complete)
             continue;  // read again from the start

@@ -12,8 +12,10 @@ namespace tl {
 
 namespace {
 
-// The file gets the text in blocks of about this size.
-constexpr std::size_t kWriteBlock = std::size_t(1) << 20;
+// The file gets the text in blocks of about this size: small enough that
+// the block's buffer costs few fresh pages (each a page fault), large enough
+// that the writes are few.
+constexpr std::size_t kWriteBlock = std::size_t(128) << 10;
 
 // A placemark needs a fix and a position that exists on the globe.
 bool PlacemarkPosition(const MediaFrameInfo& info)
@@ -68,9 +70,12 @@ MetaExportOutcome RunMetaExport(const MetaExportJob& job, const std::atomic<bool
     KmlDocument document(job.texts, job.dateFormat, job.useMile);
     SYSTEMTIME start = job.spanStart;
     start.wMilliseconds = 0;
-    if (kml)
-        document.AppendHeader(text, start, job.spanEnd);
     const std::int64_t interval = std::max(1, job.intervalSeconds);
+    if (kml) {
+        document.AppendHeader(text, start, job.spanEnd);
+        // At most one placemark a second of the span, one every interval.
+        document.ReserveRoutes(std::size_t(std::min<std::int64_t>(spanSeconds, kMetaMaxSpanSeconds) / interval + 1));
+    }
     std::int64_t lastPlacemark = 0;
     int lastProgress = -1;
     auto report = [&](std::int64_t t) {
@@ -155,7 +160,7 @@ MetaExportOutcome RunMetaExport(const MetaExportJob& job, const std::atomic<bool
         return outcome;
     }
     if (kml)
-        document.AppendClosing(text);
+        document.AppendClosing(text, kWriteBlock, [&](std::string&) { flush(); });
     flush();
     if (writeFailed || !file.commit()) {
         file.cancel();

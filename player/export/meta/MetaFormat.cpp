@@ -42,9 +42,19 @@ int DigitCount(std::uint32_t value)
     return digits;
 }
 
-// The digits of value, written from the last pair.
-char* PutUnsigned(char* p, std::uint32_t value)
+// The digits of a value of 100 or more, written from the last pair.
+char* PutLongUnsigned(char* p, std::uint32_t value)
 {
+    if (value < 1000) {
+        *p = char('0' + value / 100);
+        PutPair(p + 1, value % 100);
+        return p + 3;
+    }
+    if (value < 10000) {
+        PutPair(p, value / 100);
+        PutPair(p + 2, value % 100);
+        return p + 4;
+    }
     char* const end = p + DigitCount(value);
     char* q = end;
     while (value >= 100) {
@@ -59,18 +69,32 @@ char* PutUnsigned(char* p, std::uint32_t value)
     return end;
 }
 
+// The digits of value. The values of a line are mostly of one to four
+// digits: the shortest are written here, where the caller is.
+inline char* PutUnsigned(char* p, std::uint32_t value)
+{
+    if (value < 10) {
+        *p = char('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        PutPair(p, value);
+        return p + 2;
+    }
+    return PutLongUnsigned(p, value);
+}
+
 // The last `count` digits of value, leading zeros included.
+// (Unrolled when compiled: a pair at a time from the last.)
 template <int count>
 void PutDigits(char* p, std::uint32_t value)
 {
-    int i = count;
-    while (i >= 2) {
-        i -= 2;
-        PutPair(p + i, value % 100);
-        value /= 100;
-    }
-    if (i == 1)
+    if constexpr (count >= 2) {
+        PutPair(p + count - 2, value % 100);
+        PutDigits<count - 2>(p, value / 100);
+    } else if constexpr (count == 1) {
         p[0] = char('0' + value % 10);
+    }
 }
 
 // value with precision (0-6) decimals exactly as to_chars writes it
@@ -300,8 +324,10 @@ char* PutInt(char* p, int value)
 // for every 16-bit value, a "-" for the negative ones.
 char* PutThousandths(char* p, int thousandths)
 {
-    if (thousandths < 0)
-        *p++ = '-';
+    // The sign of a G-sensor value changes from record to record: written
+    // without a branch, which would be mispredicted half of the time.
+    *p = '-';
+    p += thousandths < 0;
     const std::uint32_t magnitude = thousandths < 0 ? 0u - std::uint32_t(thousandths) : std::uint32_t(thousandths);
     p = PutUnsigned(p, magnitude / 1000);
     p[0] = '.';
@@ -319,28 +345,65 @@ char* PutDegrees(char* p, double degrees)
     return r.ec == std::errc() ? r.ptr : p;
 }
 
+// The CSV fields of 4 bits, the lowest first: "," then "O" when the bit is
+// set, for each bit. The fields of fewer bits are those of 4 bits less the
+// "," of each unset bit above them.
+struct BitFields {
+    char text[8] = {};
+    std::uint8_t length = 0;
+};
+struct BitFieldTable {
+    BitFields of[16];
+    constexpr BitFieldTable() : of()
+    {
+        for (unsigned v = 0; v < 16; ++v) {
+            std::uint8_t n = 0;
+            for (unsigned bit = 0; bit < 4; ++bit) {
+                of[v].text[n++] = ',';
+                if (v & (1u << bit))
+                    of[v].text[n++] = 'O';
+            }
+            of[v].length = n;
+        }
+    }
+};
+constexpr BitFieldTable kBitFields;
+
 }  // namespace
 
 void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
 {
     // The date and time text changes once a second: the records of one
-    // second share it.
+    // second share it. The date part changes once a day; the clock is the
+    // second of the day (the card time is read as UTC, which has no leap
+    // seconds, and a 32-bit time lies well within the years a date holds).
     struct SecondText {
         bool known = false;
         std::uint32_t time = 0;
-        std::size_t length = 0;
-        char text[32];  // "YYYY.MM.DD HH:MM:SS "
+        std::uint32_t day = 0;
+        std::size_t dateLength = 0;  // "YYYY.MM.DD ", the clock after it
+        char text[32];               // "YYYY.MM.DD HH:MM:SS "
     };
     static thread_local SecondText second;
     if (!second.known || second.time != info.time) {
-        const SYSTEMTIME t = MsToSystemTime(std::int64_t(info.time) * 1000);
-        std::string text;
-        AppendDate(text, t, 0);
-        text += ' ';
-        AppendClock(text, t);
-        text += ' ';
-        second.length = std::min(text.size(), sizeof second.text);
-        std::memcpy(second.text, text.data(), second.length);
+        const std::uint32_t day = info.time / 86400;
+        if (!second.known || second.day != day) {
+            const SYSTEMTIME t = MsToSystemTime(std::int64_t(day) * 86400 * 1000);
+            std::string date;
+            AppendDate(date, t, 0);
+            date += ' ';
+            second.dateLength = std::min(date.size(), sizeof second.text - 9);
+            std::memcpy(second.text, date.data(), second.dateLength);
+            second.day = day;
+        }
+        const std::uint32_t clock = info.time % 86400;
+        char* const c = second.text + second.dateLength;
+        PutPair(c, clock / 3600);
+        c[2] = ':';
+        PutPair(c + 3, clock / 60 % 60);
+        c[5] = ':';
+        PutPair(c + 6, clock % 60);
+        c[8] = ' ';
         second.time = info.time;
         second.known = true;
     }
@@ -351,8 +414,8 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     char* p = line;
     // The time field never holds what needs quotes, nor does any other
     // field (numbers and "O").
-    std::memcpy(p, second.text, second.length);
-    p += second.length;
+    std::memcpy(p, second.text, second.dateLength + 9);
+    p += second.dateLength + 9;
     if (info.milliseconds < 10000) {
         PutDigits<4>(p, info.milliseconds);
         p += 4;
@@ -390,12 +453,12 @@ void AppendCsvLine(std::string& out, const MediaFrameInfo& info)
     *p++ = ',';
     p = PutUnsigned(p, info.heading);
     *p++ = ',';
-    const auto bits = [&p](unsigned value, int count) {
-        for (int bit = 0; bit < count; ++bit) {
-            *p++ = ',';
-            if (value & (1u << bit))
-                *p++ = 'O';
-        }
+    // The bits as fields: 4 signals, 4 alarm inputs and 2 outputs, each ","
+    // then "O" when set, from a table of the fields of every 4 bits.
+    const auto bits = [&p](unsigned value, unsigned count) {
+        const BitFields& fields = kBitFields.of[value & ((1u << count) - 1)];
+        std::memcpy(p, fields.text, sizeof fields.text);
+        p += fields.length - (4 - count);  // the unset bits above count: a "," each
     };
     bits(info.signalBits, 4);
     *p++ = ',';
@@ -427,10 +490,6 @@ void AppendXmlText(std::string& out, std::string_view utf8)
 KmlDocument::KmlDocument(const MetaTexts& texts, int dateFormat, int useMile)
     : m_texts(texts), m_dateFormat(dateFormat), m_useMile(useMile)
 {
-    // Room for the routes of a few hours of placemarks: memory not written
-    // to costs nothing, and a day's routes move only a few times as they grow.
-    m_carList.reserve(std::size_t(1) << 20);
-    m_speedList.reserve(std::size_t(1) << 20);
     AppendText(m_timeXml, texts.time);
     AppendText(m_speedXml, texts.speed);
     AppendText(m_altitudeXml, texts.altitude);
@@ -627,21 +686,42 @@ void KmlDocument::AppendPlacemark(std::string& out, const MediaFrameInfo& info)
     p = PutLiteral(p, "</coordinates></Point>\r\n</Placemark>\r\n");
     out.append(start, std::size_t(p - start));
 
-    // The two routes: "lon,lat,0 " and "lon,lat,speed ".
-    m_carList += lonLat;
-    m_carList += ",0 ";
-    char speed[16];
-    char* const speedEnd = PutUnsigned(speed + 1, info.gpsSpeed);
-    speed[0] = ',';
-    *speedEnd = ' ';
-    m_speedList += lonLat;
-    m_speedList.append(speed, std::size_t(speedEnd + 1 - speed));
+    // The two routes are "lon,lat,0 " and "lon,lat,speed " of every placemark.
+    m_routePoints += lonLat;
+    m_routePoints += ' ';
+    m_routeSpeeds.push_back(info.gpsSpeed);
     ++m_placemarks;
 }
 
-void KmlDocument::AppendClosing(std::string& out) const
+void KmlDocument::ReserveRoutes(std::size_t placemarks)
 {
-    out.reserve(out.size() + m_carList.size() + m_speedList.size() + 2048);
+    // "lon,lat " of positions on the globe: at most 11 + 1 + 10 + 1 characters.
+    m_routePoints.reserve(placemarks * 23);
+    m_routeSpeeds.reserve(placemarks);
+}
+
+void KmlDocument::AppendClosing(std::string& out, std::size_t block,
+                                const std::function<void(std::string&)>& flush) const
+{
+    // A route: for every placemark its position, then what speedText puts
+    // after it (",0" or ",speed"), then a space.
+    auto appendRoute = [&](auto&& speedText) {
+        std::size_t from = 0;
+        std::size_t placemark = 0;
+        while (from < m_routePoints.size()) {
+            std::size_t space = m_routePoints.find(' ', from);
+            if (space == std::string::npos)
+                space = m_routePoints.size();
+            out.append(m_routePoints, from, space - from);
+            char after[16];
+            char* const end = speedText(after, placemark++);
+            *end = ' ';
+            out.append(after, std::size_t(end + 1 - after));
+            from = space + 1;
+            if (flush && out.size() >= block)
+                flush(out);
+        }
+    };
     out += "</Folder>";
     out += kEol;
     out += "<Placemark><name>";
@@ -653,7 +733,7 @@ void KmlDocument::AppendClosing(std::string& out) const
     out += "<LineString id=\"CarRoute\"><tessellate>1</tessellate>";
     out += kEol;
     out += "<coordinates>";
-    out += m_carList;
+    appendRoute([](char* p, std::size_t) { return PutLiteral(p, ",0"); });
     out += "</coordinates></LineString>";
     out += kEol;
     out += "</Placemark>";
@@ -669,7 +749,10 @@ void KmlDocument::AppendClosing(std::string& out) const
     out += "<LineString id=\"SpeedRoute\"><tessellate>1</tessellate><altitudeMode>relativeToGround</altitudeMode>";
     out += kEol;
     out += "<coordinates>";
-    out += m_speedList;
+    appendRoute([this](char* p, std::size_t placemark) {
+        *p++ = ',';
+        return PutUnsigned(p, m_routeSpeeds[placemark]);
+    });
     out += "</coordinates></LineString>";
     out += kEol;
     out += "</Placemark>";

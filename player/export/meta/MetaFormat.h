@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,10 +98,16 @@ public:
     // Byte-order mark, XML declaration, the GPS-Track folder, the two shared
     // styles and the span folder named by the span's start and end.
     void AppendHeader(std::string& out, const SYSTEMTIME& spanStart, const SYSTEMTIME& spanEnd) const;
+    // Room for the routes of this many placemarks, taken at once: a route
+    // that grows moves, and every fresh page costs a fault.
+    void ReserveRoutes(std::size_t placemarks);
     // One placemark; the record's time is card time (seconds and milliseconds).
     void AppendPlacemark(std::string& out, const MediaFrameInfo& info);
     // End of the span folder, the car track, the speed line, end of file.
-    void AppendClosing(std::string& out) const;
+    // With a flush, out is handed to it whenever it holds block bytes or
+    // more (flush empties it), so that the routes do not gather in out whole.
+    void AppendClosing(std::string& out, std::size_t block = 0,
+                       const std::function<void(std::string&)>& flush = {}) const;
 
     int Placemarks() const { return m_placemarks; }
 
@@ -114,8 +121,11 @@ private:
     int m_dateFormat;
     int m_useMile;
     int m_placemarks = 0;
-    std::string m_carList;
-    std::string m_speedList;
+    // The placemarks' positions ("lon,lat" as their coordinates show them,
+    // each followed by a space) and GPS speeds: the car track and the speed
+    // line are made of them at the end.
+    std::string m_routePoints;
+    std::vector<std::uint16_t> m_routeSpeeds;
     std::vector<char> m_placemark;  // a placemark's text as it is made
 };
 

@@ -118,6 +118,31 @@ TEST(MetaFormat, CsvLineHasItsTwentySixFieldsInTheCLocale)
     EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25);
 }
 
+TEST(MetaFormat, CsvTimeFollowsRecordsAcrossSecondsDaysAndYears)
+{
+    // Lines share the text of their second and of their day: one record
+    // after another must still show its own date and clock, whether the
+    // second, the day or the year changed, or the time went back.
+    const struct {
+        int year, month, day, hour, minute, second;
+        const char* text;
+    } cases[] = {
+        {2024, 3, 17, 9, 5, 7, "2024.03.17 09:05:07 "},   {2024, 3, 17, 9, 5, 7, "2024.03.17 09:05:07 "},
+        {2024, 3, 17, 23, 59, 59, "2024.03.17 23:59:59 "}, {2024, 3, 18, 0, 0, 0, "2024.03.18 00:00:00 "},
+        {2024, 3, 19, 0, 0, 0, "2024.03.19 00:00:00 "},    {2023, 12, 31, 23, 59, 59, "2023.12.31 23:59:59 "},
+        {2024, 2, 29, 12, 0, 0, "2024.02.29 12:00:00 "},   {1970, 1, 1, 0, 0, 1, "1970.01.01 00:00:01 "},
+        {2106, 2, 7, 6, 28, 15, "2106.02.07 06:28:15 "},   {2024, 3, 17, 9, 5, 8, "2024.03.17 09:05:08 "},
+    };
+    MediaFrameInfo info = SensorRecord();
+    for (const auto& c : cases) {
+        info.time = std::uint32_t(SystemTimeToTime(MakeSystemTime(c.year, c.month, c.day, c.hour, c.minute, c.second)));
+        std::string line;
+        AppendCsvLine(line, info);
+        EXPECT_EQ(line.substr(0, 20), c.text);
+        EXPECT_EQ(line.substr(20, 5), "0040,");
+    }
+}
+
 TEST(MetaFormat, ImpossiblePositionsAreRefusedByBothFormats)
 {
     // NMEA degrees and minutes as a glitched record may hold them: the CSV
