@@ -5,7 +5,8 @@
 # WARMUP seconds of play, the CPU time (user + system) of the player and of
 # every process it started (the web engine's) is taken over SPAN seconds of
 # play, and their resident memory at the end. Medians of RUNS runs of each;
-# the ratio of the CPU times is printed.
+# the ratio of the CPU times is printed, and the resident memory of each
+# process of the last runs (the player, the web engine's page renderers).
 #   bench/map_play_bench.sh [BUILD_BIN_DIR] [RUNS] [SPAN] [WARMUP]
 set -euo pipefail
 bin=${1:-build/default/bin}
@@ -13,34 +14,24 @@ runs=${2:-3}
 span=${3:-20}
 warmup=${4:-8}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Tracklens samplecard; do
-  [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
-done
-for tool in xvfb-run xdotool; do
-  command -v $tool >/dev/null || { echo "this benchmark needs $tool; it is not installed" >&2; exit 1; }
-done
+. "$here/xbench.sh"
+xbench_need "$bin" Tracklens samplecard -- xvfb-run xdotool
+xbench_work
+xbench_card "$work/card" 2
+recording=$(xbench_recording "$work/card")
+xbench_home
 
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$bin/samplecard" --out "$dir/card" --minutes 2 --recording-seconds 120 --channels 1 --fps 30 \
-  --size 1280x720 >/dev/null
-recording=$(find "$dir/card/media" -path '*/event/*' -prune -o -name '*.mdt' -print | sort | head -n 1)
-[[ -n $recording ]] || { echo "the sample card holds no recording" >&2; exit 1; }
-mkdir -p "$dir/home" "$dir/runtime"
-chmod 700 "$dir/runtime"
-export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_RUNTIME_DIR=$dir/runtime
-unset QT_QPA_PLATFORM
-
-xvfb-run -a -s "-screen 0 1600x1000x24" python3 - "$runs" "$span" "$warmup" "$here" "$bin/Tracklens" \
+xbench_x python3 - "$runs" "$span" "$warmup" "$here" "$bin/Tracklens" \
   "$recording" "$XDG_CONFIG_HOME" <<'PY'
 import os, statistics, subprocess, sys, time
 runs, span, warmup = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
 here, player, recording, config = sys.argv[4:]
 sys.path.insert(0, here)
+from playerprofile import profile_path, set_map_visible
 from xscreen import Screen
 
 screen = Screen()
-profile = os.path.join(config, "HARNOX", "RB7700D", "zodirovu.ini")
+profile = profile_path(config)
 tick = os.sysconf("SC_CLK_TCK")
 page = os.sysconf("SC_PAGE_SIZE")
 
@@ -62,26 +53,28 @@ def tree(root):
         todo += children.get(p, [])
     return found
 
+def role(p):
+    """The player, or what the web engine's helper is (its --type)."""
+    try:
+        with open(f"/proc/{p}/cmdline", encoding="utf-8", errors="replace") as f:
+            args = f.read().split("\0")
+    except OSError:
+        return "?"
+    kind = next((a[7:] for a in args if a.startswith("--type=")), None)
+    return f"web engine {kind}" if kind else os.path.basename(args[0])
+
 def usage(root):
-    """CPU seconds and resident bytes of the tree."""
-    cpu, rss = 0.0, 0
+    """CPU seconds of the tree, and the resident bytes of each of its processes."""
+    cpu, rss = 0.0, []
     for p in tree(root):
         try:
             with open(f"/proc/{p}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             cpu += (int(fields[11]) + int(fields[12])) / tick
-            rss += int(fields[21]) * page
+            rss.append((role(p), int(fields[21]) * page))
         except (OSError, IndexError, ValueError):
             pass
     return cpu, rss
-
-def set_map_visible(visible):
-    with open(profile, encoding="utf-8") as f:
-        lines = [l for l in f.read().splitlines() if not l.upper().startswith("MAPVISIBLE=")]
-    at = next(i for i, l in enumerate(lines) if l.strip().upper() == "[GUI]") + 1
-    lines.insert(at, f"MAPVISIBLE={1 if visible else 0}")
-    with open(profile, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
 
 def main_window(pid):
     """The largest window of the player (the map window has the same name)."""
@@ -101,7 +94,7 @@ def main_window(pid):
     sys.exit("no player window")
 
 def play_once(map_shown):
-    set_map_visible(map_shown)
+    set_map_visible(profile, map_shown)
     proc = subprocess.Popen([player, recording], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         x, y, w, h = main_window(proc.pid)
@@ -132,9 +125,11 @@ for _ in range(runs):
 print(f"{'':34} {'CPU (s per s)':>13} {'RSS (MB)':>9}  each CPU")
 for shown, label in ((False, "playing, map window hidden"), (True, "playing, map window shown")):
     cpu = [c for c, _ in results[shown]]
-    rss = [r for _, r in results[shown]]
+    rss = [sum(r for _, r in each) for _, each in results[shown]]
     print(f"{label:34} {statistics.median(cpu):13.3f} {statistics.median(rss) / 2**20:9.0f}  "
           + " ".join(f"{c:.3f}" for c in cpu))
+    # Pages shared between the processes count in each.
+    print("  last run, RSS (MB): " + ", ".join(f"{name} {r / 2**20:.0f}" for name, r in results[shown][-1][1]))
 ratio = statistics.median(c for c, _ in results[True]) / statistics.median(c for c, _ in results[False])
 print(f"ratio of CPU, map shown to hidden (goal <= 1.3): {ratio:.2f}")
 PY

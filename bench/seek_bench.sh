@@ -17,27 +17,15 @@ set -euo pipefail
 bin=${1:-build/default/bin}
 runs=${2:-9}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Tracklens samplecard trkprobe; do
-  [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
-done
-missing=()
-for tool in mpv xvfb-run ffmpeg xdotool; do
-  command -v $tool >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  echo "this benchmark needs ${missing[*]}; it is not installed" >&2
-  exit 1
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/xbench.sh"
+xbench_need "$bin" Tracklens samplecard trkprobe -- mpv xvfb-run ffmpeg xdotool
+xbench_work
 data=${SEEK_BENCH_DATA:-$work/data}
 mkdir -p "$data"
 if [[ ! -f $data/clip.mp4 ]]; then
   rm -rf "$data/card"
-  "$bin/samplecard" --out "$data/card" --minutes 60 --recording-seconds 3600 --channels 1 --fps 30 \
-    --size 1280x720 >/dev/null
-  recording=$(find "$data/card/media" -path '*/event/*' -prune -o -name '*.mdt' -print | sort | head -n 1)
+  xbench_card "$data/card" 60
+  recording=$(xbench_recording "$data/card")
   # Channel 0's video frames as they are stored (a 40-byte frame header, then
   # Annex B), remuxed as they are.
   python3 - "$bin/trkprobe" "$recording" "$data/stream.h264" <<'PY'
@@ -57,19 +45,14 @@ PY
   ffmpeg -loglevel error -y -r 30 -f h264 -i "$data/stream.h264" -c copy "$data/clip.mp4"
   rm -f "$data/stream.h264"
 fi
-recording=$(find "$data/card/media" -path '*/event/*' -prune -o -name '*.mdt' -print | sort | head -n 1)
-[[ -n $recording ]] || { echo "the sample card holds no recording" >&2; exit 1; }
-
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
-unset QT_QPA_PLATFORM
+recording=$(xbench_recording "$data/card")
+xbench_home
 cat >"$work/input.conf" <<'EOF'
 F5 seek 3300 absolute+exact
 F6 seek 300 absolute+exact
 EOF
 
-xvfb-run -a -s "-screen 0 1600x1000x24" python3 - "$runs" "$here" "$bin/Tracklens" "$recording" \
+xbench_x python3 - "$runs" "$here" "$bin/Tracklens" "$recording" \
   "$data/clip.mp4" "$work/input.conf" <<'PY'
 import statistics, subprocess, sys, time
 runs, here, player, recording, clip, inputConf = int(sys.argv[1]), *sys.argv[2:]

@@ -19,35 +19,23 @@
 set -euo pipefail
 bin=${1:-build/default/bin}
 runs=${2:-11}
-for tool in Tracklens samplecard trkprobe; do
-  [[ -x $bin/$tool ]] || { echo "no $bin/$tool: build first" >&2; exit 1; }
-done
-missing=()
-command -v mpv >/dev/null || missing+=("mpv (Debian mpv)")
-command -v xvfb-run >/dev/null || missing+=("xvfb-run (Debian xvfb)")
-if ((${#missing[@]})); then
-  echo "this benchmark needs ${missing[*]}; it is not installed" >&2
-  exit 1
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xbench.sh"
+xbench_need "$bin" Tracklens samplecard trkprobe -- mpv xvfb-run
+xbench_work
+xbench_card "$work/card" 1
+recording=$(xbench_recording "$work/card")
+"$bin/trkprobe" export "$recording" --mp4 "$work/clip.mp4" >/dev/null
+xbench_home
 
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-"$bin/samplecard" --out "$dir/card" --minutes 1 --recording-seconds 60 --channels 1 --fps 30 \
-  --size 1280x720 >/dev/null
-recording=$(find "$dir/card/media" -path '*/event/*' -prune -o -name '*.mdt' -print | sort | head -n 1)
-[[ -n $recording ]] || { echo "the sample card holds no recording" >&2; exit 1; }
-"$bin/trkprobe" export "$recording" --mp4 "$dir/clip.mp4" >/dev/null
-mkdir -p "$dir/home" "$dir/runtime"
-chmod 700 "$dir/runtime"
-export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_RUNTIME_DIR=$dir/runtime
-unset QT_QPA_PLATFORM
-
-xvfb-run -a -s "-screen 0 1600x1000x24" python3 - "$runs" "$bin/Tracklens" "$recording" "$dir/clip.mp4" \
+xbench_x python3 - "$runs" "$here" "$bin/Tracklens" "$recording" "$work/clip.mp4" \
   "$XDG_CONFIG_HOME" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
 
-runs, player, recording, clip, config = int(sys.argv[1]), *sys.argv[2:]
-profile = os.path.join(config, "HARNOX", "RB7700D", "zodirovu.ini")
+runs, here, player, recording, clip, config = int(sys.argv[1]), *sys.argv[2:]
+sys.path.insert(0, here)
+from playerprofile import profile_path, set_map_visible
+profile = profile_path(config)
 player_cmd = [player, recording]
 mpv_cmd = ["mpv", "--vo=x11", "--frames=1", "--no-audio", "--really-quiet", clip]
 env = dict(os.environ, TRACKLENS_BENCH_FIRST_PICTURE="1")
@@ -62,15 +50,6 @@ def timed(cmd):
     time.sleep(0.5)
     return seconds
 
-def set_map_visible(visible):
-    # The GUI section's MAPVISIBLE key of the player's profile.
-    with open(profile, encoding="utf-8") as f:
-        lines = [l for l in f.read().splitlines() if not l.upper().startswith("MAPVISIBLE=")]
-    at = next(i for i, l in enumerate(lines) if l.strip().upper() == "[GUI]") + 1
-    lines.insert(at, f"MAPVISIBLE={1 if visible else 0}")
-    with open(profile, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-
 def clean_home():
     # An empty home: the player starts as it does the first time.
     home = os.environ["HOME"]
@@ -84,13 +63,13 @@ for _ in range(runs):
     clean_home()
     times["clean"].append(timed(player_cmd))
     for case in ("hidden", "shown"):
-        set_map_visible(case == "shown")
+        set_map_visible(profile, case == "shown")
         times[case].append(timed(player_cmd))
     times["mpv"].append(timed(mpv_cmd))
 
 engines = "not counted (strace is missing)"
 if shutil.which("strace"):
-    set_map_visible(True)
+    set_map_visible(profile, True)
     trace = os.path.join(os.path.dirname(profile), "execve.txt")
     subprocess.run(["strace", "-f", "-qq", "-e", "trace=execve", "-o", trace] + player_cmd, env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)

@@ -2,14 +2,11 @@
 
 #include "DlgZoomGraph.h"
 
-#include "common/LangText.h"
 #include "player/EDR/EDADatabase.h"
 #include "player/control/map/HXHtmlView.h"
 #include "player/control/map/MapPageSetup.h"
-#include "player/core/Log.h"
 #include "player/core/ViewerSettings.h"
 
-#include <QLabel>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -30,35 +27,30 @@ CDlgMapInfo::CDlgMapInfo(const ViewerSettingsValues& settings, QWidget* parent)
 }
 
 CDlgMapInfo::CDlgMapInfo(const ViewerSettingsValues* settings, ViewFactory makeView, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_makeView(std::move(makeView))
+    : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("DlgMapInfo"));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kWidth, kHeight);
     m_strip = new CWndEDRMapInfo(settings, this);
     m_strip->SetCentreHandler([this](double latitude, double longitude) {
-        if (m_view)
-            m_view->MoveCenter(latitude, longitude);
+        if (CHXHtmlView* view = m_area->view())
+            view->MoveCenter(latitude, longitude);
     });
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("MapNotice"));
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setWordWrap(true);
-    m_notice->setMargin(16);
-    m_notice->hide();
+    m_area = std::make_unique<MapViewArea>(*this, *m_strip, CWndEDRMapInfo::kHeight, std::move(makeView),
+                                           "[CDlgMapInfo] the analysis map cannot be shown; the window says so");
     LanguageChanged();
 }
 
 void CDlgMapInfo::LanguageChanged()
 {
-    setWindowTitle(GetLangText(u"ToolTip", u"MAPWINDOW", QStringLiteral("MAPWINDOW")));
-    m_notice->setText(GetLangText(u"Message", u"MAPENGINEFAILED", QStringLiteral("MAPENGINEFAILED")));
-    layoutChildren();
+    m_area->LanguageChanged();
+    m_area->Layout();
 }
 
 CDlgMapInfo::~CDlgMapInfo()
 {
-    m_view.reset();
+    m_area.reset();
 }
 
 void CDlgMapInfo::RouteHandOff::ClearRoute()
@@ -89,8 +81,8 @@ void CDlgMapInfo::RouteHandOff::DrawRoute()
 
 void CDlgMapInfo::ShowRoute(std::vector<HX_MapPath> points)
 {
-    if (m_view) {
-        m_view->ReplaceRoute(std::move(points));
+    if (CHXHtmlView* view = m_area->view()) {
+        view->ReplaceRoute(std::move(points));
         return;
     }
     m_waitingRoute = std::move(points);
@@ -116,60 +108,19 @@ void CDlgMapInfo::showEvent(QShowEvent* event)
 
 void CDlgMapInfo::makeView()
 {
-    if (m_makeView)
-        m_view = m_makeView(this);
-    if (!m_view)
+    if (!m_area->MakeView())
         return;
-    m_view->SetFailureHandler([this](bool failed) { showNotice(failed); });
-    m_mapCreated = m_view->CreateView(this, QRect());
-    if (!m_mapCreated) {
-        m_view.reset();
-        showNotice(true);
-        return;
-    }
-    layoutChildren();
-    m_view->OnInitialUpdate();
     if (m_routeWaiting) {
-        m_view->ReplaceRoute(std::move(m_waitingRoute));
+        m_area->view()->ReplaceRoute(std::move(m_waitingRoute));
         m_waitingRoute.clear();
         m_routeWaiting = false;
     }
 }
 
-void CDlgMapInfo::showNotice(bool shown)
-{
-    if (shown && !m_notice->isVisibleTo(this))
-        TL_WRITE_LOG("[CDlgMapInfo] the analysis map cannot be shown; the window says so");
-    m_notice->setVisible(shown);
-    layoutChildren();
-}
-
-QString CDlgMapInfo::notice() const
-{
-    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
-}
-
-void CDlgMapInfo::layoutChildren()
-{
-    const int cx = width();
-    const int cy = height();
-    const int mapHeight = std::max(0, cy - CWndEDRMapInfo::kHeight);
-    const bool noticeShown = m_notice->isVisibleTo(this);
-    if (m_view && m_mapCreated) {
-        m_view->setGeometry(0, 0, cx, mapHeight);
-        m_view->setVisible(!noticeShown);
-        m_view->raise();
-    }
-    m_notice->setGeometry(0, 0, cx, mapHeight);
-    m_strip->setGeometry(0, mapHeight, cx, CWndEDRMapInfo::kHeight);
-    m_strip->show();
-    m_strip->raise();
-}
-
 void CDlgMapInfo::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    layoutChildren();
+    m_area->Layout();
 }
 
 void OpenAnalysisMapAt(CDlgMapInfo& dialog, CEDADatabase& db, std::int64_t seconds)

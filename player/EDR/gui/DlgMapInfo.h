@@ -13,6 +13,7 @@
 #include "WndEDRMapInfo.h"
 
 #include "player/control/map/MapPath.h"
+#include "player/control/map/MapViewArea.h"
 #include "player/core/FeedInfoViews.h"
 
 #include <QDialog>
@@ -21,8 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class QLabel;
 
 namespace tl {
 
@@ -38,7 +37,7 @@ public:
     static constexpr int kMinWidth = 260;
     static constexpr int kMinHeight = 220;
 
-    using ViewFactory = std::function<std::unique_ptr<CHXHtmlView>(QWidget* parent)>;
+    using ViewFactory = MapViewArea::ViewFactory;
 
     // The analysis map page of the program folder with the user's tiles.
     CDlgMapInfo(const ViewerSettingsValues& settings, QWidget* parent = nullptr);
@@ -55,7 +54,7 @@ public:
 
     // The page view's maker, for a window whose view is not made yet (it is
     // made at the first showing).
-    void SetViewFactory(ViewFactory makeView) { m_makeView = std::move(makeView); }
+    void SetViewFactory(ViewFactory makeView) { m_area->SetViewFactory(std::move(makeView)); }
 
     // ID_EDA_MAPWINDOW: shows the window and makes it the active one.
     void ShowMap();
@@ -63,10 +62,10 @@ public:
     void LanguageChanged();
 
     CWndEDRMapInfo* Strip() const { return m_strip; }
-    CHXHtmlView* view() const { return m_view.get(); }
-    bool mapCreated() const { return m_mapCreated; }
+    CHXHtmlView* view() const { return m_area->view(); }
+    bool mapCreated() const { return m_area->viewCreated(); }
     // The notice shown in the map's place; empty while none is shown.
-    QString notice() const;
+    QString notice() const { return m_area->notice(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,16 +89,11 @@ private:
     };
 
     void makeView();
-    void showNotice(bool shown);
-    void layoutChildren();
 
     const ViewerSettingsValues* m_settings;
-    ViewFactory m_makeView;
-    std::unique_ptr<CHXHtmlView> m_view;
-    bool m_mapCreated = false;
     bool m_viewAsked = false;
     CWndEDRMapInfo* m_strip = nullptr;
-    QLabel* m_notice = nullptr;
+    std::unique_ptr<MapViewArea> m_area;
     // The last route handed over, kept until the view is made.
     std::vector<HX_MapPath> m_waitingRoute;
     bool m_routeWaiting = false;

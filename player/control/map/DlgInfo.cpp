@@ -1,13 +1,10 @@
 #include "DlgInfo.h"
 
 #include "HXHtmlView.h"
-#include "common/LangText.h"
 #include "common/UserMessage.h"
 #include "player/core/GpsHelpers.h"
-#include "player/core/Log.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -55,7 +52,7 @@ CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, QWidget* pa
 }
 
 CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory makeView, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_settings(settings), m_frame(frame), m_makeView(std::move(makeView))
+    : QDialog(parent, Qt::Tool), m_settings(settings), m_frame(frame)
 {
     setObjectName(QStringLiteral("MapWindow"));
     setMinimumSize(260, 260);
@@ -63,25 +60,20 @@ CDlgInfo::CDlgInfo(CViewerSettings& settings, MapWindowFrame* frame, ViewFactory
     m_strip->setGeometry(0, 0, width(), 240);
     m_strip->SetFormats(settings.useMile != 0, settings.dateFormat, settings.timeFormat);
     m_strip->show();
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("MapNotice"));
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setWordWrap(true);
-    m_notice->setMargin(16);
-    m_notice->hide();
+    m_area = std::make_unique<MapViewArea>(*this, *m_strip, CWndMapInfo::kHeight, std::move(makeView),
+                                           "[CDlgInfo] the map cannot be shown; the map window says so");
     OnLanguageChanged();
-    layoutChildren();
+    m_area->Layout();
 }
 
 CDlgInfo::~CDlgInfo()
 {
-    m_view.reset();
+    m_area.reset();
 }
 
 void CDlgInfo::OnLanguageChanged()
 {
-    setWindowTitle(GetLangText(u"ToolTip", u"MAPWINDOW", QStringLiteral("MAPWINDOW")));
-    m_notice->setText(GetLangText(u"Message", u"MAPENGINEFAILED", QStringLiteral("MAPENGINEFAILED")));
+    m_area->LanguageChanged();
 }
 
 void CDlgInfo::showEvent(QShowEvent* e)
@@ -103,36 +95,8 @@ void CDlgInfo::HoldView(bool held)
 
 void CDlgInfo::makeView()
 {
-    if (m_makeView)
-        m_view = m_makeView(this);
-    if (!m_view)
-        return;
-    m_view->SetFailureHandler([this](bool failed) { showNotice(failed); });
-    m_viewCreated = m_view->CreateView(this, QRect());
-    if (!m_viewCreated) {
-        // The engine cannot start here: no browser, and no page to wait for.
-        m_view.reset();
-        showNotice(true);
-        return;
-    }
-    layoutChildren();
-    m_view->OnInitialUpdate();
-    m_route.PassOn();
-}
-
-void CDlgInfo::showNotice(bool shown)
-{
-    if (shown && !m_notice->isVisibleTo(this))
-        TL_WRITE_LOG("[CDlgInfo] the map cannot be shown; the map window says so");
-    m_notice->setVisible(shown);
-    if (m_view && m_viewCreated)
-        m_view->setVisible(!shown);
-    layoutChildren();
-}
-
-QString CDlgInfo::notice() const
-{
-    return m_notice->isVisibleTo(this) ? m_notice->text() : QString();
+    if (m_area->MakeView())
+        m_route.PassOn();
 }
 
 RouteSink& CDlgInfo::Route()
@@ -142,13 +106,13 @@ RouteSink& CDlgInfo::Route()
 
 bool CDlgInfo::RouteQueue::Ready() const
 {
-    return m_window.m_view ? m_window.m_view->IsReady() : true;
+    return m_window.view() ? m_window.view()->IsReady() : true;
 }
 
 void CDlgInfo::RouteQueue::ClearRoute()
 {
-    if (m_window.m_view) {
-        m_window.m_view->CallScript0(QStringLiteral("clearRoute"));
+    if (CHXHtmlView* view = m_window.view()) {
+        view->CallScript0(QStringLiteral("clearRoute"));
         return;
     }
     std::vector<Point>().swap(m_points);
@@ -157,27 +121,28 @@ void CDlgInfo::RouteQueue::ClearRoute()
 
 void CDlgInfo::RouteQueue::AddPathPoint(SYSTEMTIME time, double latitude, double longitude)
 {
-    if (m_window.m_view)
-        m_window.m_view->AddPathPoint(time, latitude, longitude);
+    if (CHXHtmlView* view = m_window.view())
+        view->AddPathPoint(time, latitude, longitude);
     else
         m_points.push_back({time, latitude, longitude});
 }
 
 void CDlgInfo::RouteQueue::DrawRoute()
 {
-    if (m_window.m_view)
-        PostUserMessage(m_window.m_view.get(), msg::WM_USER_MAP_DRAW_ROUTE);
+    if (CHXHtmlView* view = m_window.view())
+        PostUserMessage(view, msg::WM_USER_MAP_DRAW_ROUTE);
     else
         m_drawPending = true;
 }
 
 void CDlgInfo::RouteQueue::PassOn()
 {
+    CHXHtmlView* view = m_window.view();
     for (const Point& p : m_points)
-        m_window.m_view->AddPathPoint(p.time, p.latitude, p.longitude);
+        view->AddPathPoint(p.time, p.latitude, p.longitude);
     std::vector<Point>().swap(m_points);
     if (m_drawPending)
-        PostUserMessage(m_window.m_view.get(), msg::WM_USER_MAP_DRAW_ROUTE);
+        PostUserMessage(view, msg::WM_USER_MAP_DRAW_ROUTE);
     m_drawPending = false;
 }
 
@@ -191,9 +156,10 @@ void CDlgInfo::OnFrameChanged(const FrameIndexRecord& record)
         m_centreLongitude = r.longitude;
         NmeaToDegrees(m_centreLatitude, m_centreLongitude);
         const std::pair<double, double> position{m_centreLatitude, m_centreLongitude};
-        if (m_view && !(m_view->IsReady() && m_movedTo == position)) {
-            m_view->MoveCenter(m_centreLatitude, m_centreLongitude);
-            if (m_view->IsReady())
+        CHXHtmlView* view = m_area->view();
+        if (view && !(view->IsReady() && m_movedTo == position)) {
+            view->MoveCenter(m_centreLatitude, m_centreLongitude);
+            if (view->IsReady())
                 m_movedTo = position;
         }
     }
@@ -220,26 +186,10 @@ bool CDlgInfo::event(QEvent* e)
     return QDialog::event(e);
 }
 
-void CDlgInfo::layoutChildren()
-{
-    const int cx = width();
-    const int cy = height();
-    const bool noticeShown = m_notice->isVisibleTo(this);
-    if (m_view && m_viewCreated) {
-        m_view->setGeometry(0, 0, cx, cy - CWndMapInfo::kHeight);
-        m_view->setVisible(!noticeShown);
-        m_view->raise();
-    }
-    m_notice->setGeometry(0, 0, cx, cy - CWndMapInfo::kHeight);
-    m_strip->setGeometry(0, cy - CWndMapInfo::kHeight, cx, CWndMapInfo::kHeight);
-    m_strip->show();
-    m_strip->raise();
-}
-
 void CDlgInfo::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    layoutChildren();
+    m_area->Layout();
     interlock();
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "MapPageSetup.h"
+#include "MapViewArea.h"
 #include "WndMapInfo.h"
 #include "player/core/FeedInfoViews.h"
 #include "player/core/FrameRecordStore.h"
@@ -23,8 +24,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-class QLabel;
 
 namespace tl {
 
@@ -59,7 +58,7 @@ MapInterlockMoves ComputeMapInterlock(const ProfileRect& keptMain, const Profile
 
 class CDlgInfo : public QDialog {
 public:
-    using ViewFactory = std::function<std::unique_ptr<CHXHtmlView>(QWidget* parent)>;
+    using ViewFactory = MapViewArea::ViewFactory;
 
     // Creates the window with its strip. The map view is made by the factory
     // (none when it gives null) just after the window is first shown, and
@@ -93,11 +92,11 @@ public:
     // a clear empties them, as no page shows them yet.
     RouteSink& Route();
 
-    CHXHtmlView* view() const { return m_view.get(); }
-    bool viewCreated() const { return m_viewCreated; }
+    CHXHtmlView* view() const { return m_area->view(); }
+    bool viewCreated() const { return m_area->viewCreated(); }
     // The text that stands in the view's place when the map cannot be
     // shown; empty while it is not shown.
-    QString notice() const;
+    QString notice() const { return m_area->notice(); }
     CWndMapInfo* strip() const { return m_strip; }
     double centreLatitude() const { return m_centreLatitude; }
     double centreLongitude() const { return m_centreLongitude; }
@@ -131,8 +130,6 @@ private:
     };
 
     void makeView();
-    void showNotice(bool shown);
-    void layoutChildren();
     void interlock();
     ProfileRect screenRect() const;
 
@@ -143,16 +140,13 @@ private:
     // Where the ready page was last centred: the same position again asks
     // nothing of the page (each move has the engine draw a new picture).
     std::optional<std::pair<double, double>> m_movedTo;
-    bool m_viewCreated = false;
     bool m_inInterlock = false;
     bool m_shown = false;     // the window has been shown
     bool m_viewHeld = false;
     bool m_viewAsked = false; // the view's making has begun
     FrameIndexRecord m_current{};
-    ViewFactory m_makeView;
-    std::unique_ptr<CHXHtmlView> m_view;
     CWndMapInfo* m_strip = nullptr;
-    QLabel* m_notice = nullptr;
+    std::unique_ptr<MapViewArea> m_area;
     RouteQueue m_route{*this};
 };
 

@@ -26,6 +26,7 @@ namespace {
 constexpr char kDisableSandbox[] = "QTWEBENGINE_DISABLE_SANDBOX";
 constexpr char kChromiumFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 constexpr char kHelperPath[] = "QTWEBENGINEPROCESS_PATH";
+constexpr char kQuickBackend[] = "QT_QUICK_BACKEND";
 
 }  // namespace
 
@@ -82,6 +83,8 @@ bool PrepareWebEngine()
         const QByteArray withFlags = WebEngineChromiumFlags(sandboxOff, flags);
         if (withFlags != flags)
             qputenv(kChromiumFlags, withFlags);
+        if (qEnvironmentVariableIsEmpty(kQuickBackend))
+            qputenv(kQuickBackend, kWebEngineQuickBackend);
         if (WebEngineHelperPath().isEmpty()) {
             const QString fromEnvironment = qEnvironmentVariable(kHelperPath);
             TL_WRITE_LOG("[PrepareWebEngine()] the web engine cannot start: its helper program %s is missing",

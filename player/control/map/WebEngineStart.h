@@ -37,10 +37,21 @@ QByteArray WebEngineChromiumFlags(bool sandboxOff, const QByteArray& chromiumFla
 // program. Empty when none of them exists.
 QString WebEngineHelperPath();
 
+// How the engine's views draw their pages into the window (Qt Quick's scene
+// graph backend, QT_QUICK_BACKEND) unless the environment names one: in
+// software, the same picture as through OpenGL. Through OpenGL, a window that
+// holds a web view is composed again as a whole whenever anything in it
+// repaints (the map window's strip does while a recording plays), and the
+// engine draws the page through OpenGL as well; where OpenGL is itself
+// software (no graphics card), that is most of what a shown map costs. A map
+// page changes about once a second, which the software path draws for little.
+inline constexpr char kWebEngineQuickBackend[] = "software";
+
 // Run on the user-interface thread before a browser object is made. The
 // first call settles it for the process: as root it turns the sandbox off
-// (one log line), without the sandbox pages start without the zygote, and it
-// looks for the helper program. False when the
+// (one log line), without the sandbox pages start without the zygote, the
+// views draw through kWebEngineQuickBackend unless the environment names
+// another backend, and it looks for the helper program. False when the
 // engine cannot start here (no helper program; logged).
 bool PrepareWebEngine();
 
