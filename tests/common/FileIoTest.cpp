@@ -76,10 +76,10 @@ TEST(AtomicTempPaths, RemoveLeftoversOfEveryTargetAndNameNewFilesBeside)
     const QStringList targets{dir.file("a.mdt"), dir.file("b.txt")};
     const QStringList temps = tl::AtomicTempPaths(targets);
 
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"a.mdt." + ended + "-x.tlsave", "a.mdt." + running + "-9.tlsave",
-                                 "c.mdt." + ended + "-1.tlsave"}));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(QSet<QString>(left.begin(), left.end()),
+              (QSet<QString>{"a.mdt." + ended + "-x.tlsave", "a.mdt." + running + "-9.tlsave",
+                             "c.mdt." + ended + "-1.tlsave"}));
     ASSERT_EQ(temps.size(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(temps[i].startsWith(targets[i] + "." + running + "-")) << temps[i].toStdString();

@@ -463,9 +463,9 @@ TEST(BackupSetReading, ListsMemoFilesOnlyInNameOrder)
     TempDir dir;
     for (const char* base : {"b", "B", "a", "d", "l", "p", "q", "r"})
         dir.write(QStringLiteral("%1.mdt").arg(base), "m");
-    dir.write("b@1@x.txt", QByteArray("\xFF\xFEb\0\r\0\n\0", 8));
-    dir.write("B@1@x.TXT", QByteArray("\xFF\xFEB\0\r\0\n\0", 8));
-    dir.write("a@1@x.txt", QByteArray("\xFF\xFEa\0\r\0\n\0", 8));
+    dir.write("b@1@x.txt", QByteArray("\xFF\xFE" "b\0\r\0\n\0", 8));
+    dir.write("B@1@x.TXT", QByteArray("\xFF\xFE" "B\0\r\0\n\0", 8));
+    dir.write("a@1@x.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8));
     ASSERT_TRUE(QDir(dir.path()).mkdir("d@1@x.txt"));
     ASSERT_EQ(::symlink("a@1@x.txt", QFile::encodeName(dir.file("l@1@x.txt")).constData()), 0);
     ASSERT_EQ(::symlink("gone", QFile::encodeName(dir.file("q@1@x.txt")).constData()), 0);
