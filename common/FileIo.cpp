@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,37 +29,55 @@ QString SystemReason(int error)
 
 std::atomic<unsigned> g_tempCounter{0};
 
-// Removes "name.PID-N.tlsave" files beside target whose process has ended:
-// they are what a killed save left behind.
+// Removes "name.PID-N.tlsave" files in folder, name being one of names,
+// whose process has ended: they are what a killed save left behind. One
+// pass over the folder serves every name.
+void RemoveStaleTemps(const QByteArray& folder, const QList<QByteArray>& names)
+{
+    const std::string_view suffix(kAtomicTempSuffix);
+    FolderListing entries(folder.constData());
+    const char* entryName = nullptr;
+    unsigned char type = 0;
+    while (entries.next(&entryName, &type)) {
+        const std::string_view name(entryName);
+        if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+            continue;
+        for (const QByteArray& target : names) {
+            // name '.' PID '-' N suffix
+            const std::size_t start = std::size_t(target.size()) + 1;
+            if (name.size() < start + suffix.size() || name.substr(0, start - 1) != target.constData()
+                || name[start - 1] != '.')
+                continue;
+            const QByteArray middle(name.data() + start, qsizetype(name.size() - start - suffix.size()));
+            const qsizetype dash = middle.indexOf('-');
+            if (dash <= 0)
+                continue;
+            bool ok = false;
+            const long pid = middle.left(dash).toLong(&ok);
+            if (!ok || pid <= 0)
+                continue;
+            middle.mid(dash + 1).toUInt(&ok);
+            if (!ok)
+                continue;
+            if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;  // its writer may still be at work
+            unlinkat(entries.fd(), entryName, 0);
+            break;
+        }
+    }
+}
+
 void RemoveStaleTemps(const QString& target)
 {
     const QFileInfo info(target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
-    const QByteArray suffix(kAtomicTempSuffix);
-    DIR* dir = opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix) || !name.endsWith(suffix))
-            continue;
-        const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-        const qsizetype dash = middle.indexOf('-');
-        if (dash <= 0)
-            continue;
-        bool ok = false;
-        const long pid = middle.left(dash).toLong(&ok);
-        if (!ok || pid <= 0)
-            continue;
-        middle.mid(dash + 1).toUInt(&ok);
-        if (!ok)
-            continue;
-        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;  // its writer may still be at work
-        unlinkat(dirfd(dir), entry->d_name, 0);
-    }
-    closedir(dir);
+    RemoveStaleTemps(QFile::encodeName(info.absolutePath()), {QFile::encodeName(info.fileName())});
+}
+
+// A new temporary name beside target.
+QString TempPathBeside(const QFileInfo& target)
+{
+    return target.absoluteFilePath() + u'.' + QString::number(getpid()) + u'-' + QString::number(g_tempCounter++)
+        + QLatin1String(kAtomicTempSuffix);
 }
 
 }  // namespace
@@ -89,9 +111,7 @@ bool AtomicFile::open()
         m_target = resolved.isEmpty() ? info.symLinkTarget() : resolved;
     }
     RemoveStaleTemps(m_target);
-    const QFileInfo target(m_target);
-    m_tempPath = target.absoluteDir().filePath(
-        target.fileName() + QStringLiteral(".%1-%2").arg(getpid()).arg(g_tempCounter++) + QLatin1String(kAtomicTempSuffix));
+    m_tempPath = TempPathBeside(QFileInfo(m_target));
     const QByteArray temp = QFile::encodeName(m_tempPath);
     m_fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode >= 0 ? mode_t(m_mode) : 0666);
     if (m_fd < 0) {
@@ -189,9 +209,28 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 QString AtomicTempPath(const QString& target)
 {
     RemoveStaleTemps(target);
-    const QFileInfo info(target);
-    return info.absoluteDir().filePath(info.fileName() + QStringLiteral(".%1-%2").arg(getpid()).arg(g_tempCounter++)
-                                       + QLatin1String(kAtomicTempSuffix));
+    return TempPathBeside(QFileInfo(target));
+}
+
+QStringList AtomicTempPaths(const QStringList& targets)
+{
+    // The targets' names by folder, each folder searched once.
+    std::vector<std::pair<QByteArray, QList<QByteArray>>> folders;
+    QList<QFileInfo> infos;
+    for (const QString& target : targets) {
+        infos.append(QFileInfo(target));
+        const QByteArray folder = QFile::encodeName(infos.back().absolutePath());
+        auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+        if (it == folders.end())
+            it = folders.insert(folders.end(), {folder, {}});
+        it->second.append(QFile::encodeName(infos.back().fileName()));
+    }
+    for (const auto& [folder, names] : folders)
+        RemoveStaleTemps(folder, names);
+    QStringList paths;
+    for (const QFileInfo& info : std::as_const(infos))
+        paths.append(TempPathBeside(info));
+    return paths;
 }
 
 bool CommitAtomicTemp(const QString& tempPath, const QString& target, QString* error)
@@ -310,6 +349,44 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* error, bool unbu
             *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+FolderListing::FolderListing(const QString& folder) : FolderListing(QFile::encodeName(folder).constData()) {}
+
+FolderListing::FolderListing(const char* nativePath)
+{
+    do
+        m_fd = ::open(nativePath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (m_fd < 0 && errno == EINTR);
+}
+
+FolderListing::~FolderListing()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FolderListing::next(const char** name, unsigned char* type)
+{
+    if (m_fd < 0)
+        return false;
+    if (m_at >= m_size) {
+        ssize_t n;
+        do
+            n = ::getdents64(m_fd, m_buffer, sizeof m_buffer);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            m_size = m_at = 0;
+            return false;
+        }
+        m_size = long(n);
+        m_at = 0;
+    }
+    const auto* entry = reinterpret_cast<const struct dirent64*>(m_buffer + m_at);
+    m_at += entry->d_reclen;
+    *name = entry->d_name;
+    *type = entry->d_type;
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -66,6 +67,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // removed first), and CommitAtomicTemp then syncs that file and renames it
 // over target, which is kept until then. A link at target is replaced.
 QString AtomicTempPath(const QString& target);
+// AtomicTempPath of each target, in order; a folder holding several of them
+// is searched for leftovers once.
+QStringList AtomicTempPaths(const QStringList& targets);
 bool CommitAtomicTemp(const QString& tempPath, const QString& target, QString* error = nullptr);
 
 // Empty when path names a regular file (following links); otherwise the reason
@@ -86,6 +90,32 @@ int OpenRegularFileForReading(const QString& path, QString* error = nullptr, qin
 int OpenCardFileForReading(const QString& path, QString* error = nullptr, qint64* size = nullptr);
 // The same into a QFile (which then owns the descriptor).
 bool OpenRegularFile(QFile& file, const QString& path, QString* error = nullptr, bool unbuffered = false);
+
+// A folder's entries ("." and ".." among them) read straight from the
+// system into a buffer inside the object: a listing that allocates nothing
+// (opendir takes 32 KiB from the heap for each folder).
+class FolderListing {
+public:
+    explicit FolderListing(const QString& folder);
+    explicit FolderListing(const char* nativePath);  // the folder as the system names it
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    // False when the folder could not be opened (it then has no entries).
+    bool isOpen() const { return m_fd >= 0; }
+    // The folder's descriptor, for calls relative to it (fstatat, unlinkat).
+    int fd() const { return m_fd; }
+    // The next entry's name and type (a DT_ value; DT_UNKNOWN where the file
+    // system does not tell), or false after the last.
+    bool next(const char** name, unsigned char* type);
+
+private:
+    int m_fd = -1;
+    long m_size = 0;
+    long m_at = 0;
+    alignas(8) char m_buffer[4096];
+};
 
 // The name itself when no file has it, else the first free "base-N.ext"
 // (output files never replace one the user may need).

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace tl {
 
 QString ReplaceMediaExtension(const QString& path, const QString& ext)
@@ -38,13 +41,26 @@ QString GetTimeTextFromFileName(const QString& path)
 
 namespace {
 
+// Read straight from the descriptor: the header is all that is wanted.
 std::optional<MediaFileHeader> ReadFirstHeader(const QString& path)
 {
-    QFile file;
-    if (!OpenRegularFile(file, path) || file.size() <= 0)
+    qint64 size = 0;
+    const int fd = OpenRegularFileForReading(path, nullptr, &size);
+    if (fd < 0)
         return std::nullopt;
     MediaFileHeader header;
-    if (file.read(reinterpret_cast<char*>(&header), sizeof header) != qint64(sizeof header))
+    char* to = reinterpret_cast<char*>(&header);
+    std::size_t got = 0;
+    while (size > 0 && got < sizeof header) {
+        const ssize_t n = ::read(fd, to + got, sizeof header - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    if (got != sizeof header)
         return std::nullopt;
     return header;
 }

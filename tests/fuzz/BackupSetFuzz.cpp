@@ -6,7 +6,17 @@
 // absent: when it is done, its index holds exactly the records it copied,
 // each pointing just past itself at data inside the new media data file;
 // when it is not, no file of it is left.
+//
+// The folders are made once. Each run ends by removing by name the files it
+// made that the next would not replace (the set's memo, the backup's set, the
+// Save As copies and the index the backup may have rebuilt and cached), and
+// reads and writes its own files with plain system calls, so that a run's
+// time goes to the code under test. Nothing a run allocates outlives it:
+// libFuzzer runs an input again to look for a leak whenever more was
+// allocated than freed.
+#include "common/FileIo.h"
 #include "common/Folders.h"
+#include "player/core/RebuiltIndexCache.h"
 #include "player/core/RecordingFiles.h"
 #include "player/export/backup/BackupSet.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -16,7 +26,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A run makes a few thousand small allocations (paths, names, listings);
+// ten frames of each one's stack are enough for a report and cost far less
+// than the default thirty.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=10";
+}
 
 namespace {
 
@@ -34,23 +57,61 @@ const QTemporaryDir& WorkFolder()
 
 void Write(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
 }
 
 QByteArray ReadAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(done);
+    }
+    ::close(fd);
+    return bytes;
 }
 
-// Removes the files of a folder (the sets write no subfolders).
-void EmptyFolder(const QString& path)
+void Remove(const QString& path)
 {
-    const QDir dir(path);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+// The entries of a folder other than folders (what a listing of files,
+// hidden and system ones included, counts); 0 when there is no folder.
+int CountFiles(const QString& path)
+{
+    tl::FolderListing entries(path);
+    int count = 0;
+    const char* name = nullptr;
+    unsigned char type = 0;
+    while (entries.next(&name, &type))
+        if (type != DT_DIR)
+            ++count;
+    return count;
 }
 
 // Whether a written set's index and media data file agree.
@@ -79,51 +140,67 @@ bool SetIsWhole(const tl::BackupOutcome& o)
     return at == mdt.size();
 }
 
+// The folders of the runs, made once.
+struct Fixture {
+    QString backup;          // the backup folder
+    QString category;        // its category holding the input's set
+    QString again;           // the category the backups of the set go to
+    QString exportFolder;    // where Save As copies to
+    QString exportCategory;  // the copies' category in it
+    QString base = QStringLiteral("0000000007_20240315_095910_001");
+    QString cachedIndex;     // the index a backup rebuilds of the set when it has none
+
+    Fixture()
+    {
+        // The zone named once: unnamed, the C library reads the zone file
+        // again at each local-time conversion.
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+        const QDir root(WorkFolder().path());
+        const QString temp = root.filePath(QStringLiteral("private"));
+        tl::SetFolderOverride(tl::Folder::Temp, temp);
+        backup = root.filePath(QStringLiteral("backup"));
+        category = backup + QStringLiteral("/crash");
+        again = backup + QStringLiteral("/again");
+        exportFolder = root.filePath(QStringLiteral("export"));
+        exportCategory = exportFolder + QStringLiteral("/crash");
+        QDir().mkpath(category);
+        QDir().mkpath(temp);
+        cachedIndex = QDir(temp).filePath(
+            tl::RebuiltIndexCache::Name(QDir(category).filePath(base + QStringLiteral(".mdt"))));
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QDir root(WorkFolder().path());
-    static const bool once = [&root] {
-        tl::SetFolderOverride(tl::Folder::Temp, root.filePath(QStringLiteral("private")));
-        return true;
-    }();
-    (void)once;
+    static const Fixture fixture;
+    // The parts stay in the input's bytes (not copied).
     QByteArray memo, rest, mdx, mdt;
-    tl::fuzz::SplitInput(data, size, &memo, &rest);
+    tl::fuzz::SplitInput(data, size, &memo, &rest, true);
     tl::fuzz::SplitInput(reinterpret_cast<const std::uint8_t*>(rest.constData()), std::size_t(rest.size()), &mdx,
-                         &mdt);
+                         &mdt, true);
 
-    // A fresh backup folder each time: the set of one category, and a
-    // category for the backups made of it.
-    // The folders stay from run to run; only the files of the last run are
-    // removed, and the backups' category, which the backup makes.
-    const QString backup = root.filePath(QStringLiteral("backup"));
-    const QString category = backup + QStringLiteral("/crash");
-    static const bool made = QDir().mkpath(category);
-    (void)made;
-    EmptyFolder(category);
-    EmptyFolder(root.filePath(QStringLiteral("private")));
-    EmptyFolder(root.filePath(QStringLiteral("export/crash")));
-    EmptyFolder(backup + QStringLiteral("/again"));
-    QDir(backup).rmdir(QStringLiteral("again"));
-    const QString base = QStringLiteral("0000000007_20240315_095910_001");
-    // The ids in the memo's name come from the input too.
+    // The set of one category; the ids in the memo's name come from the
+    // input too.
     const QString vehicle = tl::BackupNamePart(QString::fromLatin1(memo.left(6)));
-    const tl::BackupSetPaths set = tl::MakeBackupSetPaths(category, base, vehicle, QStringLiteral("KIM"));
+    const tl::BackupSetPaths set =
+        tl::MakeBackupSetPaths(fixture.category, fixture.base, vehicle, QStringLiteral("KIM"));
     Write(set.mdt, mdt);
     Write(set.mdx, mdx);
     Write(set.txt, memo);
 
-    for (const bool pcZone : {false, true}) {
-        const std::vector<tl::BackupSetRow> rows = tl::ListBackupSets(category, pcZone);
-        if (rows.size() != 1 || rows[0].mediaPath != set.mdt || rows[0].memoPath != set.txt)
-            __builtin_trap();
-        if (rows[0].memoTitle.contains(u'\n') || !rows[0].memoText.startsWith(rows[0].memoTitle))
-            __builtin_trap();
-        if (rows[0].vehicleId != vehicle || rows[0].driverId != QStringLiteral("KIM"))
-            __builtin_trap();
-    }
+    // The browser's row. Only its start time depends on the display-time
+    // setting, and with it off that comes from the set's name, which is the
+    // same in every run: the listing with it on reads the input's index.
+    const std::vector<tl::BackupSetRow> rows = tl::ListBackupSets(fixture.category, true);
+    if (rows.size() != 1 || rows[0].mediaPath != set.mdt || rows[0].memoPath != set.txt)
+        __builtin_trap();
+    if (rows[0].memoTitle.contains(u'\n') || !rows[0].memoText.startsWith(rows[0].memoTitle))
+        __builtin_trap();
+    if (rows[0].vehicleId != vehicle || rows[0].driverId != QStringLiteral("KIM"))
+        __builtin_trap();
 
     // A backup of the set's first hour, as a player of the set makes it.
     tl::MediaFileHeader header{};
@@ -135,29 +212,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.indexSettings.recordingList = {set.mdt};
     job.spanStart = tl::MsToSystemTime(from * 1000);
     job.spanEnd = tl::MsToSystemTime((from + 3600) * 1000 + 999);
-    job.backupFolder = backup;
+    job.backupFolder = fixture.backup;
     job.accidentType = QStringLiteral("again");
     job.vehicleId = vehicle;
     job.memoTitle = QStringLiteral("again");
     const std::atomic<bool> cancel{false};
     const tl::BackupOutcome o = tl::RunBackup(job, cancel);
-    const QString again = backup + QStringLiteral("/again");
-    const QStringList left = QDir(again).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const int left = CountFiles(fixture.again);
     if (o.Done()) {
-        if (left.size() != 4 || !SetIsWhole(o))
+        if (left != 4 || !SetIsWhole(o))
             __builtin_trap();
-    } else if (!left.isEmpty()) {
+    } else if (left != 0) {
         __builtin_trap();
     }
 
-    // Save As of the set: all four files, or none.
-    const QString exportFolder = root.filePath(QStringLiteral("export"));
+    // Save As of the set: all its files, or none.
     QString error;
-    const bool copied = tl::CopyBackupSet(set, exportFolder, &error);
-    const QStringList copies =
-        QDir(exportFolder + QStringLiteral("/crash")).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    if (copied ? copies.size() != 3 || ReadAll(exportFolder + QStringLiteral("/crash/") + base + QStringLiteral(".mdt")) != mdt
-               : !copies.isEmpty())
+    const bool copied = tl::CopyBackupSet(set, fixture.exportFolder, &error);
+    const QDir exportCategory(fixture.exportCategory);
+    const QString copiedMdt = exportCategory.filePath(QFileInfo(set.mdt).fileName());
+    const int copies = CountFiles(fixture.exportCategory);
+    if (copied ? copies != 3 || ReadAll(copiedMdt) != mdt : copies != 0)
         __builtin_trap();
+
+    // The folders as the next run needs them: the set's media data file and
+    // index are written over, the rest goes.
+    Remove(set.txt);
+    if (mdx.isEmpty())
+        Remove(fixture.cachedIndex);  // made only for a set without an index
+    if (o.Done())
+        for (const QString& path : o.paths.All())
+            Remove(path);
+    if (copied) {
+        Remove(copiedMdt);
+        Remove(exportCategory.filePath(QFileInfo(set.mdx).fileName()));
+        Remove(exportCategory.filePath(QFileInfo(set.txt).fileName()));
+    }
     return 0;
 }

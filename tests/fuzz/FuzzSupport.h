@@ -42,20 +42,27 @@ inline QString WriteInput(const QString& name, const std::uint8_t* data, std::si
 }
 
 // Splits an input into two parts: the first four bytes (little-endian) give
-// the first part's length, taken modulo what is left.
-inline void SplitInput(const std::uint8_t* data, std::size_t size, QByteArray* first, QByteArray* second)
+// the first part's length, taken modulo what is left. With inPlace the parts
+// are not copied but refer to the input's bytes (QByteArray::fromRawData):
+// they must not outlive the run.
+inline void SplitInput(const std::uint8_t* data, std::size_t size, QByteArray* first, QByteArray* second,
+                       bool inPlace = false)
 {
+    const auto part = [inPlace](const std::uint8_t* from, std::size_t n) {
+        const char* bytes = reinterpret_cast<const char*>(from);
+        return inPlace ? QByteArray::fromRawData(bytes, qsizetype(n)) : QByteArray(bytes, qsizetype(n));
+    };
     if (size < 4) {
         *first = {};
-        *second = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+        *second = part(data, size);
         return;
     }
     const std::uint32_t length = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16 |
                                  std::uint32_t(data[3]) << 24;
     const std::size_t rest = size - 4;
     const std::size_t n = length % (rest + 1);
-    *first = QByteArray(reinterpret_cast<const char*>(data + 4), qsizetype(n));
-    *second = QByteArray(reinterpret_cast<const char*>(data + 4 + n), qsizetype(rest - n));
+    *first = part(data + 4, n);
+    *second = part(data + 4 + n, rest - n);
 }
 
 }  // namespace tl::fuzz

@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -158,6 +161,12 @@ public:
         m_buffer.insert(m_buffer.end(), bytes, bytes + size);
         return true;
     }
+    // Writes data straight out after what is buffered: for data already in
+    // a block of the caller's (a copy), which buffering would only copy again.
+    bool WriteThrough(const void* data, std::size_t size)
+    {
+        return Flush() && WriteOut(static_cast<const char*>(data), size);
+    }
     bool Flush()
     {
         if (m_buffer.empty())
@@ -245,17 +254,16 @@ int CreateExclusive(const QString& path)
 }
 
 // Creates the four files of a new set, each new (never one that exists): the
-// first free "~n" from the highest in use on. The media data file and the
-// index are handed back open.
+// first free "~n" from the highest in use on. The files are handed back open
+// (fds: the media data file, the index, the memo, the mask).
 bool ReserveSet(const QString& folder, const QString& base, const QString& vehicle, const QString& driver,
-                BackupSetPaths& paths, int& mdtFd, int& mdxFd, int& txtFd, SetFiles& made, QString* error)
+                BackupSetPaths& paths, int (&fds)[4], SetFiles& made, QString* error)
 {
     const QString first = NextBackupBaseName(folder, base);
     int n = first == base ? 0 : first.mid(base.size() + 1).toInt();
     for (int attempt = 0; attempt < 1000 && n <= 99999; ++attempt, ++n) {
         const QString name = n == 0 ? base : base + QString::asprintf("~%05d", n);
         paths = MakeBackupSetPaths(folder, name, vehicle, driver);
-        int fds[4] = {-1, -1, -1, -1};
         const QStringList all = paths.All();
         bool taken = false;
         for (int i = 0; i < 4; ++i) {
@@ -278,10 +286,6 @@ bool ReserveSet(const QString& folder, const QString& base, const QString& vehic
             continue;
         for (const QString& p : all)
             made.Add(p);
-        ::close(fds[3]);  // the mosaic file is written through the profile layer
-        mdtFd = fds[0];
-        mdxFd = fds[1];
-        txtFd = fds[2];
         return true;
     }
     *error = QStringLiteral("%1: no free name for %2").arg(folder, base);
@@ -316,6 +320,49 @@ bool ReadStoredRecords(const QString& mediaPath, std::vector<MediaFrameInfo>& re
         return false;
     }
     return true;
+}
+
+// Whether a folder's entry is listed as QDir lists with QDir::Files |
+// QDir::Hidden, and QDir::System when withSystem: any entry but a folder or
+// a link to one; without system files, neither a named pipe, socket or
+// device nor a broken link.
+bool ListedAsFile(const FolderListing& entries, const char* name, unsigned char type, bool withSystem)
+{
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(entries.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;  // gone meanwhile
+        type = IFTODT(st.st_mode);
+    }
+    if (type == DT_DIR)
+        return false;
+    if (type == DT_REG)
+        return true;
+    if (type != DT_LNK)
+        return withSystem;
+    if (::fstatat(entries.fd(), name, &st, 0) != 0)
+        return withSystem;
+    return !S_ISDIR(st.st_mode);
+}
+
+// The names a listing of a folder's files (as ListedAsFile) gives that end
+// in suffix, in any case; unsorted. Only the entries of such names are
+// looked at more closely.
+QStringList FileNamesEndingIn(const QString& folder, QLatin1StringView suffix, bool withSystem)
+{
+    QStringList names;
+    FolderListing entries(folder);
+    const std::size_t n = std::size_t(suffix.size());
+    const char* name = nullptr;
+    unsigned char type = 0;
+    while (entries.next(&name, &type)) {
+        const std::size_t length = std::strlen(name);
+        if (length < n || ::strncasecmp(name + length - n, suffix.data(), n) != 0
+            || !ListedAsFile(entries, name, type, withSystem))
+            continue;
+        names.append(QFile::decodeName(name));
+    }
+    return names;
 }
 
 QString MediaFileOf(const QString& path)
@@ -402,7 +449,7 @@ QString NextBackupBaseName(const QString& folder, const QString& base)
     const QLatin1String suffix(".mdt");
     int highest = 0;
     bool any = plain.exists() || plain.isSymLink();
-    const QStringList names = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList names = FileNamesEndingIn(folder, suffix, true);
     for (const QString& name : names) {
         if (!name.startsWith(prefix) || !name.endsWith(suffix))
             continue;
@@ -507,14 +554,14 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
     const QString vehicle = BackupNamePart(job.vehicleId);
     const QString driver = BackupNamePart(job.driverId);
     SetFiles made;
-    int mdtFd = -1, mdxFd = -1, txtFd = -1;
-    if (!ReserveSet(categoryFolder, base, vehicle, driver, outcome.paths, mdtFd, mdxFd, txtFd, made,
-                    &outcome.error))
+    int fds[4] = {-1, -1, -1, -1};
+    if (!ReserveSet(categoryFolder, base, vehicle, driver, outcome.paths, fds, made, &outcome.error))
         return outcome;
-    SetFileWriter mdt, mdx, txt;
-    mdt.Adopt(mdtFd, outcome.paths.mdt);
-    mdx.Adopt(mdxFd, outcome.paths.mdx);
-    txt.Adopt(txtFd, outcome.paths.txt);
+    SetFileWriter mdt, mdx, txt, ini;
+    mdt.Adopt(fds[0], outcome.paths.mdt);
+    mdx.Adopt(fds[1], outcome.paths.mdx);
+    txt.Adopt(fds[2], outcome.paths.txt);
+    ini.Adopt(fds[3], outcome.paths.ini);
     mdt.Write(headers, kHeadersSize);
     mdx.Write(&indexHeader, sizeof indexHeader);
 
@@ -610,12 +657,21 @@ BackupOutcome RunBackup(const BackupJob& job, const std::atomic<bool>& cancel,
     const QByteArray memo = BackupMemoBytes(job.memoTitle, job.memo);
     if (failure.isEmpty() && !(txt.Write(memo.constData(), std::size_t(memo.size())) && txt.Finish()))
         failure = txt.Error();
+    // The mask file as the profile layer writes it into an empty file; the
+    // file is new, so it is written in place like the others.
+    if (failure.isEmpty()) {
+        ProfileFile mask;
+        mask.loadBytes({});
+        const QByteArray bytes = mask.writeStruct(u"GUI", u"MOSAIC", &job.mosaic, sizeof job.mosaic)
+                                     ? mask.toBytes()
+                                     : QByteArray();
+        if (bytes.isEmpty() || !ini.Write(bytes.constData(), std::size_t(bytes.size())) || !ini.Finish())
+            failure = QStringLiteral("%1: the privacy mask could not be written").arg(outcome.paths.ini);
+    }
     mdt.Close();
     mdx.Close();
     txt.Close();
-    if (failure.isEmpty()
-        && !WritePrivateProfileStruct(u"GUI", u"MOSAIC", &job.mosaic, sizeof job.mosaic, outcome.paths.ini))
-        failure = QStringLiteral("%1: the privacy mask could not be written").arg(outcome.paths.ini);
+    ini.Close();
     if (!failure.isEmpty()) {
         outcome.error = failure;
         return outcome;
@@ -635,6 +691,35 @@ QStringList BackupCategories(const QString& backupFolder)
     return QDir(backupFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+namespace {
+
+// The first 64 KiB of a memo (all of any memo the dialog writes), read
+// straight from the descriptor; false when it cannot be opened.
+bool ReadMemoBytes(const QString& path, QByteArray& bytes)
+{
+    qint64 size = 0;
+    const int fd = OpenRegularFileForReading(path, nullptr, &size, true);
+    if (fd < 0)
+        return false;
+    bytes.resize(qsizetype(std::clamp<qint64>(size, 0, 64 * 1024)));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return true;
+}
+
+}  // namespace
+
 std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool displayTimeInPcZone)
 {
     std::vector<BackupSetRow> rows;
@@ -642,11 +727,10 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
         return rows;
     const QDir dir(categoryFolder);
     // The memos: names ending in ".txt" in any case (as a "*.txt" filter
-    // matches, without building a pattern for each listing).
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // matches, without building a pattern for each listing), by name.
+    QStringList names = FileNamesEndingIn(categoryFolder, QLatin1StringView(".txt"), false);
+    names.sort(Qt::CaseSensitive);
     for (const QString& name : names) {
-        if (!name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            continue;
         const QStringList fields = name.split(u'@');
         const QString base = fields.value(0);
         const QString media = dir.filePath(base + QStringLiteral(".mdt"));
@@ -663,11 +747,10 @@ std::vector<BackupSetRow> ListBackupSets(const QString& categoryFolder, bool dis
                 row.driverId.chop(4);
         }
         row.start = displayTimeInPcZone ? NormalizeSystemTime(ReadIndexStartTime(media)) : GetFileTimeFromName(media);
-        QFile file(row.memoPath);
-        if (OpenRegularFile(file, row.memoPath)) {
+        QByteArray bytes;
+        if (ReadMemoBytes(row.memoPath, bytes)) {
             // The memo's bytes but the last two (its final line feed), as
             // UTF-16LE without the byte-order mark.
-            const QByteArray bytes = file.read(std::min<qint64>(file.size(), 64 * 1024));
             qsizetype n = std::max<qsizetype>(0, bytes.size() - 2) / 2;
             QString text;
             text.reserve(n);
@@ -711,12 +794,20 @@ QString BackupExportFolderName(const SYSTEMTIME& t)
 
 namespace {
 
-// Copies from into a new file at temp, synced; false with the reason.
+// Copies from into a new file at temp, synced; false with the reason. Read
+// straight from the descriptor, in one block for a file of up to a block.
 bool CopyToTemp(const QString& from, const QString& temp, QString* why)
 {
-    QFile in;
-    if (!OpenRegularFile(in, from, why))
+    qint64 size = 0;
+    // Left non-blocking (a regular file's reads do not heed it); cleared
+    // should a read say otherwise.
+    const int in = OpenRegularFileForReading(from, why, &size, true);
+    if (in < 0)
         return false;
+    struct CloseIn {
+        int fd;
+        ~CloseIn() { ::close(fd); }
+    } closeIn{in};
     int fd;
     do
         fd = ::open(NativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -727,16 +818,22 @@ bool CopyToTemp(const QString& from, const QString& temp, QString* why)
     }
     SetFileWriter out;
     out.Adopt(fd, temp);
-    std::vector<char> buffer(std::size_t(std::clamp<qint64>(in.size(), 1, qint64(kBlock))));
+    // Every byte written is read first: the buffer is not cleared.
+    const std::size_t bufferSize = std::size_t(std::clamp<qint64>(size, 1, qint64(kBlock)));
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
     for (;;) {
-        const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+        const ssize_t n = ::read(in, buffer.get(), bufferSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK) == 0)
+            continue;
         if (n < 0) {
-            *why = QStringLiteral("%1: %2").arg(from, in.errorString());
+            *why = QStringLiteral("%1: %2").arg(from, ErrnoText(errno));
             return false;
         }
         if (n == 0)
             break;
-        if (!out.Write(buffer.data(), std::size_t(n))) {
+        if (!out.WriteThrough(buffer.get(), std::size_t(n))) {
             *why = out.Error();
             return false;
         }
@@ -776,7 +873,7 @@ bool CopyBackupSet(const BackupSetPaths& set, const QString& targetFolder, QStri
             ::unlink(NativePath(c.temp).constData());
     };
     const QStringList files = set.All();
-    QStringList stale;
+    QStringList sources, targets, stale;
     for (int i = 0; i < files.size(); ++i) {
         const QString& from = files[i];
         const QString target = folder.filePath(QFileInfo(from).fileName());
@@ -786,9 +883,14 @@ bool CopyBackupSet(const BackupSetPaths& set, const QString& targetFolder, QStri
             stale << target;
             continue;
         }
-        copies.push_back({target, AtomicTempPath(target)});
+        sources << from;
+        targets << target;
+    }
+    const QStringList temps = AtomicTempPaths(targets);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        copies.push_back({targets[i], temps[i]});
         QString why;
-        if (!CopyToTemp(from, copies.back().temp, &why)) {
+        if (!CopyToTemp(sources[i], temps[i], &why)) {
             removeTemps();
             return fail(why);
         }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <limits>
 #include <set>
 #include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -448,6 +452,40 @@ TEST(BackupSetList, ListsSetsWithTheirMemosCopiesAndDeletesThem)
     rows = ListBackupSets(folder, false);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].memoTitle, QStringLiteral("Second"));
+}
+
+// The browser lists what a listing of the folder's files gives: memos that
+// are files or links to files, in name order (capitals first), ending in
+// ".txt" in any case; not a folder, a link to one, a broken link or a named
+// pipe of a memo's name. A new set's number looks past the same entries.
+TEST(BackupSetReading, ListsMemoFilesOnlyInNameOrder)
+{
+    TempDir dir;
+    for (const char* base : {"b", "B", "a", "d", "l", "p", "q", "r"})
+        dir.write(QStringLiteral("%1.mdt").arg(base), "m");
+    dir.write("b@1@x.txt", QByteArray("\xFF\xFE" "b\0\r\0\n\0", 8));
+    dir.write("B@1@x.TXT", QByteArray("\xFF\xFE" "B\0\r\0\n\0", 8));
+    dir.write("a@1@x.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("d@1@x.txt"));
+    ASSERT_EQ(::symlink("a@1@x.txt", QFile::encodeName(dir.file("l@1@x.txt")).constData()), 0);
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(dir.file("q@1@x.txt")).constData()), 0);
+    ASSERT_EQ(::symlink("d@1@x.txt", QFile::encodeName(dir.file("r@1@x.txt")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("p@1@x.txt")).constData(), 0644), 0);
+
+    QStringList listed;
+    for (const BackupSetRow& row : ListBackupSets(dir.path(), false))
+        listed << QFileInfo(row.memoPath).fileName() + u'=' + row.memoTitle;
+    EXPECT_EQ(listed, (QStringList{"B@1@x.TXT=B", "a@1@x.txt=a", "b@1@x.txt=b", "l@1@x.txt=a"}));
+
+    // Numbered sets: a folder or a link to one of such a name is no set; a
+    // broken link or a pipe holds its number.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("n~00007.mdt"));
+    ASSERT_EQ(::symlink("n~00007.mdt", QFile::encodeName(dir.file("n~00008.mdt")).constData()), 0);
+    dir.write("n~00002.mdt", "m");
+    EXPECT_EQ(NextBackupBaseName(dir.path(), "n"), QStringLiteral("n~00003"));
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(dir.file("n~00004.mdt")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("n~00005.mdt")).constData(), 0644), 0);
+    EXPECT_EQ(NextBackupBaseName(dir.path(), "n"), QStringLiteral("n~00006"));
 }
 
 }  // namespace
