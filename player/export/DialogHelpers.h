@@ -1,7 +1,8 @@
 // Small helpers the export and backup dialogs share: their language texts,
 // the conversions between the pickers and SYSTEMTIME, the date pickers'
 // display format, the "ctl<id>" object names tests find controls by, the
-// destination folder's box with its browse button, and the button row.
+// destination folder's box with its browse button, the button row, the
+// export's file-name test and the key filter.
 #pragma once
 
 #include "common/LangText.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +112,26 @@ inline QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons)
         row->addWidget(b);
     }
     return row;
+}
+
+// A name an export can use: not empty after trimming, no folder separator,
+// not "." or "..".
+inline bool IsExportFileName(const QString& trimmedName)
+{
+    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0)) &&
+           trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
+}
+
+// The dialogs' key filter: Enter and Escape neither close the dialog nor
+// press a button. True when the key was one of them (and is taken).
+inline bool SwallowEnterEscape(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: e->accept(); return true;
+    default: return false;
+    }
 }
 
 }  // namespace tl::dialogs

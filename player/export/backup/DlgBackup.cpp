@@ -3,21 +3,18 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,7 +40,7 @@ constexpr std::int64_t kMaxSpanMs = 3600000;
 }  // namespace
 
 CDlgBackup::CDlgBackup(CViewerSettings& settings, const BackupSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source), m_worker(1, [this](BackupJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_BACKUP_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgBackup"));
     pickFolder = [this](const QString& title, const QString& start) {
@@ -56,15 +53,14 @@ CDlgBackup::CDlgBackup(CViewerSettings& settings, const BackupSource& source, QW
     };
     build();
     initValues();
-    m_worker.Start();
+    OnJobResult<BackupOutcome>([this](const BackupOutcome& outcome) { onBackupResult(outcome); });
 }
 
 CDlgBackup::~CDlgBackup()
 {
     // A running backup stops before the next record, removes its set and is
     // joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgBackup::build()
@@ -166,6 +162,9 @@ void CDlgBackup::build()
     connect(m_close, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
     connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    SetBusyControls(m_cancelButton, m_progress,
+                    {m_endDate, m_endTime, m_vehicle, m_driver, m_memo, m_memoTitle, m_browse, m_type, m_start,
+                     m_close});
 }
 
 void CDlgBackup::initValues()
@@ -260,7 +259,7 @@ void CDlgBackup::OnBrowseFolder()
 
 void CDlgBackup::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString type = m_type->currentText();
     if (!ValidCategoryName(BackupNamePart(type))) {
@@ -286,55 +285,12 @@ void CDlgBackup::OnStart()
         if (m_cams[c]->isChecked())
             job.cameraMask |= 1u << c;
 
-    m_cancel.store(false);
-    EnableControls(true);
-    m_progress->setRange(0, int(BackupSpanSeconds(job.spanStart, job.spanEnd)));
-    m_progress->setValue(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgBackup::runJob(BackupJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const BackupOutcome outcome = writer(job, m_cancel, [this](int position) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(position), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_BACKUP_RESULT, outcome, std::uintptr_t(outcome.code), 0);
-}
-
-void CDlgBackup::EnableControls(bool busy)
-{
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_vehicle), static_cast<QWidget*>(m_driver),
-                       static_cast<QWidget*>(m_memo), static_cast<QWidget*>(m_memoTitle),
-                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_type), static_cast<QWidget*>(m_start),
-                       static_cast<QWidget*>(m_close)})
-        w->setEnabled(!busy);
-    if (!busy)
-        m_progress->setValue(0);
-}
-
-bool CDlgBackup::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                m_progress->setValue(int(m->wParam));
-        } else if (m->message == msg::WM_USER_BACKUP_RESULT) {
-            if (const BackupOutcome* outcome = m->Data<BackupOutcome>())
-                onBackupResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
+    const int seconds = int(BackupSpanSeconds(job.spanStart, job.spanEnd));
+    StartJob(std::move(job), writer, seconds);
 }
 
 void CDlgBackup::onBackupResult(const BackupOutcome& outcome)
 {
-    EnableControls(false);
     m_lastOutcome = outcome;
     if (outcome.categoryCreated) {
         // The new category joins the list, chosen.
@@ -344,57 +300,19 @@ void CDlgBackup::onBackupResult(const BackupOutcome& outcome)
             m_type->addItem(category);
         m_type->setCurrentIndex(m_type->findText(category));
     }
-    if (m_closeWhenDone && outcome.code == kBackupCancelled) {
-        // The user closed the window: the stopped backup needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kBackupError:
-        text = Message(u"BACKUPERROR");
-        if (!outcome.error.isEmpty())
-            text += QStringLiteral(" : ") + outcome.error;
-        break;
-    case kBackupCancelled: text = Message(u"BACKUPCANCEL"); break;
-    default: text = Message(u"BACKUPOK"); break;
-    }
-    ShowMessage(text, Title(), MB_OK, this);
-    if (m_closeWhenDone)
-        QDialog::reject();
-}
-
-void CDlgBackup::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgBackup::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button (the
-    // memo takes Enter as a new line before it gets here).
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgBackup::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
+    EndJob(outcome.code == kBackupCancelled, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kBackupError:
+            text = Message(u"BACKUPERROR");
+            if (!outcome.error.isEmpty())
+                text += QStringLiteral(" : ") + outcome.error;
+            break;
+        case kBackupCancelled: text = Message(u"BACKUPCANCEL"); break;
+        default: text = Message(u"BACKUPOK"); break;
+        }
+        ShowMessage(text, Title(), MB_OK, this);
+    });
 }
 
 }  // namespace tl

@@ -2,7 +2,6 @@
 
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
@@ -13,13 +12,11 @@
 #include "player/export/upload/ClaimForm.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -32,35 +29,14 @@ namespace tl {
 namespace {
 
 using namespace export_dialogs;
+using dialogs::Combine;
+using dialogs::DateDisplayFormat;
+using dialogs::DateOf;
+using dialogs::TimeOf;
 
 QString Caption()
 {
     return ToolTip(u"SAVEAVI");
-}
-
-QDate DateOf(const SYSTEMTIME& t)
-{
-    return QDate(t.wYear, t.wMonth, t.wDay);
-}
-
-QTime TimeOf(const SYSTEMTIME& t)
-{
-    return QTime(t.wHour, t.wMinute, t.wSecond);
-}
-
-SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
-{
-    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                          milliseconds);
-}
-
-QString DateDisplayFormat(int dateFormat)
-{
-    if (dateFormat == 1)
-        return QStringLiteral("MM/dd/yyyy");
-    if (dateFormat == 2)
-        return QStringLiteral("dd/MM/yyyy");
-    return QStringLiteral("yyyy-MM-dd");
 }
 
 }  // namespace
@@ -80,8 +56,7 @@ bool IsVideoSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end, std::int64
 }
 
 CDlgSaveAVI::CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source),
-      m_worker(1, [this](VideoExportJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_SAVEAVI_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgSaveAVI"));
     pickFolder = [this](const QString& title, const QString& start) {
@@ -91,14 +66,13 @@ CDlgSaveAVI::CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& sou
     };
     build();
     initValues();
-    m_worker.Start();
+    OnJobResult<VideoExportOutcome>([this](const VideoExportOutcome& outcome) { onExportResult(outcome); });
 }
 
 CDlgSaveAVI::~CDlgSaveAVI()
 {
     // A running export stops before the next frame and is joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgSaveAVI::build()
@@ -190,6 +164,8 @@ void CDlgSaveAVI::build()
     connect(m_upload, &QPushButton::clicked, this, &CDlgSaveAVI::OnUpload);
     connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
     connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
+    SetBusyControls(m_cancelButton, m_progress,
+                    {m_endDate, m_endTime, m_overlays, m_browse, m_name, m_start, m_close, m_audio});
 }
 
 void CDlgSaveAVI::initValues()
@@ -295,7 +271,7 @@ void CDlgSaveAVI::OnBrowse()
 
 void CDlgSaveAVI::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString name = m_name->text().trimmed();
     if (!IsExportFileName(name)) {
@@ -327,21 +303,8 @@ void CDlgSaveAVI::OnStart()
     job.backupMask = m_settings.backupMosaic;
     job.outputPath = QDir(m_folder->text()).filePath(name + QStringLiteral(".mp4"));
 
-    m_cancel.store(false);
-    setBusy(true);
     m_spanSeconds = seconds;
-    m_progress->setRange(0, seconds);
-    showProgress(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgSaveAVI::runJob(VideoExportJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const VideoExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_SAVEAVI_RESULT, outcome, std::uintptr_t(outcome.code), 0);
+    StartJob(std::move(job), exporter, seconds);
 }
 
 void CDlgSaveAVI::showProgress(int seconds)
@@ -353,65 +316,36 @@ void CDlgSaveAVI::showProgress(int seconds)
 
 void CDlgSaveAVI::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_overlays), static_cast<QWidget*>(m_browse),
-                       static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_start),
-                       static_cast<QWidget*>(m_close), static_cast<QWidget*>(m_audio)})
-        w->setEnabled(!busy);
-    if (!busy) {
-        m_progress->setValue(0);
+    CWorkerDialog::setBusy(busy);
+    if (!busy)
         m_percent->clear();
-    }
-}
-
-bool CDlgSaveAVI::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                showProgress(int(m->wParam));
-        } else if (m->message == msg::WM_USER_SAVEAVI_RESULT) {
-            if (const VideoExportOutcome* outcome = m->Data<VideoExportOutcome>())
-                onExportResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
 }
 
 void CDlgSaveAVI::onExportResult(const VideoExportOutcome& outcome)
 {
-    setBusy(false);
     m_lastOutcome = outcome;
-    if (m_closeWhenDone && outcome.code == kAviCancel) {
-        // The user closed the window: the stopped export needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kAviOk: text = Message(u"AVIOK") + QLatin1Char('\n') + outcome.path; break;
-    case kAviCancel: text = Message(u"AVICANCEL"); break;
-    case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
-    default:
-        text = Message(u"AVIERROR");
-        if (!outcome.unreadRecording.isEmpty())
-            text += QLatin1Char('\n') + Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + outcome.unreadRecording;
-        else if (!outcome.error.isEmpty())
-            text += QLatin1Char('\n') + outcome.error;
-        break;
-    }
-    ShowMessage(text, Caption(), MB_OK, this);
-    if (m_closeWhenDone)
-        QDialog::reject();
+    EndJob(outcome.code == kAviCancel, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kAviOk: text = Message(u"AVIOK") + QLatin1Char('\n') + outcome.path; break;
+        case kAviCancel: text = Message(u"AVICANCEL"); break;
+        case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
+        default:
+            text = Message(u"AVIERROR");
+            if (!outcome.unreadRecording.isEmpty())
+                text += QLatin1Char('\n') + Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') +
+                        outcome.unreadRecording;
+            else if (!outcome.error.isEmpty())
+                text += QLatin1Char('\n') + outcome.error;
+            break;
+        }
+        ShowMessage(text, Caption(), MB_OK, this);
+    });
 }
 
 void CDlgSaveAVI::OnUpload()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString path = m_lastOutcome.code == kAviOk ? m_lastOutcome.path : QString();
     qint64 total = 0;
@@ -436,38 +370,6 @@ void CDlgSaveAVI::OnUpload()
         runUpload(upload);
     else
         upload.DoModal();
-}
-
-void CDlgSaveAVI::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgSaveAVI::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button.
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgSaveAVI::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 }  // namespace tl

@@ -141,12 +141,8 @@ void CDlgSaveJPG::OnStart()
 
 void CDlgSaveJPG::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
+    if (!dialogs::SwallowEnterEscape(e))
+        QDialog::keyPressEvent(e);
 }
 
 }  // namespace tl

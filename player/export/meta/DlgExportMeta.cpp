@@ -3,7 +3,6 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
@@ -11,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -19,7 +17,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -41,13 +38,11 @@ bool IsMetaSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end)
 
 bool IsMetaFileName(const QString& trimmedName)
 {
-    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0))
-           && trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
+    return IsExportFileName(trimmedName);
 }
 
 CDlgExportMeta::CDlgExportMeta(CViewerSettings& settings, const MetaExportSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source),
-      m_worker(1, [this](MetaExportJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_EXPORTMETA_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgExportMeta"));
     pickFolder = [this](const QString& title, const QString& start) {
@@ -58,14 +53,13 @@ CDlgExportMeta::CDlgExportMeta(CViewerSettings& settings, const MetaExportSource
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     build();
     initValues(source.start);
-    m_worker.Start();
+    OnJobResult<MetaExportOutcome>([this](const MetaExportOutcome& outcome) { onExportResult(outcome); });
 }
 
 CDlgExportMeta::~CDlgExportMeta()
 {
     // A running export stops before the next record and is joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgExportMeta::build()
@@ -157,6 +151,7 @@ void CDlgExportMeta::build()
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
     connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
+    SetBusyControls(m_cancelButton, m_progress, {m_endDate, m_endTime, m_browse, m_name, m_start, m_close});
 }
 
 void CDlgExportMeta::initValues(const SYSTEMTIME& start)
@@ -274,7 +269,7 @@ void CDlgExportMeta::OnBrowse()
 
 void CDlgExportMeta::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString name = m_name->text().trimmed();
     if (!IsMetaFileName(name)) {
@@ -302,48 +297,8 @@ void CDlgExportMeta::OnStart()
                                                                              : QStringLiteral(".csv")));
     job.texts = MetaTexts::FromLanguage();
 
-    m_cancel.store(false);
-    setBusy(true);
-    m_progress->setRange(0, int(MetaSpanSeconds(job.spanStart, job.spanEnd)));
-    m_progress->setValue(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgExportMeta::runJob(MetaExportJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const MetaExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_EXPORTMETA_RESULT, outcome, std::uintptr_t(outcome.code), 0);
-}
-
-void CDlgExportMeta::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_name),
-                       static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_close)})
-        w->setEnabled(!busy);
-    if (!busy)
-        m_progress->setValue(0);
-}
-
-bool CDlgExportMeta::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                m_progress->setValue(int(m->wParam));
-        } else if (m->message == msg::WM_USER_EXPORTMETA_RESULT) {
-            if (const MetaExportOutcome* outcome = m->Data<MetaExportOutcome>())
-                onExportResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
+    const int seconds = int(MetaSpanSeconds(job.spanStart, job.spanEnd));
+    StartJob(std::move(job), exporter, seconds);
 }
 
 void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
@@ -354,67 +309,31 @@ void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
         return o.unreadRecording.isEmpty() ? o.error
                                            : Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + o.unreadRecording;
     };
-    setBusy(false);
     m_lastOutcome = outcome;
     const bool kml = outcome.code >= kMetaKmlDone && outcome.code <= kMetaKmlFailed;
     const QString caption = kml ? Gui(u"KMLCONVERT") : Gui(u"SAVECSVFILE");
-    if (m_closeWhenDone && (outcome.code == kMetaKmlCancelled || outcome.code == kMetaCsvCancelled)) {
-        // The user closed the window: the stopped export needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
-    case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
-    case kMetaKmlFailed:
-        text = outcome.noData ? Message(u"KMLNODATA") : Message(u"KMLFAIL") + QLatin1Char('\n') + failure(outcome);
-        break;
-    case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
-    case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
-    case kMetaCsvFailed:
-        text = outcome.noData ? Message(u"CSVNODATA") : Message(u"CSVFAIL") + QLatin1Char('\n') + failure(outcome);
-        break;
-    default: break;
-    }
-    if (!text.isEmpty())
-        ShowMessage(text, caption, MB_OK, this);
-    if (outcome.code == kMetaKmlDone && m_openAfter->isChecked() && openFile)
-        openFile(outcome.path);
-    if (m_closeWhenDone)
-        QDialog::reject();
-}
-
-void CDlgExportMeta::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgExportMeta::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button.
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgExportMeta::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
+    EndJob(outcome.code == kMetaKmlCancelled || outcome.code == kMetaCsvCancelled, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
+        case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
+        case kMetaKmlFailed:
+            text = outcome.noData ? Message(u"KMLNODATA")
+                                  : Message(u"KMLFAIL") + QLatin1Char('\n') + failure(outcome);
+            break;
+        case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
+        case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
+        case kMetaCsvFailed:
+            text = outcome.noData ? Message(u"CSVNODATA")
+                                  : Message(u"CSVFAIL") + QLatin1Char('\n') + failure(outcome);
+            break;
+        default: break;
+        }
+        if (!text.isEmpty())
+            ShowMessage(text, caption, MB_OK, this);
+        if (outcome.code == kMetaKmlDone && m_openAfter->isChecked() && openFile)
+            openFile(outcome.path);
+    });
 }
 
 }  // namespace tl
