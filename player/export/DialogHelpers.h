@@ -1,12 +1,14 @@
 // Small helpers the export and backup dialogs share: their language texts,
 // the conversions between the pickers and SYSTEMTIME, the date pickers'
 // display format, the "ctl<id>" object names tests find controls by, the
-// destination folder's box with its browse button, the button row, the
-// export's file-name test and the key filter.
+// destination folder's box with its browse button and its picker, the
+// button row, the export's file-name test and the key filter.
 #pragma once
 
 #include "common/LangText.h"
+#include "common/MessageBox.h"
 #include "common/SystemTime.h"
+#include "player/control/PathDialog.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -18,6 +20,7 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <initializer_list>
 
 namespace tl::dialogs {
@@ -83,6 +86,27 @@ inline FolderPicker MakeFolderPicker(QWidget* parent, int folderId, int browseId
     p.browse->setAutoDefault(false);
     p.browse->setFixedWidth(p.browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     return p;
+}
+
+// Shows the folder a dialog writes to: a long path shows its end (the
+// folder itself); the tip has all of it.
+inline void ShowFolder(QLineEdit* box, const QString& folder)
+{
+    box->setText(folder);
+    box->setToolTip(folder);
+    box->setCursorPosition(int(folder.size()));
+}
+
+// The folder picker a dialog opens (title, start folder; empty when nothing
+// was chosen): the picker of any readable folder, owned by owner.
+using PickFolder = std::function<QString(const QString& title, const QString& start)>;
+inline PickFolder AnyFolderPicker(QWidget* owner)
+{
+    return [owner](const QString& title, const QString& start) {
+        CPathDialog picker(title, kPathDialogAnyFolder, owner);
+        picker.SelectPath(start);
+        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
+    };
 }
 
 // The folder row (label, folder box, button) over the name row (label,

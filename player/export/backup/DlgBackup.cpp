@@ -3,7 +3,6 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
@@ -43,11 +42,7 @@ CDlgBackup::CDlgBackup(CViewerSettings& settings, const BackupSource& source, QW
     : CWorkerDialog(msg::WM_USER_BACKUP_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgBackup"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     writer = [](const BackupJob& job, const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
         return RunBackup(job, cancel, progress);
     };

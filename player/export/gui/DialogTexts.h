@@ -19,6 +19,7 @@ using dialogs::IsExportFileName;
 using dialogs::MakeFolderPicker;
 using dialogs::Message;
 using dialogs::Named;
+using dialogs::ShowFolder;
 
 inline QString ToolTip(const char16_t* key)
 {

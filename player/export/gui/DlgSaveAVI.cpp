@@ -2,7 +2,6 @@
 
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
@@ -59,11 +58,7 @@ CDlgSaveAVI::CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& sou
     : CWorkerDialog(msg::WM_USER_SAVEAVI_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgSaveAVI"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     build();
     initValues();
     OnJobResult<VideoExportOutcome>([this](const VideoExportOutcome& outcome) { onExportResult(outcome); });
@@ -117,12 +112,9 @@ void CDlgSaveAVI::build()
     span->addLayout(length, 1, 3);
     span->setColumnStretch(3, 1);
 
-    auto* group = new QGroupBox(this);
-    auto* groupLayout = new QVBoxLayout(group);
-    m_audio = Named(new QCheckBox(Gui(u"AUDIO"), group), kAudio);
-    m_overlays = new ExportOverlayBoxes(group);
-    groupLayout->addWidget(m_audio);
-    groupLayout->addWidget(m_overlays);
+    m_audio = Named(new QCheckBox(Gui(u"AUDIO"), this), kAudio);
+    const ExportOptionsGroup options = MakeExportOptionsGroup(this, OverlayItems(m_settings.aviWorkValue), m_audio);
+    m_overlays = options.overlays;
 
     auto* folderLabel = Named(new QLabel(Gui(u"AVIFOLDER"), this), 1206);
     const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
@@ -152,7 +144,7 @@ void CDlgSaveAVI::build()
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(span);
-    layout->addWidget(group);
+    layout->addWidget(options.group);
     layout->addLayout(files);
     layout->addLayout(progress);
     layout->addLayout(buttons);
@@ -170,8 +162,6 @@ void CDlgSaveAVI::build()
 
 void CDlgSaveAVI::initValues()
 {
-    m_overlays->SetItems(OverlayItems(m_settings.aviWorkValue));
-
     // The saved folder, or this visit the default one when it cannot be used.
     QString folder = m_settings.aviFolder;
     if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
@@ -179,7 +169,7 @@ void CDlgSaveAVI::initValues()
         folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("VIDEO"));
         m_settings.aviFolder = folder;
     }
-    showFolder(folder);
+    ShowFolder(m_folder, folder);
 
     SYSTEMTIME first = m_source.start;
     first.wMilliseconds = 0;
@@ -200,14 +190,6 @@ void CDlgSaveAVI::initValues()
     m_cancelButton->setEnabled(false);
     m_acceptedEnd = SpanEnd();
     m_audio->setChecked(false);
-}
-
-void CDlgSaveAVI::showFolder(const QString& folder)
-{
-    // A long path shows its end (the folder itself); the tip has all of it.
-    m_folder->setText(folder);
-    m_folder->setToolTip(folder);
-    m_folder->setCursorPosition(int(folder.size()));
 }
 
 SYSTEMTIME CDlgSaveAVI::SpanStart() const
@@ -265,7 +247,7 @@ void CDlgSaveAVI::OnBrowse()
         ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
         return;
     }
-    showFolder(chosen);
+    ShowFolder(m_folder, chosen);
     m_settings.SaveAviFolder(chosen);
 }
 

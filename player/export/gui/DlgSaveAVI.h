@@ -127,7 +127,6 @@ private:
     void build();
     void initValues();
     void updateSpanAndName();
-    void showFolder(const QString& folder);
     void setEnd(const SYSTEMTIME& end);
     void acceptOrRestoreEnd();
     void onExportResult(const VideoExportOutcome& outcome);

@@ -3,7 +3,6 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
@@ -45,11 +44,7 @@ CDlgExportMeta::CDlgExportMeta(CViewerSettings& settings, const MetaExportSource
     : CWorkerDialog(msg::WM_USER_EXPORTMETA_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgExportMeta"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     build();
     initValues(source.start);
@@ -165,7 +160,7 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
         folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("META"));
         m_settings.metaFolder = folder;
     }
-    showFolder(folder);
+    ShowFolder(m_folder, folder);
 
     SYSTEMTIME s = start;
     s.wMilliseconds = 0;
@@ -193,14 +188,6 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     m_cancelButton->setEnabled(false);
     m_acceptedEnd = SpanEnd();
     m_kml->setChecked(true);
-}
-
-void CDlgExportMeta::showFolder(const QString& folder)
-{
-    // A long path shows its end (the folder itself); the tip has all of it.
-    m_folder->setText(folder);
-    m_folder->setToolTip(folder);
-    m_folder->setCursorPosition(int(folder.size()));
 }
 
 SYSTEMTIME CDlgExportMeta::SpanStart() const
@@ -263,7 +250,7 @@ void CDlgExportMeta::OnBrowse()
         ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Gui(u"SAVEMETA"), MB_OK, this);
         return;
     }
-    showFolder(chosen);
+    ShowFolder(m_folder, chosen);
     m_settings.SaveMetaFolder(chosen);
 }
 

@@ -126,7 +126,6 @@ private:
     void build();
     void initValues(const SYSTEMTIME& start);
     void updateSpanInfo();
-    void showFolder(const QString& folder);
     void setEnd(const SYSTEMTIME& end);
     void acceptOrRestoreEnd();
     void onExportResult(const MetaExportOutcome& outcome);
