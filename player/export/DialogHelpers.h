@@ -9,8 +9,11 @@
 #include "common/MessageBox.h"
 #include "common/SystemTime.h"
 #include "player/control/PathDialog.h"
+#include "player/core/TargetFolder.h"
+#include "player/core/ViewerSettings.h"
 
 #include <QDate>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -107,6 +110,35 @@ inline PickFolder AnyFolderPicker(QWidget* owner)
         picker.SelectPath(start);
         return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
     };
+}
+
+// The folder a dialog writes to: the saved one, or for this visit (kept in
+// saved until the program ends) the output folder's sub when the saved one
+// cannot be used; makeSub: sub is made when it is taken.
+inline QString UsableFolder(CViewerSettings& settings, QString& saved, const QString& sub, bool makeSub = false)
+{
+    if (saved.isEmpty() || CheckTargetFolder(saved, false) != kTargetFolderUsable) {
+        settings.EnsureOutputFolders();
+        saved = QDir(settings.outputRoot).filePath(sub);
+        if (makeSub)
+            QDir().mkpath(saved);
+    }
+    return saved;
+}
+
+// The browse button's picker, started at the folder shown: the folder
+// chosen, or empty when none was or when it cannot be written to (which a
+// message box titled caption says).
+inline QString BrowseFolder(const PickFolder& pick, const QLineEdit* shown, const QString& caption, QWidget* owner)
+{
+    const QString chosen = pick ? pick(Gui(u"SELECTFOLDER"), shown->text()) : QString();
+    if (chosen.isEmpty())
+        return {};
+    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
+        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), caption, MB_OK, owner);
+        return {};
+    }
+    return chosen;
 }
 
 // The folder row (label, folder box, button) over the name row (label,

@@ -188,13 +188,7 @@ void CDlgBackup::initValues()
     m_driver->setText(m_source.driverId.isEmpty() ? QStringLiteral("Driver ID") : m_source.driverId);
 
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.backupFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("BACKUP"));
-        QDir().mkpath(folder);
-        m_settings.backupFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.backupFolder, QStringLiteral("BACKUP"), true);
     m_folder->setText(folder);
     m_folder->setToolTip(folder);
     fillAccidentTypes();
@@ -240,13 +234,9 @@ void CDlgBackup::UpdateSpanSeconds()
 
 void CDlgBackup::OnBrowseFolder()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Title(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Title(), MB_OK, this);
-        return;
-    }
     m_folder->setText(chosen);
     m_folder->setToolTip(chosen);
     m_settings.SaveBackupFolder(chosen);

@@ -108,12 +108,7 @@ CDlgBackupView::CDlgBackupView(CViewerSettings& settings, QWidget* parent)
     build();
 
     // The saved folder, or this visit the output folder's BACKUP (not saved).
-    QString folder = m_settings.backupFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("BACKUP"));
-        m_settings.backupFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.backupFolder, QStringLiteral("BACKUP"));
     showFolder(folder);
     if (fillCategories()) {
         FillSetList(0);

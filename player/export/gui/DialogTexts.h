@@ -11,6 +11,7 @@
 
 namespace tl::export_dialogs {
 
+using dialogs::BrowseFolder;
 using dialogs::ButtonRow;
 using dialogs::FolderNameRows;
 using dialogs::FolderPicker;
@@ -20,6 +21,7 @@ using dialogs::MakeFolderPicker;
 using dialogs::Message;
 using dialogs::Named;
 using dialogs::ShowFolder;
+using dialogs::UsableFolder;
 
 inline QString ToolTip(const char16_t* key)
 {

@@ -163,12 +163,7 @@ void CDlgSaveAVI::build()
 void CDlgSaveAVI::initValues()
 {
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.aviFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("VIDEO"));
-        m_settings.aviFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.aviFolder, QStringLiteral("VIDEO"));
     ShowFolder(m_folder, folder);
 
     SYSTEMTIME first = m_source.start;
@@ -240,13 +235,9 @@ void CDlgSaveAVI::acceptOrRestoreEnd()
 
 void CDlgSaveAVI::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Caption(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
-        return;
-    }
     ShowFolder(m_folder, chosen);
     m_settings.SaveAviFolder(chosen);
 }

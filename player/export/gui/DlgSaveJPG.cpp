@@ -36,12 +36,7 @@ CDlgSaveJPG::CDlgSaveJPG(CViewerSettings& settings, const StillExportSource& sou
     pickFolder = dialogs::AnyFolderPicker(this);
     build();
 
-    QString folder = m_settings.jpgFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("JPG"));
-        m_settings.jpgFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.jpgFolder, QStringLiteral("JPG"));
     ShowFolder(m_folder, folder);
     const SYSTEMTIME& t = m_source.time;
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
@@ -81,13 +76,9 @@ void CDlgSaveJPG::build()
 
 void CDlgSaveJPG::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Caption(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
-        return;
-    }
     ShowFolder(m_folder, chosen);
     m_settings.SaveJpgFolder(chosen);
 }

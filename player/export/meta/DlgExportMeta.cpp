@@ -154,12 +154,7 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     m_openAfter->setChecked(true);
 
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.metaFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("META"));
-        m_settings.metaFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.metaFolder, QStringLiteral("META"));
     ShowFolder(m_folder, folder);
 
     SYSTEMTIME s = start;
@@ -243,13 +238,9 @@ void CDlgExportMeta::acceptOrRestoreEnd()
 
 void CDlgExportMeta::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Gui(u"SAVEMETA"), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Gui(u"SAVEMETA"), MB_OK, this);
-        return;
-    }
     ShowFolder(m_folder, chosen);
     m_settings.SaveMetaFolder(chosen);
 }
