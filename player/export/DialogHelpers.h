@@ -1,7 +1,7 @@
 // Small helpers the export and backup dialogs share: their language texts,
 // the conversions between the pickers and SYSTEMTIME, the date pickers'
 // display format, the "ctl<id>" object names tests find controls by, the
-// destination folder's box with its browse button and its picker, the
+// span rows, the destination folder's box with its browse button and its picker, the
 // button row, the export's file-name test and the key filter.
 #pragma once
 
@@ -11,8 +11,10 @@
 #include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/ViewerSettings.h"
+#include "player/export/SpanRows.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QString>
 #include <QTime>
+#include <QTimeEdit>
 
 #include <functional>
 #include <initializer_list>
@@ -71,6 +75,90 @@ W* Named(W* widget, int id)
 {
     widget->setObjectName(QStringLiteral("ctl%1").arg(id));
     return widget;
+}
+
+// The span rows of a dialog: FROM with the start date and time (shown, not
+// edited), TO with the end date and time (a calendar for the date), and the
+// span's length in seconds with its unit.
+struct SpanRowIds {
+    int fromLabel, toLabel, startDate, startTime, endDate, endTime, seconds, secondLabel;
+};
+// alignRight: the pickers' texts on the right; secondsWidth: the length
+// box's widest.
+inline SpanRows MakeSpanRows(QWidget* parent, const SpanRowIds& ids, int dateFormat, bool alignRight,
+                             int secondsWidth)
+{
+    SpanRows r;
+    auto* fromLabel = Named(new QLabel(Gui(u"FROM"), parent), ids.fromLabel);
+    auto* toLabel = Named(new QLabel(Gui(u"TO"), parent), ids.toLabel);
+    r.startDate = Named(new QDateEdit(parent), ids.startDate);
+    r.startTime = Named(new QTimeEdit(parent), ids.startTime);
+    r.endDate = Named(new QDateEdit(parent), ids.endDate);
+    r.endTime = Named(new QTimeEdit(parent), ids.endTime);
+    for (QDateEdit* d : {r.startDate, r.endDate}) {
+        d->setDisplayFormat(DateDisplayFormat(dateFormat));
+        if (alignRight)
+            d->setAlignment(Qt::AlignRight);
+    }
+    for (QTimeEdit* t : {r.startTime, r.endTime}) {
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        if (alignRight)
+            t->setAlignment(Qt::AlignRight);
+    }
+    r.endDate->setCalendarPopup(true);
+    r.startDate->setEnabled(false);
+    r.startTime->setEnabled(false);
+    r.seconds = Named(new QLineEdit(parent), ids.seconds);
+    r.seconds->setReadOnly(true);
+    r.seconds->setAlignment(Qt::AlignCenter);
+    r.seconds->setMaximumWidth(secondsWidth);
+    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), parent), ids.secondLabel);
+
+    r.layout = new QGridLayout;
+    r.layout->addWidget(fromLabel, 0, 0);
+    r.layout->addWidget(r.startDate, 0, 1);
+    r.layout->addWidget(r.startTime, 0, 2);
+    r.layout->addWidget(toLabel, 1, 0);
+    r.layout->addWidget(r.endDate, 1, 1);
+    r.layout->addWidget(r.endTime, 1, 2);
+    auto* length = new QHBoxLayout;
+    length->addWidget(r.seconds);
+    length->addWidget(secondLabel);
+    length->addStretch(1);
+    r.layout->addLayout(length, 1, 3);
+    r.layout->setColumnStretch(3, 1);
+    return r;
+}
+
+// The span the pickers show: the start with 0 ms, the end with 999 ms.
+inline SYSTEMTIME SpanStartOf(const SpanRows& r)
+{
+    return Combine(r.startDate->date(), r.startTime->time(), 0);
+}
+
+inline SYSTEMTIME SpanEndOf(const SpanRows& r)
+{
+    return Combine(r.endDate->date(), r.endTime->time(), 999);
+}
+
+// Puts the end pickers to end, without their change signals.
+inline void SetSpanEnd(const SpanRows& r, const SYSTEMTIME& end)
+{
+    const QSignalBlocker b1(r.endDate), b2(r.endTime);
+    r.endDate->setDate(DateOf(end));
+    r.endTime->setTime(TimeOf(end));
+}
+
+// Shows a span: its start, and its end with the end date pickable from the
+// start's day to lastDate (the end pickers' signals held meanwhile).
+inline void ShowSpan(const SpanRows& r, const SYSTEMTIME& start, const SYSTEMTIME& end, const QDate& lastDate)
+{
+    r.startDate->setDate(DateOf(start));
+    r.startTime->setTime(TimeOf(start));
+    const QSignalBlocker b1(r.endDate), b2(r.endTime);
+    r.endDate->setDateRange(DateOf(start), lastDate);
+    r.endDate->setDate(DateOf(end));
+    r.endTime->setTime(TimeOf(end));
 }
 
 // The read-only box of the folder a dialog writes to, and its "..." button.

@@ -67,35 +67,8 @@ void CDlgBackup::build()
         m_cams[c]->setEnabled(false);
     }
 
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate})
-        d->setDisplayFormat(DateDisplayFormat(m_settings.dateFormat));
-    for (QTimeEdit* t : {m_startTime, m_endTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(80);
-
-    auto* span = new QGridLayout;
-    span->addWidget(Named(new QLabel(Gui(u"FROM"), this), 1006), 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(Named(new QLabel(Gui(u"TO"), this), 1010), 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(Named(new QLabel(Gui(u"SECOND"), this), 1210));
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
+    m_span = MakeSpanRows(this, {1006, 1010, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1210},
+                          m_settings.dateFormat, false, 80);
 
     m_vehicle = Named(new QLineEdit(this), kVehicle);
     m_driver = Named(new QLineEdit(this), kDriver);
@@ -146,7 +119,7 @@ void CDlgBackup::build()
     QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
+    layout->addLayout(m_span.layout);
     layout->addLayout(fields);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
@@ -155,10 +128,10 @@ void CDlgBackup::build()
     connect(m_start, &QPushButton::clicked, this, &CDlgBackup::OnStart);
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgBackup::OnCancelBackup);
     connect(m_close, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
     SetBusyControls(m_cancelButton, m_progress,
-                    {m_endDate, m_endTime, m_vehicle, m_driver, m_memo, m_memoTitle, m_browse, m_type, m_start,
+                    {m_span.endDate, m_span.endTime, m_vehicle, m_driver, m_memo, m_memoTitle, m_browse, m_type, m_start,
                      m_close});
 }
 
@@ -174,14 +147,7 @@ void CDlgBackup::initValues()
     const SYSTEMTIME first = MsToSystemTime(startMs);
     const SYSTEMTIME last = MsToSystemTime(startMs + kMaxSpanMs);
     const SYSTEMTIME end = MsToSystemTime(startMs + 59000);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), DateOf(last));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, DateOf(last));
     UpdateSpanSeconds();
 
     m_vehicle->setText(m_source.vehicleId.isEmpty() ? QStringLiteral("Vheicle ID") : m_source.vehicleId);
@@ -207,12 +173,12 @@ void CDlgBackup::fillAccidentTypes()
 
 SYSTEMTIME CDlgBackup::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgBackup::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 void CDlgBackup::UpdateSpanSeconds()
@@ -223,13 +189,10 @@ void CDlgBackup::UpdateSpanSeconds()
     std::int64_t end = SystemTimeToTime(SpanEnd());
     const std::int64_t clamped = std::clamp<std::int64_t>(end, start, start + kMaxSpanMs / 1000);
     if (clamped != end) {
-        const SYSTEMTIME t = MsToSystemTime(clamped * 1000);
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDate(DateOf(t));
-        m_endTime->setTime(TimeOf(t));
+        SetSpanEnd(m_span, MsToSystemTime(clamped * 1000));
         end = clamped;
     }
-    m_seconds->setText(QString::number(end - start + 1));
+    m_span.seconds->setText(QString::number(end - start + 1));
 }
 
 void CDlgBackup::OnBrowseFolder()

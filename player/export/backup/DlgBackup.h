@@ -13,6 +13,7 @@
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
+#include "player/export/SpanRows.h"
 #include "player/export/WorkerDialog.h"
 #include "player/export/backup/BackupSet.h"
 
@@ -96,9 +97,9 @@ public:
                                                const std::function<void(int)>& progress)>;
     Writer writer;
 
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QLineEdit* VehicleEdit() const { return m_vehicle; }
     QLineEdit* DriverEdit() const { return m_driver; }
     QLineEdit* MemoTitleEdit() const { return m_memoTitle; }
@@ -122,11 +123,7 @@ private:
     BackupOutcome m_lastOutcome;
 
     QCheckBox* m_cams[8] = {};
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QLineEdit* m_vehicle = nullptr;
     QLineEdit* m_driver = nullptr;
     QLineEdit* m_memoTitle = nullptr;

@@ -18,9 +18,15 @@ using dialogs::FolderPicker;
 using dialogs::Gui;
 using dialogs::IsExportFileName;
 using dialogs::MakeFolderPicker;
+using dialogs::MakeSpanRows;
 using dialogs::Message;
 using dialogs::Named;
+using dialogs::SetSpanEnd;
 using dialogs::ShowFolder;
+using dialogs::ShowSpan;
+using dialogs::SpanEndOf;
+using dialogs::SpanRows;
+using dialogs::SpanStartOf;
 using dialogs::UsableFolder;
 
 inline QString ToolTip(const char16_t* key)

@@ -28,10 +28,7 @@ namespace tl {
 namespace {
 
 using namespace export_dialogs;
-using dialogs::Combine;
-using dialogs::DateDisplayFormat;
 using dialogs::DateOf;
-using dialogs::TimeOf;
 
 QString Caption()
 {
@@ -75,42 +72,8 @@ void CDlgSaveAVI::build()
     setWindowTitle(Caption());
     const int dateFormat = m_settings.dateFormat;
 
-    auto* fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
-    auto* toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate}) {
-        d->setDisplayFormat(DateDisplayFormat(dateFormat));
-        d->setAlignment(Qt::AlignRight);
-    }
-    for (QTimeEdit* t : {m_startTime, m_endTime}) {
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setAlignment(Qt::AlignRight);
-    }
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(90);
-    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
-
-    auto* span = new QGridLayout;
-    span->addWidget(fromLabel, 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(toLabel, 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(secondLabel);
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
+    m_span = MakeSpanRows(this, {1250, 1251, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1223}, dateFormat,
+                          true, 90);
 
     m_audio = Named(new QCheckBox(Gui(u"AUDIO"), this), kAudio);
     const ExportOptionsGroup options = MakeExportOptionsGroup(this, OverlayItems(m_settings.aviWorkValue), m_audio);
@@ -143,7 +106,7 @@ void CDlgSaveAVI::build()
     QHBoxLayout* buttons = ButtonRow({m_upload, m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
+    layout->addLayout(m_span.layout);
     layout->addWidget(options.group);
     layout->addLayout(files);
     layout->addLayout(progress);
@@ -154,10 +117,10 @@ void CDlgSaveAVI::build()
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgSaveAVI::OnCancelExport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_upload, &QPushButton::clicked, this, &CDlgSaveAVI::OnUpload);
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
     SetBusyControls(m_cancelButton, m_progress,
-                    {m_endDate, m_endTime, m_overlays, m_browse, m_name, m_start, m_close, m_audio});
+                    {m_span.endDate, m_span.endTime, m_overlays, m_browse, m_name, m_start, m_close, m_audio});
 }
 
 void CDlgSaveAVI::initValues()
@@ -171,14 +134,7 @@ void CDlgSaveAVI::initValues()
     first = MsToSystemTime(SystemTimeToMs(first));
     const SYSTEMTIME end = DefaultVideoSpanEnd(first, m_source.lastFrameMs);
     const SYSTEMTIME last = DefaultVideoSpanEnd(MsToSystemTime(m_source.lastFrameMs), m_source.lastFrameMs);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), std::max(DateOf(first), DateOf(last)));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, std::max(DateOf(first), DateOf(last)));
     updateSpanAndName();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -189,27 +145,25 @@ void CDlgSaveAVI::initValues()
 
 SYSTEMTIME CDlgSaveAVI::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgSaveAVI::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 void CDlgSaveAVI::updateSpanAndName()
 {
     const SYSTEMTIME s = SpanStart();
-    m_seconds->setText(QString::number(VideoSpanSeconds(s, SpanEnd())));
+    m_span.seconds->setText(QString::number(VideoSpanSeconds(s, SpanEnd())));
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
                                       s.wSecond));
 }
 
 void CDlgSaveAVI::setEnd(const SYSTEMTIME& end)
 {
-    const QSignalBlocker b1(m_endDate), b2(m_endTime);
-    m_endDate->setDate(DateOf(end));
-    m_endTime->setTime(TimeOf(end));
+    SetSpanEnd(m_span, end);
 }
 
 void CDlgSaveAVI::OnEndDateChange()
@@ -252,7 +206,7 @@ void CDlgSaveAVI::OnStart()
         m_name->setFocus();
         return;
     }
-    const int seconds = m_seconds->text().toInt();
+    const int seconds = m_span.seconds->text().toInt();
     if (seconds <= 0) {
         ShowMessage(Message(u"AVIERROR"), Caption(), MB_OK, this);
         return;

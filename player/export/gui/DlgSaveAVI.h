@@ -14,6 +14,7 @@
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
+#include "player/export/SpanRows.h"
 #include "player/export/VideoExport.h"
 #include "player/export/WorkerDialog.h"
 
@@ -103,9 +104,9 @@ public:
                                                       const std::function<void(int)>& progress)>;
     Exporter exporter = RunVideoExport;
 
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QCheckBox* AudioBox() const { return m_audio; }
     ExportOverlayBoxes* OverlayBoxes() const { return m_overlays; }
     QLineEdit* FolderEdit() const { return m_folder; }
@@ -137,11 +138,7 @@ private:
     int m_spanSeconds = 0;  // of the running export
     VideoExportOutcome m_lastOutcome;
 
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QCheckBox* m_audio = nullptr;
     ExportOverlayBoxes* m_overlays = nullptr;
     QLineEdit* m_folder = nullptr;

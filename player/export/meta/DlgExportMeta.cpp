@@ -62,42 +62,8 @@ void CDlgExportMeta::build()
     setWindowTitle(Gui(u"SAVEMETA"));
     const int dateFormat = m_settings.dateFormat;
 
-    m_fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
-    m_toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate}) {
-        d->setDisplayFormat(DateDisplayFormat(dateFormat));
-        d->setAlignment(Qt::AlignRight);
-    }
-    for (QTimeEdit* t : {m_startTime, m_endTime}) {
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setAlignment(Qt::AlignRight);
-    }
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(90);
-    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
-
-    auto* span = new QGridLayout;
-    span->addWidget(m_fromLabel, 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(m_toLabel, 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(secondLabel);
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
+    m_span = MakeSpanRows(this, {1250, 1251, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1223}, dateFormat,
+                          true, 90);
 
     auto* group = new QGroupBox(this);
     m_kml = Named(new QRadioButton(Gui(u"KMLCONVERT"), group), kKml);
@@ -134,7 +100,7 @@ void CDlgExportMeta::build()
     QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
+    layout->addLayout(m_span.layout);
     layout->addWidget(group);
     layout->addLayout(files);
     layout->addWidget(m_progress);
@@ -144,9 +110,9 @@ void CDlgExportMeta::build()
     connect(m_start, &QPushButton::clicked, this, &CDlgExportMeta::OnStart);
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgExportMeta::OnCancelExport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
-    SetBusyControls(m_cancelButton, m_progress, {m_endDate, m_endTime, m_browse, m_name, m_start, m_close});
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
+    SetBusyControls(m_cancelButton, m_progress, {m_span.endDate, m_span.endTime, m_browse, m_name, m_start, m_close});
 }
 
 void CDlgExportMeta::initValues(const SYSTEMTIME& start)
@@ -163,14 +129,7 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     const SYSTEMTIME first = MsToSystemTime(startMs);
     const SYSTEMTIME end = MsToSystemTime(startMs + 30000);
     const SYSTEMTIME last = MsToSystemTime(startMs + kMetaMaxSpanSeconds * 1000);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), DateOf(last));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, DateOf(last));
 
     for (const auto& [text, seconds] : {std::pair{"15 sec", 15}, std::pair{"30 sec", 30}, std::pair{"1 min", 60},
                                         std::pair{"5 min", 300}})
@@ -187,12 +146,12 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
 
 SYSTEMTIME CDlgExportMeta::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgExportMeta::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 int CDlgExportMeta::IntervalSeconds() const
@@ -203,16 +162,14 @@ int CDlgExportMeta::IntervalSeconds() const
 void CDlgExportMeta::updateSpanInfo()
 {
     const SYSTEMTIME s = SpanStart();
-    m_seconds->setText(QString::number(MetaSpanSeconds(s, SpanEnd())));
+    m_span.seconds->setText(QString::number(MetaSpanSeconds(s, SpanEnd())));
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
                                       s.wSecond));
 }
 
 void CDlgExportMeta::setEnd(const SYSTEMTIME& end)
 {
-    const QSignalBlocker b1(m_endDate), b2(m_endTime);
-    m_endDate->setDate(DateOf(end));
-    m_endTime->setTime(TimeOf(end));
+    SetSpanEnd(m_span, end);
 }
 
 void CDlgExportMeta::OnEndDateChange()
@@ -255,7 +212,7 @@ void CDlgExportMeta::OnStart()
         m_name->setFocus();
         return;
     }
-    if (m_seconds->text().toInt() <= 0) {
+    if (m_span.seconds->text().toInt() <= 0) {
         ShowMessage(Message(u"METAERROR"), Gui(u"SAVEMETA"), MB_OK, this);
         return;
     }

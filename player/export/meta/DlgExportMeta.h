@@ -12,6 +12,7 @@
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
+#include "player/export/SpanRows.h"
 #include "player/export/WorkerDialog.h"
 #include "player/export/meta/MetaExport.h"
 
@@ -105,11 +106,11 @@ public:
                                                      const std::function<void(int)>& progress)>;
     Exporter exporter = RunMetaExport;
 
-    QDateEdit* StartDateEdit() const { return m_startDate; }
-    QTimeEdit* StartTimeEdit() const { return m_startTime; }
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* StartDateEdit() const { return m_span.startDate; }
+    QTimeEdit* StartTimeEdit() const { return m_span.startTime; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QRadioButton* KmlButton() const { return m_kml; }
     QRadioButton* CsvButton() const { return m_csv; }
     QComboBox* IntervalBox() const { return m_interval; }
@@ -135,13 +136,7 @@ private:
     SYSTEMTIME m_acceptedEnd{};
     MetaExportOutcome m_lastOutcome;
 
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLabel* m_fromLabel = nullptr;
-    QLabel* m_toLabel = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QRadioButton* m_kml = nullptr;
     QRadioButton* m_csv = nullptr;
     QComboBox* m_interval = nullptr;
