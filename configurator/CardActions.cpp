@@ -32,15 +32,7 @@ void ConnectCardActions(CConfiguratorDlg& dlg, CConfiguratorApp& app)
             return chosen;
         };
         env.runFormatDialog = [&dlg, &app, &runner](const format::CardVolume& card) {
-            format::CDlgFormatSD formatDlg(card, runner, app.VenderCode, &dlg);
-            format::FormatDialogOutcome outcome;
-            outcome.result = formatDlg.DoModal();
-            outcome.started = formatDlg.FormatStarted();
-            outcome.backupConfig = formatDlg.m_bBackupConfig != 0;
-            outcome.noConfig = formatDlg.m_bNoConfig != 0;
-            outcome.copyPlayer = formatDlg.m_bCopyPlayer != 0;
-            outcome.copyTool = formatDlg.m_bCopyTool != 0;
-            return outcome;
+            return format::RunFormatDialog(card, runner, app.VenderCode, &dlg);
         };
         env.backupDir = format::DefaultCardBackupDir();
         env.settingsDir = app.SettingsDir;

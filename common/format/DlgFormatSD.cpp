@@ -1,5 +1,7 @@
 #include "DlgFormatSD.h"
 
+#include "FormatResult.h"
+
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tl::format {
 
@@ -167,6 +171,9 @@ void CDlgFormatSD::SetOptionsEnabled(bool enabled)
     for (QWidget* w : std::initializer_list<QWidget*> {m_quick, m_backup, m_noConfig, m_copyPlayer, m_copyTool,
                                                         m_master, m_start, m_close})
         w->setEnabled(enabled);
+    // Cancel goes off with the options' return (Start sets it for its run).
+    if (enabled)
+        m_cancel->setEnabled(false);
 }
 
 void CDlgFormatSD::OnStart()
@@ -191,11 +198,7 @@ void CDlgFormatSD::OnStart()
     // Quick and own runs cannot be cancelled.
     m_worker.Start(
         request, plan.method == FormatMethod::SystemFull, [this](int percent) { emit progressChanged(percent); },
-        [this](int result) {
-            PostUserMessage(this, msg::WM_USER_FORMAT_RESULT, std::uintptr_t(result));
-            if (result == kFormatOk)
-                PostUserMessage(this, msg::WM_USER_FORMAT_COMPLETE);
-        });
+        [this](int result) { PostFormatResult(this, result); });
 }
 
 void CDlgFormatSD::OnCancelFormat()
@@ -205,10 +208,14 @@ void CDlgFormatSD::OnCancelFormat()
 
 void CDlgFormatSD::OnProgress(int percent)
 {
-    if (!m_running)
-        return;
-    m_progress->setValue(percent);
-    m_percent->setText(QString::number(percent));
+    if (m_running)
+        ShowPercent(percent);
+}
+
+void CDlgFormatSD::ShowPercent(int percent)
+{
+    m_progress->setValue(std::max(percent, 0));
+    m_percent->setText(percent < 0 ? QString() : QString::number(percent));
 }
 
 bool CDlgFormatSD::event(QEvent* e)
@@ -227,22 +234,12 @@ bool CDlgFormatSD::event(QEvent* e)
         m_worker.Join();
         m_running = false;
         m_pWaitDlg->CloseWait();
-        const int result = int(m->wParam);
-        if (result == kFormatOk) {
-            m_progress->setValue(100);
-            m_percent->setText(QStringLiteral("100"));
-            break;
-        }
-        SetOptionsEnabled(true);
-        m_cancel->setEnabled(false);
-        m_progress->setValue(0);
-        m_percent->clear();
-        if (result == kFormatCancelled)
-            ShowMessage(GetLangText(u"Message", u"FORMATCANCEL", QStringLiteral("FORMATCANCEL")),
-                        QCoreApplication::applicationName(), MB_OK, this);
-        else
-            ShowMessage(GetLangText(u"Message", u"FORMATFAIL", QStringLiteral("FORMATFAIL")),
-                        QCoreApplication::applicationName(), MB_OK, this);
+        TellFormatResult(int(m->wParam),
+                         {[this](int percent) { ShowPercent(percent); }, [this] { SetOptionsEnabled(true); },
+                          GetLangText(u"Message", u"FORMATCANCEL", QStringLiteral("FORMATCANCEL")),
+                          GetLangText(u"Message", u"FORMATFAIL", QStringLiteral("FORMATFAIL")),
+                          QCoreApplication::applicationName()},
+                         this);
         break;
     }
     case msg::WM_USER_FORMAT_COMPLETE:

@@ -98,6 +98,8 @@ protected:
 private:
     void SetOptionsEnabled(bool enabled);
     void OnProgress(int percent);
+    // The progress bar and percent box (-1: empty).
+    void ShowPercent(int percent);
 
     CardVolume m_card;
     FormatWorker m_worker;

@@ -3,6 +3,7 @@
 #include "common/LangText.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
+#include "common/format/FormatResult.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tl {
 
@@ -125,6 +128,9 @@ void CDlgFormatSD::SetOptionsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*> {m_quick, m_backup, m_copySetup, m_start, m_close})
         w->setEnabled(enabled);
+    // Cancel goes off with the options' return (Start sets it for its run).
+    if (enabled)
+        m_cancel->setEnabled(false);
 }
 
 void CDlgFormatSD::OnStart()
@@ -144,11 +150,7 @@ void CDlgFormatSD::OnStart()
     request.expectSize = m_card.deviceBytes;
     m_worker.Start(
         request, full, [this](int percent) { emit progressChanged(percent); },
-        [this](int result) {
-            PostUserMessage(this, msg::WM_USER_FORMAT_RESULT, std::uintptr_t(result));
-            if (result == format::kFormatOk)
-                PostUserMessage(this, msg::WM_USER_FORMAT_COMPLETE);
-        });
+        [this](int result) { format::PostFormatResult(this, result); });
 }
 
 void CDlgFormatSD::OnCancelFormat()
@@ -158,10 +160,14 @@ void CDlgFormatSD::OnCancelFormat()
 
 void CDlgFormatSD::OnProgress(int percent)
 {
-    if (!m_running)
-        return;
-    m_progress->setValue(percent);
-    m_percent->setText(QString::number(percent));
+    if (m_running)
+        ShowPercent(percent);
+}
+
+void CDlgFormatSD::ShowPercent(int percent)
+{
+    m_progress->setValue(std::max(percent, 0));
+    m_percent->setText(percent < 0 ? QString() : QString::number(percent));
 }
 
 bool CDlgFormatSD::event(QEvent* e)
@@ -173,20 +179,12 @@ bool CDlgFormatSD::event(QEvent* e)
     case msg::WM_USER_FORMAT_RESULT: {
         m_worker.Join();
         m_running = false;
-        const int result = int(m->wParam);
-        if (result == format::kFormatOk) {
-            m_progress->setValue(100);
-            m_percent->setText(QStringLiteral("100"));
-            break;
-        }
-        SetOptionsEnabled(true);
-        m_cancel->setEnabled(false);
-        m_progress->setValue(0);
-        m_percent->clear();
-        const QString text = result == format::kFormatCancelled
-                                 ? GetLangText(u"Message", u"FormatCancel", QStringLiteral("Format Cancel"))
-                                 : GetLangText(u"Message", u"FormatFail", QStringLiteral("Format Fail"));
-        ShowMessage(text, GetLangText(u"GUI", u"Setting", QStringLiteral("Setting")), MB_OK, this);
+        format::TellFormatResult(int(m->wParam),
+                                 {[this](int percent) { ShowPercent(percent); }, [this] { SetOptionsEnabled(true); },
+                                  GetLangText(u"Message", u"FormatCancel", QStringLiteral("Format Cancel")),
+                                  GetLangText(u"Message", u"FormatFail", QStringLiteral("Format Fail")),
+                                  GetLangText(u"GUI", u"Setting", QStringLiteral("Setting"))},
+                                 this);
         break;
     }
     case msg::WM_USER_FORMAT_COMPLETE:

@@ -79,6 +79,8 @@ protected:
 private:
     void SetOptionsEnabled(bool enabled);
     void OnProgress(int percent);
+    // The progress bar and percent box (-1: empty).
+    void ShowPercent(int percent);
 
     format::CardVolume m_card;
     format::FormatWorker m_worker;

@@ -3,21 +3,17 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,28 +39,23 @@ constexpr std::int64_t kMaxSpanMs = 3600000;
 }  // namespace
 
 CDlgBackup::CDlgBackup(CViewerSettings& settings, const BackupSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source), m_worker(1, [this](BackupJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_BACKUP_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgBackup"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     writer = [](const BackupJob& job, const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
         return RunBackup(job, cancel, progress);
     };
     build();
     initValues();
-    m_worker.Start();
+    OnJobResult<BackupOutcome>([this](const BackupOutcome& outcome) { onBackupResult(outcome); });
 }
 
 CDlgBackup::~CDlgBackup()
 {
     // A running backup stops before the next record, removes its set and is
     // joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgBackup::build()
@@ -76,35 +67,8 @@ void CDlgBackup::build()
         m_cams[c]->setEnabled(false);
     }
 
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate})
-        d->setDisplayFormat(DateDisplayFormat(m_settings.dateFormat));
-    for (QTimeEdit* t : {m_startTime, m_endTime})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(80);
-
-    auto* span = new QGridLayout;
-    span->addWidget(Named(new QLabel(Gui(u"FROM"), this), 1006), 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(Named(new QLabel(Gui(u"TO"), this), 1010), 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(Named(new QLabel(Gui(u"SECOND"), this), 1210));
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
+    m_span = MakeSpanRows(this, {1006, 1010, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1210},
+                          m_settings.dateFormat, false, 80);
 
     m_vehicle = Named(new QLineEdit(this), kVehicle);
     m_driver = Named(new QLineEdit(this), kDriver);
@@ -155,7 +119,7 @@ void CDlgBackup::build()
     QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
+    layout->addLayout(m_span.layout);
     layout->addLayout(fields);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
@@ -164,8 +128,11 @@ void CDlgBackup::build()
     connect(m_start, &QPushButton::clicked, this, &CDlgBackup::OnStart);
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgBackup::OnCancelBackup);
     connect(m_close, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgBackup::UpdateSpanSeconds);
+    SetBusyControls(m_cancelButton, m_progress,
+                    {m_span.endDate, m_span.endTime, m_vehicle, m_driver, m_memo, m_memoTitle, m_browse, m_type, m_start,
+                     m_close});
 }
 
 void CDlgBackup::initValues()
@@ -180,27 +147,14 @@ void CDlgBackup::initValues()
     const SYSTEMTIME first = MsToSystemTime(startMs);
     const SYSTEMTIME last = MsToSystemTime(startMs + kMaxSpanMs);
     const SYSTEMTIME end = MsToSystemTime(startMs + 59000);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), DateOf(last));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, DateOf(last));
     UpdateSpanSeconds();
 
     m_vehicle->setText(m_source.vehicleId.isEmpty() ? QStringLiteral("Vheicle ID") : m_source.vehicleId);
     m_driver->setText(m_source.driverId.isEmpty() ? QStringLiteral("Driver ID") : m_source.driverId);
 
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.backupFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("BACKUP"));
-        QDir().mkpath(folder);
-        m_settings.backupFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.backupFolder, QStringLiteral("BACKUP"), true);
     m_folder->setText(folder);
     m_folder->setToolTip(folder);
     fillAccidentTypes();
@@ -219,12 +173,12 @@ void CDlgBackup::fillAccidentTypes()
 
 SYSTEMTIME CDlgBackup::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgBackup::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 void CDlgBackup::UpdateSpanSeconds()
@@ -235,24 +189,17 @@ void CDlgBackup::UpdateSpanSeconds()
     std::int64_t end = SystemTimeToTime(SpanEnd());
     const std::int64_t clamped = std::clamp<std::int64_t>(end, start, start + kMaxSpanMs / 1000);
     if (clamped != end) {
-        const SYSTEMTIME t = MsToSystemTime(clamped * 1000);
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDate(DateOf(t));
-        m_endTime->setTime(TimeOf(t));
+        SetSpanEnd(m_span, MsToSystemTime(clamped * 1000));
         end = clamped;
     }
-    m_seconds->setText(QString::number(end - start + 1));
+    m_span.seconds->setText(QString::number(end - start + 1));
 }
 
 void CDlgBackup::OnBrowseFolder()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Title(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Title(), MB_OK, this);
-        return;
-    }
     m_folder->setText(chosen);
     m_folder->setToolTip(chosen);
     m_settings.SaveBackupFolder(chosen);
@@ -260,7 +207,7 @@ void CDlgBackup::OnBrowseFolder()
 
 void CDlgBackup::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString type = m_type->currentText();
     if (!ValidCategoryName(BackupNamePart(type))) {
@@ -286,55 +233,12 @@ void CDlgBackup::OnStart()
         if (m_cams[c]->isChecked())
             job.cameraMask |= 1u << c;
 
-    m_cancel.store(false);
-    EnableControls(true);
-    m_progress->setRange(0, int(BackupSpanSeconds(job.spanStart, job.spanEnd)));
-    m_progress->setValue(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgBackup::runJob(BackupJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const BackupOutcome outcome = writer(job, m_cancel, [this](int position) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(position), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_BACKUP_RESULT, outcome, std::uintptr_t(outcome.code), 0);
-}
-
-void CDlgBackup::EnableControls(bool busy)
-{
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_vehicle), static_cast<QWidget*>(m_driver),
-                       static_cast<QWidget*>(m_memo), static_cast<QWidget*>(m_memoTitle),
-                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_type), static_cast<QWidget*>(m_start),
-                       static_cast<QWidget*>(m_close)})
-        w->setEnabled(!busy);
-    if (!busy)
-        m_progress->setValue(0);
-}
-
-bool CDlgBackup::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                m_progress->setValue(int(m->wParam));
-        } else if (m->message == msg::WM_USER_BACKUP_RESULT) {
-            if (const BackupOutcome* outcome = m->Data<BackupOutcome>())
-                onBackupResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
+    const int seconds = int(BackupSpanSeconds(job.spanStart, job.spanEnd));
+    StartJob(std::move(job), writer, seconds);
 }
 
 void CDlgBackup::onBackupResult(const BackupOutcome& outcome)
 {
-    EnableControls(false);
     m_lastOutcome = outcome;
     if (outcome.categoryCreated) {
         // The new category joins the list, chosen.
@@ -344,57 +248,19 @@ void CDlgBackup::onBackupResult(const BackupOutcome& outcome)
             m_type->addItem(category);
         m_type->setCurrentIndex(m_type->findText(category));
     }
-    if (m_closeWhenDone && outcome.code == kBackupCancelled) {
-        // The user closed the window: the stopped backup needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kBackupError:
-        text = Message(u"BACKUPERROR");
-        if (!outcome.error.isEmpty())
-            text += QStringLiteral(" : ") + outcome.error;
-        break;
-    case kBackupCancelled: text = Message(u"BACKUPCANCEL"); break;
-    default: text = Message(u"BACKUPOK"); break;
-    }
-    ShowMessage(text, Title(), MB_OK, this);
-    if (m_closeWhenDone)
-        QDialog::reject();
-}
-
-void CDlgBackup::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgBackup::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button (the
-    // memo takes Enter as a new line before it gets here).
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgBackup::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
+    EndJob(outcome.code == kBackupCancelled, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kBackupError:
+            text = Message(u"BACKUPERROR");
+            if (!outcome.error.isEmpty())
+                text += QStringLiteral(" : ") + outcome.error;
+            break;
+        case kBackupCancelled: text = Message(u"BACKUPCANCEL"); break;
+        default: text = Message(u"BACKUPOK"); break;
+        }
+        ShowMessage(text, Title(), MB_OK, this);
+    });
 }
 
 }  // namespace tl

@@ -4,21 +4,18 @@
 // START writes one backup set on the dialog's worker; the dialog stays open
 // for more.
 //
-// Threads: the dialog lives on the user-interface thread. Its worker runs
-// RunBackup on a copy of everything the backup needs (the job) and reports by
-// posted messages (WM_USER_PROGRESS_POS with the progress position,
-// WM_USER_BACKUP_RESULT with the outcome); it touches no widget. The cancel
-// flag is the one value both threads touch (atomic). The worker is joined
-// before the dialog goes away; while a backup runs the dialog cannot be
-// closed (a close asks the backup to stop and closes when it has).
+// Threads: as CWorkerDialog says. The worker runs RunBackup on a copy of
+// everything the backup needs (the job) and reports the progress position
+// (WM_USER_PROGRESS_POS) and the outcome (WM_USER_BACKUP_RESULT); while a
+// backup runs the dialog cannot be closed (a close asks the backup to stop
+// and closes when it has).
 #pragma once
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
-#include "player/export/QueueWorker.h"
+#include "player/export/SpanRows.h"
+#include "player/export/WorkerDialog.h"
 #include "player/export/backup/BackupSet.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <functional>
@@ -48,7 +45,7 @@ struct BackupSource {
     FrameIndexSettings indexSettings;
 };
 
-class CDlgBackup : public QDialog {
+class CDlgBackup : public CWorkerDialog {
     Q_OBJECT
 public:
     // Control identifiers (object names "ctl<id>").
@@ -81,18 +78,13 @@ public:
 
     void OnStart();
     void OnBrowseFolder();
-    void OnCancelBackup() { m_cancel.store(true); }
+    void OnCancelBackup() { CancelJob(); }
     // Stops a running backup (which removes its set) and returns when the
     // worker has let go of the recordings; its result still arrives as a
     // message.
-    void StopBackup()
-    {
-        m_cancel.store(true);
-        m_worker.WaitIdle();
-    }
+    void StopBackup() { StopJob(); }
     void UpdateSpanSeconds();
 
-    bool Busy() const { return m_busy; }
     SYSTEMTIME SpanStart() const;
     SYSTEMTIME SpanEnd() const;
     // The last backup's outcome (valid after its result arrived).
@@ -105,9 +97,9 @@ public:
                                                const std::function<void(int)>& progress)>;
     Writer writer;
 
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QLineEdit* VehicleEdit() const { return m_vehicle; }
     QLineEdit* DriverEdit() const { return m_driver; }
     QLineEdit* MemoTitleEdit() const { return m_memoTitle; }
@@ -120,34 +112,18 @@ public:
     QPushButton* CloseButton() const { return m_close; }
     QCheckBox* CameraBox(int camera) const { return m_cams[camera]; }
 
-public slots:
-    void reject() override;
-
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void build();
     void initValues();
     void fillAccidentTypes();
-    void EnableControls(bool busy);
     void onBackupResult(const BackupOutcome& outcome);
-    void runJob(BackupJob& job);
 
     CViewerSettings& m_settings;
     BackupSource m_source;
-    bool m_busy = false;
-    bool m_closeWhenDone = false;
     BackupOutcome m_lastOutcome;
 
     QCheckBox* m_cams[8] = {};
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QLineEdit* m_vehicle = nullptr;
     QLineEdit* m_driver = nullptr;
     QLineEdit* m_memoTitle = nullptr;
@@ -159,11 +135,6 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_close = nullptr;
-
-    // Shared with the worker.
-    std::atomic<bool> m_cancel{false};
-    // Last: destroyed (joined) first.
-    QueueWorker<BackupJob> m_worker;
 };
 
 }  // namespace tl

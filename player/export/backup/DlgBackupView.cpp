@@ -5,7 +5,6 @@
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
 #include "common/UserMessage.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
@@ -100,11 +99,7 @@ CDlgBackupView::CDlgBackupView(CViewerSettings& settings, QWidget* parent)
       })
 {
     setObjectName(QStringLiteral("DlgBackupView"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     now = [] {
         const QDateTime t = QDateTime::currentDateTime();
         return MakeSystemTime(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
@@ -113,12 +108,7 @@ CDlgBackupView::CDlgBackupView(CViewerSettings& settings, QWidget* parent)
     build();
 
     // The saved folder, or this visit the output folder's BACKUP (not saved).
-    QString folder = m_settings.backupFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("BACKUP"));
-        m_settings.backupFolder = folder;
-    }
+    const QString folder = UsableFolder(m_settings, m_settings.backupFolder, QStringLiteral("BACKUP"));
     showFolder(folder);
     if (fillCategories()) {
         FillSetList(0);

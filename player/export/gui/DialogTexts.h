@@ -1,7 +1,7 @@
 // Small helpers the export dialogs share: their texts from the language
 // file (the key itself when missing), their controls' object names and the
-// folder and name rows (from the helpers of every export dialog), and the
-// export's file-name test.
+// folder and name rows and the export's file-name test (from the helpers of
+// every export dialog).
 #pragma once
 
 #include "player/export/DialogHelpers.h"
@@ -11,26 +11,28 @@
 
 namespace tl::export_dialogs {
 
+using dialogs::BrowseFolder;
 using dialogs::ButtonRow;
 using dialogs::FolderNameRows;
 using dialogs::FolderPicker;
 using dialogs::Gui;
+using dialogs::IsExportFileName;
 using dialogs::MakeFolderPicker;
+using dialogs::MakeSpanRows;
 using dialogs::Message;
 using dialogs::Named;
+using dialogs::SetSpanEnd;
+using dialogs::ShowFolder;
+using dialogs::ShowSpan;
+using dialogs::SpanEndOf;
+using dialogs::SpanRows;
+using dialogs::SpanStartOf;
+using dialogs::UsableFolder;
 
 inline QString ToolTip(const char16_t* key)
 {
     const QString k = QString::fromUtf16(key);
     return GetLangText(u"ToolTip", k, k);
-}
-
-// A name an export can use: not empty after trimming, no folder separator,
-// not "." or "..".
-inline bool IsExportFileName(const QString& trimmedName)
-{
-    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0)) &&
-           trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
 }
 
 }  // namespace tl::export_dialogs

@@ -2,8 +2,6 @@
 
 #include "common/FileIo.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
@@ -13,13 +11,11 @@
 #include "player/export/upload/ClaimForm.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -32,35 +28,11 @@ namespace tl {
 namespace {
 
 using namespace export_dialogs;
+using dialogs::DateOf;
 
 QString Caption()
 {
     return ToolTip(u"SAVEAVI");
-}
-
-QDate DateOf(const SYSTEMTIME& t)
-{
-    return QDate(t.wYear, t.wMonth, t.wDay);
-}
-
-QTime TimeOf(const SYSTEMTIME& t)
-{
-    return QTime(t.wHour, t.wMinute, t.wSecond);
-}
-
-SYSTEMTIME Combine(const QDate& date, const QTime& time, int milliseconds)
-{
-    return MakeSystemTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-                          milliseconds);
-}
-
-QString DateDisplayFormat(int dateFormat)
-{
-    if (dateFormat == 1)
-        return QStringLiteral("MM/dd/yyyy");
-    if (dateFormat == 2)
-        return QStringLiteral("dd/MM/yyyy");
-    return QStringLiteral("yyyy-MM-dd");
 }
 
 }  // namespace
@@ -80,25 +52,19 @@ bool IsVideoSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end, std::int64
 }
 
 CDlgSaveAVI::CDlgSaveAVI(CViewerSettings& settings, const VideoExportSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source),
-      m_worker(1, [this](VideoExportJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_SAVEAVI_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgSaveAVI"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     build();
     initValues();
-    m_worker.Start();
+    OnJobResult<VideoExportOutcome>([this](const VideoExportOutcome& outcome) { onExportResult(outcome); });
 }
 
 CDlgSaveAVI::~CDlgSaveAVI()
 {
     // A running export stops before the next frame and is joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgSaveAVI::build()
@@ -106,49 +72,12 @@ void CDlgSaveAVI::build()
     setWindowTitle(Caption());
     const int dateFormat = m_settings.dateFormat;
 
-    auto* fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
-    auto* toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate}) {
-        d->setDisplayFormat(DateDisplayFormat(dateFormat));
-        d->setAlignment(Qt::AlignRight);
-    }
-    for (QTimeEdit* t : {m_startTime, m_endTime}) {
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setAlignment(Qt::AlignRight);
-    }
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(90);
-    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
+    m_span = MakeSpanRows(this, {1250, 1251, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1223}, dateFormat,
+                          true, 90);
 
-    auto* span = new QGridLayout;
-    span->addWidget(fromLabel, 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(toLabel, 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(secondLabel);
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
-
-    auto* group = new QGroupBox(this);
-    auto* groupLayout = new QVBoxLayout(group);
-    m_audio = Named(new QCheckBox(Gui(u"AUDIO"), group), kAudio);
-    m_overlays = new ExportOverlayBoxes(group);
-    groupLayout->addWidget(m_audio);
-    groupLayout->addWidget(m_overlays);
+    m_audio = Named(new QCheckBox(Gui(u"AUDIO"), this), kAudio);
+    const ExportOptionsGroup options = MakeExportOptionsGroup(this, OverlayItems(m_settings.aviWorkValue), m_audio);
+    m_overlays = options.overlays;
 
     auto* folderLabel = Named(new QLabel(Gui(u"AVIFOLDER"), this), 1206);
     const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
@@ -177,8 +106,8 @@ void CDlgSaveAVI::build()
     QHBoxLayout* buttons = ButtonRow({m_upload, m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
-    layout->addWidget(group);
+    layout->addLayout(m_span.layout);
+    layout->addWidget(options.group);
     layout->addLayout(files);
     layout->addLayout(progress);
     layout->addLayout(buttons);
@@ -188,36 +117,24 @@ void CDlgSaveAVI::build()
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgSaveAVI::OnCancelExport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_upload, &QPushButton::clicked, this, &CDlgSaveAVI::OnUpload);
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgSaveAVI::OnEndDateChange);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgSaveAVI::OnEndTimeChange);
+    SetBusyControls(m_cancelButton, m_progress,
+                    {m_span.endDate, m_span.endTime, m_overlays, m_browse, m_name, m_start, m_close, m_audio});
 }
 
 void CDlgSaveAVI::initValues()
 {
-    m_overlays->SetItems(OverlayItems(m_settings.aviWorkValue));
-
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.aviFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("VIDEO"));
-        m_settings.aviFolder = folder;
-    }
-    showFolder(folder);
+    const QString folder = UsableFolder(m_settings, m_settings.aviFolder, QStringLiteral("VIDEO"));
+    ShowFolder(m_folder, folder);
 
     SYSTEMTIME first = m_source.start;
     first.wMilliseconds = 0;
     first = MsToSystemTime(SystemTimeToMs(first));
     const SYSTEMTIME end = DefaultVideoSpanEnd(first, m_source.lastFrameMs);
     const SYSTEMTIME last = DefaultVideoSpanEnd(MsToSystemTime(m_source.lastFrameMs), m_source.lastFrameMs);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), std::max(DateOf(first), DateOf(last)));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, std::max(DateOf(first), DateOf(last)));
     updateSpanAndName();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -226,37 +143,27 @@ void CDlgSaveAVI::initValues()
     m_audio->setChecked(false);
 }
 
-void CDlgSaveAVI::showFolder(const QString& folder)
-{
-    // A long path shows its end (the folder itself); the tip has all of it.
-    m_folder->setText(folder);
-    m_folder->setToolTip(folder);
-    m_folder->setCursorPosition(int(folder.size()));
-}
-
 SYSTEMTIME CDlgSaveAVI::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgSaveAVI::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 void CDlgSaveAVI::updateSpanAndName()
 {
     const SYSTEMTIME s = SpanStart();
-    m_seconds->setText(QString::number(VideoSpanSeconds(s, SpanEnd())));
+    m_span.seconds->setText(QString::number(VideoSpanSeconds(s, SpanEnd())));
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
                                       s.wSecond));
 }
 
 void CDlgSaveAVI::setEnd(const SYSTEMTIME& end)
 {
-    const QSignalBlocker b1(m_endDate), b2(m_endTime);
-    m_endDate->setDate(DateOf(end));
-    m_endTime->setTime(TimeOf(end));
+    SetSpanEnd(m_span, end);
 }
 
 void CDlgSaveAVI::OnEndDateChange()
@@ -282,20 +189,16 @@ void CDlgSaveAVI::acceptOrRestoreEnd()
 
 void CDlgSaveAVI::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Caption(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
-        return;
-    }
-    showFolder(chosen);
+    ShowFolder(m_folder, chosen);
     m_settings.SaveAviFolder(chosen);
 }
 
 void CDlgSaveAVI::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString name = m_name->text().trimmed();
     if (!IsExportFileName(name)) {
@@ -303,7 +206,7 @@ void CDlgSaveAVI::OnStart()
         m_name->setFocus();
         return;
     }
-    const int seconds = m_seconds->text().toInt();
+    const int seconds = m_span.seconds->text().toInt();
     if (seconds <= 0) {
         ShowMessage(Message(u"AVIERROR"), Caption(), MB_OK, this);
         return;
@@ -327,21 +230,8 @@ void CDlgSaveAVI::OnStart()
     job.backupMask = m_settings.backupMosaic;
     job.outputPath = QDir(m_folder->text()).filePath(name + QStringLiteral(".mp4"));
 
-    m_cancel.store(false);
-    setBusy(true);
     m_spanSeconds = seconds;
-    m_progress->setRange(0, seconds);
-    showProgress(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgSaveAVI::runJob(VideoExportJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const VideoExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_SAVEAVI_RESULT, outcome, std::uintptr_t(outcome.code), 0);
+    StartJob(std::move(job), exporter, seconds);
 }
 
 void CDlgSaveAVI::showProgress(int seconds)
@@ -353,65 +243,36 @@ void CDlgSaveAVI::showProgress(int seconds)
 
 void CDlgSaveAVI::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_overlays), static_cast<QWidget*>(m_browse),
-                       static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_start),
-                       static_cast<QWidget*>(m_close), static_cast<QWidget*>(m_audio)})
-        w->setEnabled(!busy);
-    if (!busy) {
-        m_progress->setValue(0);
+    CWorkerDialog::setBusy(busy);
+    if (!busy)
         m_percent->clear();
-    }
-}
-
-bool CDlgSaveAVI::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                showProgress(int(m->wParam));
-        } else if (m->message == msg::WM_USER_SAVEAVI_RESULT) {
-            if (const VideoExportOutcome* outcome = m->Data<VideoExportOutcome>())
-                onExportResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
 }
 
 void CDlgSaveAVI::onExportResult(const VideoExportOutcome& outcome)
 {
-    setBusy(false);
     m_lastOutcome = outcome;
-    if (m_closeWhenDone && outcome.code == kAviCancel) {
-        // The user closed the window: the stopped export needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kAviOk: text = Message(u"AVIOK") + QLatin1Char('\n') + outcome.path; break;
-    case kAviCancel: text = Message(u"AVICANCEL"); break;
-    case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
-    default:
-        text = Message(u"AVIERROR");
-        if (!outcome.unreadRecording.isEmpty())
-            text += QLatin1Char('\n') + Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + outcome.unreadRecording;
-        else if (!outcome.error.isEmpty())
-            text += QLatin1Char('\n') + outcome.error;
-        break;
-    }
-    ShowMessage(text, Caption(), MB_OK, this);
-    if (m_closeWhenDone)
-        QDialog::reject();
+    EndJob(outcome.code == kAviCancel, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kAviOk: text = Message(u"AVIOK") + QLatin1Char('\n') + outcome.path; break;
+        case kAviCancel: text = Message(u"AVICANCEL"); break;
+        case kAviOutOfSpace: text = Message(u"AVIOUTOFSPACE"); break;
+        default:
+            text = Message(u"AVIERROR");
+            if (!outcome.unreadRecording.isEmpty())
+                text += QLatin1Char('\n') + Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') +
+                        outcome.unreadRecording;
+            else if (!outcome.error.isEmpty())
+                text += QLatin1Char('\n') + outcome.error;
+            break;
+        }
+        ShowMessage(text, Caption(), MB_OK, this);
+    });
 }
 
 void CDlgSaveAVI::OnUpload()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString path = m_lastOutcome.code == kAviOk ? m_lastOutcome.path : QString();
     qint64 total = 0;
@@ -436,38 +297,6 @@ void CDlgSaveAVI::OnUpload()
         runUpload(upload);
     else
         upload.DoModal();
-}
-
-void CDlgSaveAVI::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgSaveAVI::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button.
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgSaveAVI::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
 }
 
 }  // namespace tl

@@ -5,21 +5,18 @@
 // dialog's worker, on through the recordings that follow; the dialog stays
 // open for more.
 //
-// Threads: the dialog lives on the user-interface thread. Its worker thread
-// runs RunVideoExport on a copy of everything the export needs (the job) and
-// reports by posted messages (WM_USER_PROGRESS_POS with the seconds done,
-// WM_USER_SAVEAVI_RESULT with the outcome); it touches no widget. The cancel
-// flag is the one value both threads touch (atomic). The worker is joined
-// before the dialog goes away; while an export runs the dialog cannot be
-// closed (a close asks the export to stop and closes when it has).
+// Threads: as CWorkerDialog says. The worker runs RunVideoExport on a copy
+// of everything the export needs (the job) and reports the seconds done
+// (WM_USER_PROGRESS_POS) and the outcome (WM_USER_SAVEAVI_RESULT); while an
+// export runs the dialog cannot be closed (a close asks the export to stop
+// and closes when it has).
 #pragma once
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
-#include "player/export/QueueWorker.h"
+#include "player/export/SpanRows.h"
 #include "player/export/VideoExport.h"
-
-#include <QDialog>
+#include "player/export/WorkerDialog.h"
 
 #include <atomic>
 #include <functional>
@@ -56,7 +53,7 @@ SYSTEMTIME DefaultVideoSpanEnd(const SYSTEMTIME& start, std::int64_t lastFrameMs
 // the last frame's second.
 bool IsVideoSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end, std::int64_t lastFrameMs);
 
-class CDlgSaveAVI : public QDialog {
+class CDlgSaveAVI : public CWorkerDialog {
     Q_OBJECT
 public:
     // Control identifiers (object names "ctl<id>").
@@ -85,21 +82,16 @@ public:
 
     void OnBrowse();
     void OnStart();
-    void OnCancelExport() { m_cancel.store(true); }
+    void OnCancelExport() { CancelJob(); }
     // Stops a running export and returns when the worker has let go of the
     // recordings (its result still arrives as a message).
-    void StopExport()
-    {
-        m_cancel.store(true);
-        m_worker.WaitIdle();
-    }
+    void StopExport() { StopJob(); }
     void OnEndDateChange();
     void OnEndTimeChange();
     // The claim-form upload of the last export (the Upload button, created
     // hidden): checks the file and runs the upload dialog on it.
     void OnUpload();
 
-    bool Busy() const { return m_busy; }
     SYSTEMTIME SpanStart() const;
     SYSTEMTIME SpanEnd() const;
     // The last export's outcome (valid after its result arrived).
@@ -112,9 +104,9 @@ public:
                                                       const std::function<void(int)>& progress)>;
     Exporter exporter = RunVideoExport;
 
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QCheckBox* AudioBox() const { return m_audio; }
     ExportOverlayBoxes* OverlayBoxes() const { return m_overlays; }
     QLineEdit* FolderEdit() const { return m_folder; }
@@ -128,39 +120,25 @@ public:
     // Seam: runs the upload dialog (tests look at it instead).
     std::function<void(CDlgCloudUpload&)> runUpload;
 
-public slots:
-    void reject() override;
-
 protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void setBusy(bool busy) override;
+    void showProgress(int seconds) override;
 
 private:
     void build();
     void initValues();
     void updateSpanAndName();
-    void showFolder(const QString& folder);
-    void setBusy(bool busy);
     void setEnd(const SYSTEMTIME& end);
     void acceptOrRestoreEnd();
-    void showProgress(int seconds);
     void onExportResult(const VideoExportOutcome& outcome);
-    void runJob(VideoExportJob& job);
 
     CViewerSettings& m_settings;
     VideoExportSource m_source;
     SYSTEMTIME m_acceptedEnd{};
     int m_spanSeconds = 0;  // of the running export
-    bool m_busy = false;
-    bool m_closeWhenDone = false;
     VideoExportOutcome m_lastOutcome;
 
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QCheckBox* m_audio = nullptr;
     ExportOverlayBoxes* m_overlays = nullptr;
     QLineEdit* m_folder = nullptr;
@@ -172,11 +150,6 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_upload = nullptr;
-
-    // Shared with the worker.
-    std::atomic<bool> m_cancel{false};
-    // Last: destroyed (joined) first.
-    QueueWorker<VideoExportJob> m_worker;
 };
 
 }  // namespace tl

@@ -1,7 +1,6 @@
 #include "player/export/gui/DlgSaveJPG.h"
 
 #include "common/MessageBox.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/ViewerSettings.h"
 #include "player/export/gui/DialogTexts.h"
@@ -34,21 +33,11 @@ CDlgSaveJPG::CDlgSaveJPG(CViewerSettings& settings, const StillExportSource& sou
     : QDialog(parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgSaveJPG"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     build();
 
-    m_overlays->SetItems(OverlayItems(m_settings.jpgWorkValue));
-    QString folder = m_settings.jpgFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("JPG"));
-        m_settings.jpgFolder = folder;
-    }
-    showFolder(folder);
+    const QString folder = UsableFolder(m_settings, m_settings.jpgFolder, QStringLiteral("JPG"));
+    ShowFolder(m_folder, folder);
     const SYSTEMTIME& t = m_source.time;
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                                       t.wSecond));
@@ -58,10 +47,8 @@ CDlgSaveJPG::CDlgSaveJPG(CViewerSettings& settings, const StillExportSource& sou
 void CDlgSaveJPG::build()
 {
     setWindowTitle(Caption());
-    auto* group = new QGroupBox(this);
-    auto* groupLayout = new QVBoxLayout(group);
-    m_overlays = new ExportOverlayBoxes(group);
-    groupLayout->addWidget(m_overlays);
+    const ExportOptionsGroup options = MakeExportOptionsGroup(this, OverlayItems(m_settings.jpgWorkValue));
+    m_overlays = options.overlays;
 
     auto* folderLabel = Named(new QLabel(Gui(u"JPGFOLDER"), this), 1206);
     const FolderPicker picker = MakeFolderPicker(this, kFolder, kBrowse);
@@ -78,7 +65,7 @@ void CDlgSaveJPG::build()
     QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
+    layout->addWidget(options.group);
     layout->addLayout(files);
     layout->addLayout(buttons);
 
@@ -87,23 +74,12 @@ void CDlgSaveJPG::build()
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void CDlgSaveJPG::showFolder(const QString& folder)
-{
-    m_folder->setText(folder);
-    m_folder->setToolTip(folder);
-    m_folder->setCursorPosition(int(folder.size()));
-}
-
 void CDlgSaveJPG::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Caption(), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Caption(), MB_OK, this);
-        return;
-    }
-    showFolder(chosen);
+    ShowFolder(m_folder, chosen);
     m_settings.SaveJpgFolder(chosen);
 }
 
@@ -141,12 +117,8 @@ void CDlgSaveJPG::OnStart()
 
 void CDlgSaveJPG::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
+    if (!dialogs::SwallowEnterEscape(e))
+        QDialog::keyPressEvent(e);
 }
 
 }  // namespace tl

@@ -53,7 +53,6 @@ protected:
 
 private:
     void build();
-    void showFolder(const QString& folder);
 
     CViewerSettings& m_settings;
     StillExportSource m_source;

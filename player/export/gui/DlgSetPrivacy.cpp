@@ -90,12 +90,8 @@ void CDlgSetPrivacy::OnSave()
 void CDlgSetPrivacy::keyPressEvent(QKeyEvent* e)
 {
     // Neither Enter nor Escape stores or cancels.
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
+    if (!dialogs::SwallowEnterEscape(e))
+        QDialog::keyPressEvent(e);
 }
 
 }  // namespace tl

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace tl {
 
@@ -65,6 +67,19 @@ QCheckBox* ExportOverlayBoxes::Box(OverlayItem bit) const
         if (e.bit == bit)
             return e.box;
     return nullptr;
+}
+
+ExportOptionsGroup MakeExportOptionsGroup(QWidget* parent, OverlayItems saved, QWidget* first)
+{
+    ExportOptionsGroup g;
+    g.group = new QGroupBox(parent);
+    auto* layout = new QVBoxLayout(g.group);
+    g.overlays = new ExportOverlayBoxes(g.group);
+    g.overlays->SetItems(saved);
+    if (first)
+        layout->addWidget(first);
+    layout->addWidget(g.overlays);
+    return g;
 }
 
 FrameInfoContext ExportStampContext(const ViewerSettingsValues& settings)

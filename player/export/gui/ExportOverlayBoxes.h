@@ -1,6 +1,6 @@
 // The thirteen overlay check boxes of the video and still exports, each
-// carrying its bit of OverlayItems, and the stamp's texts and formats from
-// the viewer settings.
+// carrying its bit of OverlayItems, the group box the exports show them in,
+// and the stamp's texts and formats from the viewer settings.
 #pragma once
 
 #include "player/core/FrameInfoOverlay.h"
@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 
 namespace tl {
 
@@ -34,6 +35,14 @@ private:
     };
     std::vector<Entry> m_boxes;
 };
+
+// The group box of an export's options: first (the video's sound box; null
+// for none) over the overlay boxes, these ticked as the saved choice says.
+struct ExportOptionsGroup {
+    QGroupBox* group = nullptr;
+    ExportOverlayBoxes* overlays = nullptr;
+};
+ExportOptionsGroup MakeExportOptionsGroup(QWidget* parent, OverlayItems saved, QWidget* first = nullptr);
 
 // The titles, units and formats of the overlay as the viewer settings give
 // them (no masks: the caller points them at its own copies).

@@ -3,15 +3,12 @@
 #include "common/LangText.h"
 #include "player/export/DialogHelpers.h"
 #include "common/MessageBox.h"
-#include "common/UserMessage.h"
-#include "player/control/PathDialog.h"
 #include "player/core/TargetFolder.h"
 #include "player/core/TimeHelpers.h"
 #include "player/core/ViewerSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -19,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -41,31 +37,24 @@ bool IsMetaSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end)
 
 bool IsMetaFileName(const QString& trimmedName)
 {
-    return !trimmedName.isEmpty() && !trimmedName.contains(u'/') && !trimmedName.contains(QChar(0))
-           && trimmedName != QLatin1String(".") && trimmedName != QLatin1String("..");
+    return IsExportFileName(trimmedName);
 }
 
 CDlgExportMeta::CDlgExportMeta(CViewerSettings& settings, const MetaExportSource& source, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_source(source),
-      m_worker(1, [this](MetaExportJob& job) { runJob(job); })
+    : CWorkerDialog(msg::WM_USER_EXPORTMETA_RESULT, parent), m_settings(settings), m_source(source)
 {
     setObjectName(QStringLiteral("DlgExportMeta"));
-    pickFolder = [this](const QString& title, const QString& start) {
-        CPathDialog picker(title, kPathDialogAnyFolder, this);
-        picker.SelectPath(start);
-        return picker.DoModal() == IDOK ? picker.GetPathName() : QString();
-    };
+    pickFolder = dialogs::AnyFolderPicker(this);
     openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     build();
     initValues(source.start);
-    m_worker.Start();
+    OnJobResult<MetaExportOutcome>([this](const MetaExportOutcome& outcome) { onExportResult(outcome); });
 }
 
 CDlgExportMeta::~CDlgExportMeta()
 {
     // A running export stops before the next record and is joined here.
-    m_cancel.store(true);
-    m_worker.Stop();
+    EndWorker();
 }
 
 void CDlgExportMeta::build()
@@ -73,42 +62,8 @@ void CDlgExportMeta::build()
     setWindowTitle(Gui(u"SAVEMETA"));
     const int dateFormat = m_settings.dateFormat;
 
-    m_fromLabel = Named(new QLabel(Gui(u"FROM"), this), 1250);
-    m_toLabel = Named(new QLabel(Gui(u"TO"), this), 1251);
-    m_startDate = Named(new QDateEdit(this), kStartDate);
-    m_startTime = Named(new QTimeEdit(this), kStartTime);
-    m_endDate = Named(new QDateEdit(this), kEndDate);
-    m_endTime = Named(new QTimeEdit(this), kEndTime);
-    for (QDateEdit* d : {m_startDate, m_endDate}) {
-        d->setDisplayFormat(DateDisplayFormat(dateFormat));
-        d->setAlignment(Qt::AlignRight);
-    }
-    for (QTimeEdit* t : {m_startTime, m_endTime}) {
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setAlignment(Qt::AlignRight);
-    }
-    m_endDate->setCalendarPopup(true);
-    m_startDate->setEnabled(false);
-    m_startTime->setEnabled(false);
-    m_seconds = Named(new QLineEdit(this), kSeconds);
-    m_seconds->setReadOnly(true);
-    m_seconds->setAlignment(Qt::AlignCenter);
-    m_seconds->setMaximumWidth(90);
-    auto* secondLabel = Named(new QLabel(Gui(u"SECOND"), this), 1223);
-
-    auto* span = new QGridLayout;
-    span->addWidget(m_fromLabel, 0, 0);
-    span->addWidget(m_startDate, 0, 1);
-    span->addWidget(m_startTime, 0, 2);
-    span->addWidget(m_toLabel, 1, 0);
-    span->addWidget(m_endDate, 1, 1);
-    span->addWidget(m_endTime, 1, 2);
-    auto* length = new QHBoxLayout;
-    length->addWidget(m_seconds);
-    length->addWidget(secondLabel);
-    length->addStretch(1);
-    span->addLayout(length, 1, 3);
-    span->setColumnStretch(3, 1);
+    m_span = MakeSpanRows(this, {1250, 1251, kStartDate, kStartTime, kEndDate, kEndTime, kSeconds, 1223}, dateFormat,
+                          true, 90);
 
     auto* group = new QGroupBox(this);
     m_kml = Named(new QRadioButton(Gui(u"KMLCONVERT"), group), kKml);
@@ -145,7 +100,7 @@ void CDlgExportMeta::build()
     QHBoxLayout* buttons = ButtonRow({m_start, m_cancelButton, m_close});
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(span);
+    layout->addLayout(m_span.layout);
     layout->addWidget(group);
     layout->addLayout(files);
     layout->addWidget(m_progress);
@@ -155,8 +110,9 @@ void CDlgExportMeta::build()
     connect(m_start, &QPushButton::clicked, this, &CDlgExportMeta::OnStart);
     connect(m_cancelButton, &QPushButton::clicked, this, &CDlgExportMeta::OnCancelExport);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
-    connect(m_endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
+    connect(m_span.endDate, &QDateEdit::dateChanged, this, &CDlgExportMeta::OnEndDateChange);
+    connect(m_span.endTime, &QTimeEdit::timeChanged, this, &CDlgExportMeta::OnEndTimeChange);
+    SetBusyControls(m_cancelButton, m_progress, {m_span.endDate, m_span.endTime, m_browse, m_name, m_start, m_close});
 }
 
 void CDlgExportMeta::initValues(const SYSTEMTIME& start)
@@ -164,13 +120,8 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     m_openAfter->setChecked(true);
 
     // The saved folder, or this visit the default one when it cannot be used.
-    QString folder = m_settings.metaFolder;
-    if (folder.isEmpty() || CheckTargetFolder(folder, false) != kTargetFolderUsable) {
-        m_settings.EnsureOutputFolders();
-        folder = QDir(m_settings.outputRoot).filePath(QStringLiteral("META"));
-        m_settings.metaFolder = folder;
-    }
-    showFolder(folder);
+    const QString folder = UsableFolder(m_settings, m_settings.metaFolder, QStringLiteral("META"));
+    ShowFolder(m_folder, folder);
 
     SYSTEMTIME s = start;
     s.wMilliseconds = 0;
@@ -178,14 +129,7 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     const SYSTEMTIME first = MsToSystemTime(startMs);
     const SYSTEMTIME end = MsToSystemTime(startMs + 30000);
     const SYSTEMTIME last = MsToSystemTime(startMs + kMetaMaxSpanSeconds * 1000);
-    m_startDate->setDate(DateOf(first));
-    m_startTime->setTime(TimeOf(first));
-    {
-        const QSignalBlocker b1(m_endDate), b2(m_endTime);
-        m_endDate->setDateRange(DateOf(first), DateOf(last));
-        m_endDate->setDate(DateOf(end));
-        m_endTime->setTime(TimeOf(end));
-    }
+    ShowSpan(m_span, first, end, DateOf(last));
 
     for (const auto& [text, seconds] : {std::pair{"15 sec", 15}, std::pair{"30 sec", 30}, std::pair{"1 min", 60},
                                         std::pair{"5 min", 300}})
@@ -200,22 +144,14 @@ void CDlgExportMeta::initValues(const SYSTEMTIME& start)
     m_kml->setChecked(true);
 }
 
-void CDlgExportMeta::showFolder(const QString& folder)
-{
-    // A long path shows its end (the folder itself); the tip has all of it.
-    m_folder->setText(folder);
-    m_folder->setToolTip(folder);
-    m_folder->setCursorPosition(int(folder.size()));
-}
-
 SYSTEMTIME CDlgExportMeta::SpanStart() const
 {
-    return Combine(m_startDate->date(), m_startTime->time(), 0);
+    return SpanStartOf(m_span);
 }
 
 SYSTEMTIME CDlgExportMeta::SpanEnd() const
 {
-    return Combine(m_endDate->date(), m_endTime->time(), 999);
+    return SpanEndOf(m_span);
 }
 
 int CDlgExportMeta::IntervalSeconds() const
@@ -226,16 +162,14 @@ int CDlgExportMeta::IntervalSeconds() const
 void CDlgExportMeta::updateSpanInfo()
 {
     const SYSTEMTIME s = SpanStart();
-    m_seconds->setText(QString::number(MetaSpanSeconds(s, SpanEnd())));
+    m_span.seconds->setText(QString::number(MetaSpanSeconds(s, SpanEnd())));
     m_name->setText(QString::asprintf("%d%.2d%.2d_%.2d%.2d%.2d", s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute,
                                       s.wSecond));
 }
 
 void CDlgExportMeta::setEnd(const SYSTEMTIME& end)
 {
-    const QSignalBlocker b1(m_endDate), b2(m_endTime);
-    m_endDate->setDate(DateOf(end));
-    m_endTime->setTime(TimeOf(end));
+    SetSpanEnd(m_span, end);
 }
 
 void CDlgExportMeta::OnEndDateChange()
@@ -261,20 +195,16 @@ void CDlgExportMeta::acceptOrRestoreEnd()
 
 void CDlgExportMeta::OnBrowse()
 {
-    const QString chosen = pickFolder ? pickFolder(Gui(u"SELECTFOLDER"), m_folder->text()) : QString();
+    const QString chosen = BrowseFolder(pickFolder, m_folder, Gui(u"SAVEMETA"), this);
     if (chosen.isEmpty())
         return;
-    if (CheckTargetFolder(chosen, true) != kTargetFolderUsable) {
-        ShowMessage(Message(u"WRITEPROTECTEDMEDIA"), Gui(u"SAVEMETA"), MB_OK, this);
-        return;
-    }
-    showFolder(chosen);
+    ShowFolder(m_folder, chosen);
     m_settings.SaveMetaFolder(chosen);
 }
 
 void CDlgExportMeta::OnStart()
 {
-    if (m_busy)
+    if (Busy())
         return;
     const QString name = m_name->text().trimmed();
     if (!IsMetaFileName(name)) {
@@ -282,7 +212,7 @@ void CDlgExportMeta::OnStart()
         m_name->setFocus();
         return;
     }
-    if (m_seconds->text().toInt() <= 0) {
+    if (m_span.seconds->text().toInt() <= 0) {
         ShowMessage(Message(u"METAERROR"), Gui(u"SAVEMETA"), MB_OK, this);
         return;
     }
@@ -302,48 +232,8 @@ void CDlgExportMeta::OnStart()
                                                                              : QStringLiteral(".csv")));
     job.texts = MetaTexts::FromLanguage();
 
-    m_cancel.store(false);
-    setBusy(true);
-    m_progress->setRange(0, int(MetaSpanSeconds(job.spanStart, job.spanEnd)));
-    m_progress->setValue(0);
-    m_worker.Submit(std::move(job));
-}
-
-void CDlgExportMeta::runJob(MetaExportJob& job)
-{
-    // On the worker: nothing here touches a widget.
-    const MetaExportOutcome outcome = exporter(job, m_cancel, [this](int seconds) {
-        PostUserMessage(this, msg::WM_USER_PROGRESS_POS, std::uintptr_t(seconds), 0);
-    });
-    PostUserMessageData(this, msg::WM_USER_EXPORTMETA_RESULT, outcome, std::uintptr_t(outcome.code), 0);
-}
-
-void CDlgExportMeta::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_cancelButton->setEnabled(busy);
-    for (QWidget* w : {static_cast<QWidget*>(m_endDate), static_cast<QWidget*>(m_endTime),
-                       static_cast<QWidget*>(m_browse), static_cast<QWidget*>(m_name),
-                       static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_close)})
-        w->setEnabled(!busy);
-    if (!busy)
-        m_progress->setValue(0);
-}
-
-bool CDlgExportMeta::event(QEvent* e)
-{
-    if (UserMessageEvent* m = AsUserMessage(e)) {
-        if (m->message == msg::WM_USER_PROGRESS_POS) {
-            if (m_busy)
-                m_progress->setValue(int(m->wParam));
-        } else if (m->message == msg::WM_USER_EXPORTMETA_RESULT) {
-            if (const MetaExportOutcome* outcome = m->Data<MetaExportOutcome>())
-                onExportResult(*outcome);
-        }
-        m->result = 0;
-        return true;
-    }
-    return QDialog::event(e);
+    const int seconds = int(MetaSpanSeconds(job.spanStart, job.spanEnd));
+    StartJob(std::move(job), exporter, seconds);
 }
 
 void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
@@ -354,67 +244,31 @@ void CDlgExportMeta::onExportResult(const MetaExportOutcome& outcome)
         return o.unreadRecording.isEmpty() ? o.error
                                            : Message(u"RECORDINGREADFAIL") + QLatin1Char('\n') + o.unreadRecording;
     };
-    setBusy(false);
     m_lastOutcome = outcome;
     const bool kml = outcome.code >= kMetaKmlDone && outcome.code <= kMetaKmlFailed;
     const QString caption = kml ? Gui(u"KMLCONVERT") : Gui(u"SAVECSVFILE");
-    if (m_closeWhenDone && (outcome.code == kMetaKmlCancelled || outcome.code == kMetaCsvCancelled)) {
-        // The user closed the window: the stopped export needs no word.
-        QDialog::reject();
-        return;
-    }
-    QString text;
-    switch (outcome.code) {
-    case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
-    case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
-    case kMetaKmlFailed:
-        text = outcome.noData ? Message(u"KMLNODATA") : Message(u"KMLFAIL") + QLatin1Char('\n') + failure(outcome);
-        break;
-    case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
-    case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
-    case kMetaCsvFailed:
-        text = outcome.noData ? Message(u"CSVNODATA") : Message(u"CSVFAIL") + QLatin1Char('\n') + failure(outcome);
-        break;
-    default: break;
-    }
-    if (!text.isEmpty())
-        ShowMessage(text, caption, MB_OK, this);
-    if (outcome.code == kMetaKmlDone && m_openAfter->isChecked() && openFile)
-        openFile(outcome.path);
-    if (m_closeWhenDone)
-        QDialog::reject();
-}
-
-void CDlgExportMeta::reject()
-{
-    // Escape never gets here (it is swallowed); the window's close does.
-    if (m_busy) {
-        m_closeWhenDone = true;
-        m_cancel.store(true);
-        return;
-    }
-    QDialog::reject();
-}
-
-void CDlgExportMeta::keyPressEvent(QKeyEvent* e)
-{
-    // Neither Enter nor Escape closes the dialog or presses a button.
-    switch (e->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: e->accept(); return;
-    default: QDialog::keyPressEvent(e);
-    }
-}
-
-void CDlgExportMeta::closeEvent(QCloseEvent* e)
-{
-    if (m_busy) {
-        e->ignore();
-        reject();
-        return;
-    }
-    QDialog::closeEvent(e);
+    EndJob(outcome.code == kMetaKmlCancelled || outcome.code == kMetaCsvCancelled, [&] {
+        QString text;
+        switch (outcome.code) {
+        case kMetaKmlDone: text = Message(u"KMLOK") + QLatin1Char('\n') + outcome.path; break;
+        case kMetaKmlCancelled: text = Message(u"KMLCANCEL"); break;
+        case kMetaKmlFailed:
+            text = outcome.noData ? Message(u"KMLNODATA")
+                                  : Message(u"KMLFAIL") + QLatin1Char('\n') + failure(outcome);
+            break;
+        case kMetaCsvDone: text = Message(u"CSVOK") + QLatin1Char('\n') + outcome.path; break;
+        case kMetaCsvCancelled: text = Message(u"CSVCANCEL"); break;
+        case kMetaCsvFailed:
+            text = outcome.noData ? Message(u"CSVNODATA")
+                                  : Message(u"CSVFAIL") + QLatin1Char('\n') + failure(outcome);
+            break;
+        default: break;
+        }
+        if (!text.isEmpty())
+            ShowMessage(text, caption, MB_OK, this);
+        if (outcome.code == kMetaKmlDone && m_openAfter->isChecked() && openFile)
+            openFile(outcome.path);
+    });
 }
 
 }  // namespace tl

@@ -3,21 +3,18 @@
 // output folder and name, a progress bar with CANCEL. Each START runs one
 // export on the dialog's worker; the dialog stays open for more.
 //
-// Threads: the dialog lives on the user-interface thread. Its worker thread
-// runs RunMetaExport on a copy of everything the export needs (the job) and
-// reports by posted messages (WM_USER_PROGRESS_POS with the seconds walked,
-// WM_USER_EXPORTMETA_RESULT with the outcome); it touches no widget. The
-// cancel flag is the one value both threads touch (atomic). The worker is
-// joined before the dialog goes away; while an export runs the dialog cannot
-// be closed (a close asks the export to stop and closes when it has).
+// Threads: as CWorkerDialog says. The worker runs RunMetaExport on a copy of
+// everything the export needs (the job) and reports the seconds walked
+// (WM_USER_PROGRESS_POS) and the outcome (WM_USER_EXPORTMETA_RESULT); while
+// an export runs the dialog cannot be closed (a close asks the export to
+// stop and closes when it has).
 #pragma once
 
 #include "common/SystemTime.h"
 #include "player/core/InfoFrameIdx.h"
-#include "player/export/QueueWorker.h"
+#include "player/export/SpanRows.h"
+#include "player/export/WorkerDialog.h"
 #include "player/export/meta/MetaExport.h"
-
-#include <QDialog>
 
 #include <atomic>
 #include <functional>
@@ -54,7 +51,7 @@ bool IsMetaSpanValid(const SYSTEMTIME& start, const SYSTEMTIME& end);
 // not "." or "..".
 bool IsMetaFileName(const QString& trimmedName);
 
-class CDlgExportMeta : public QDialog {
+class CDlgExportMeta : public CWorkerDialog {
     Q_OBJECT
 public:
     // Control identifiers (object names "ctl<id>").
@@ -84,18 +81,13 @@ public:
 
     void OnBrowse();
     void OnStart();
-    void OnCancelExport() { m_cancel.store(true); }
+    void OnCancelExport() { CancelJob(); }
     // Stops a running export and returns when the worker has let go of the
     // recordings (its result still arrives as a message).
-    void StopExport()
-    {
-        m_cancel.store(true);
-        m_worker.WaitIdle();
-    }
+    void StopExport() { StopJob(); }
     void OnEndDateChange();
     void OnEndTimeChange();
 
-    bool Busy() const { return m_busy; }
     const MetaExportSource& Source() const { return m_source; }
     // The span the pickers show (start with 0 ms, end with 999 ms).
     SYSTEMTIME SpanStart() const;
@@ -114,11 +106,11 @@ public:
                                                      const std::function<void(int)>& progress)>;
     Exporter exporter = RunMetaExport;
 
-    QDateEdit* StartDateEdit() const { return m_startDate; }
-    QTimeEdit* StartTimeEdit() const { return m_startTime; }
-    QDateEdit* EndDateEdit() const { return m_endDate; }
-    QTimeEdit* EndTimeEdit() const { return m_endTime; }
-    QLineEdit* SecondsEdit() const { return m_seconds; }
+    QDateEdit* StartDateEdit() const { return m_span.startDate; }
+    QTimeEdit* StartTimeEdit() const { return m_span.startTime; }
+    QDateEdit* EndDateEdit() const { return m_span.endDate; }
+    QTimeEdit* EndTimeEdit() const { return m_span.endTime; }
+    QLineEdit* SecondsEdit() const { return m_span.seconds; }
     QRadioButton* KmlButton() const { return m_kml; }
     QRadioButton* CsvButton() const { return m_csv; }
     QComboBox* IntervalBox() const { return m_interval; }
@@ -131,39 +123,20 @@ public:
     QPushButton* CloseButton() const { return m_close; }
     QPushButton* BrowseButton() const { return m_browse; }
 
-public slots:
-    void reject() override;
-
-protected:
-    bool event(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void build();
     void initValues(const SYSTEMTIME& start);
     void updateSpanInfo();
-    void showFolder(const QString& folder);
-    void setBusy(bool busy);
     void setEnd(const SYSTEMTIME& end);
     void acceptOrRestoreEnd();
     void onExportResult(const MetaExportOutcome& outcome);
-    void runJob(MetaExportJob& job);
 
     CViewerSettings& m_settings;
     MetaExportSource m_source;
     SYSTEMTIME m_acceptedEnd{};
-    bool m_busy = false;
-    bool m_closeWhenDone = false;
     MetaExportOutcome m_lastOutcome;
 
-    QDateEdit* m_startDate = nullptr;
-    QTimeEdit* m_startTime = nullptr;
-    QDateEdit* m_endDate = nullptr;
-    QTimeEdit* m_endTime = nullptr;
-    QLabel* m_fromLabel = nullptr;
-    QLabel* m_toLabel = nullptr;
-    QLineEdit* m_seconds = nullptr;
+    dialogs::SpanRows m_span;  // the start, end and length
     QRadioButton* m_kml = nullptr;
     QRadioButton* m_csv = nullptr;
     QComboBox* m_interval = nullptr;
@@ -175,11 +148,6 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_close = nullptr;
-
-    // Shared with the worker.
-    std::atomic<bool> m_cancel{false};
-    // Last: destroyed (joined) first.
-    QueueWorker<MetaExportJob> m_worker;
 };
 
 }  // namespace tl
